@@ -1,0 +1,45 @@
+// The PCL soft-font formats that both the print driver and the printer
+// memory test send: the 26-byte soft-font header and the 16-byte character
+// descriptor of a 48 x 48 dot character. One definition for both programs.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace tv {
+
+// Bitmap font, 8-bit, baseline 127, cell 127 x 255, portrait, proportional,
+// symbol set 8U, pitch 120 and height 166 quarter-dots, typeface low byte 4.
+inline constexpr std::array<uint8_t, 26> kSoftFontHeader = {
+    0x00, 0x1A, 0x00, 0x01, 0x00, 0x00, 0x00, 0x7F, 0x00, 0x7F, 0x00, 0xFF, 0x00,
+    0x01, 0x01, 0x15, 0x00, 0x78, 0x00, 0xA6, 0x00, 0x00, 0x00, 0x00, 0x00, 0x04};
+
+// The same header with another typeface low byte (its last byte).
+constexpr std::array<uint8_t, 26> SoftFontHeaderWithTypeface(uint8_t typeface) {
+  std::array<uint8_t, 26> header = kSoftFontHeader;
+  header[25] = typeface;
+  return header;
+}
+
+// Format 4, class 1 bitmap, portrait, left offset 4, top offset 36,
+// 48 x 48 dots, delta X 200 quarter-dots.
+inline constexpr std::array<uint8_t, 16> kCharDescriptor = {
+    0x04, 0x00, 0x0E, 0x01, 0x00, 0x00, 0x00, 0x04,
+    0x00, 0x24, 0x00, 0x30, 0x00, 0x30, 0x00, 0xC8};
+
+// Dots per side of a printed Chinese character and bytes of its dot data.
+inline constexpr int kPrinterGlyphDots = 48;
+inline constexpr int kPrinterGlyphBytes = 288;
+
+// "\e*c#D": font ID for the header that follows; "\e)s26W": the header.
+std::string FontIdCommand(unsigned font_id);
+inline constexpr const char kFontHeaderCommand[] = "\x1b)s26W";
+// "\e(s304W": a character descriptor and 288 bytes of dot data follow.
+inline constexpr const char kCharDataCommand[] = "\x1b(s304W";
+
+inline std::string FontIdCommand(unsigned font_id) {
+  return "\x1b*c" + std::to_string(font_id) + "D";
+}
+
+}  // namespace tv

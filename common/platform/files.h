@@ -1,0 +1,31 @@
+// The file layer: DOS-style names on a Unix file system. Existing files are
+// found by matching each path component case-insensitively when the exact
+// name does not exist; "\" and "/" both separate directories; directory
+// searches use DOS wildcards.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// The path of an existing file or directory whose name matches `path`
+// (exactly, else component by component ignoring case), with "\" turned
+// into "/". When nothing matches, the path as given with "/" separators.
+std::string ResolveExistingPath(std::string_view path);
+
+// DOS wildcard match of one file name, ignoring case: the pattern and the
+// name are split at their last "." into name and extension; "*" matches the
+// rest of its part, "?" one character (or nothing at the end of its part).
+bool DosWildcardMatch(std::string_view pattern, std::string_view name);
+
+// The regular, non-hidden (no leading ".") files of `directory` (empty: the
+// current directory) whose names match `pattern`, sorted by name. The names
+// are returned as they stand in the directory.
+std::vector<std::string> FindFiles(std::string_view directory, std::string_view pattern);
+
+// The program's own path (/proc/self/exe or the platform's equivalent).
+std::string OwnProgramPath();
+
+}  // namespace platform

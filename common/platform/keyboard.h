@@ -1,0 +1,43 @@
+// Key reading without echo, in the manner of the PC keyboard: an extended
+// key (function or cursor key) is read as 0 followed by its scan code.
+#pragma once
+
+#include <deque>
+#include <memory>
+
+namespace platform {
+
+inline constexpr int kKeyEsc = 27;
+inline constexpr int kScanPgUp = 73;
+inline constexpr int kScanPgDn = 81;
+
+class Keyboard {
+ public:
+  virtual ~Keyboard() = default;
+  // Waits for a key and returns its code 0..255; an extended key gives 0
+  // and its scan code on the next call.
+  virtual int ReadKey() = 0;
+  // Empties the keyboard buffer.
+  virtual void Flush() = 0;
+};
+
+// Reads the controlling terminal (/dev/tty) in non-canonical mode, never
+// standard input. With no terminal, every read returns ESC and
+// HasTerminal() is false.
+std::unique_ptr<Keyboard> MakeTerminalKeyboard();
+
+// For tests: returns the given codes in order, then ESC.
+class ScriptedKeyboard : public Keyboard {
+ public:
+  explicit ScriptedKeyboard(std::deque<int> keys = {}) : keys_(std::move(keys)) {}
+  int ReadKey() override;
+  void Flush() override {}
+  void Push(int key) { keys_.push_back(key); }
+  int reads() const { return reads_; }
+
+ private:
+  std::deque<int> keys_;
+  int reads_ = 0;
+};
+
+}  // namespace platform

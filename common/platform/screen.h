@@ -1,0 +1,96 @@
+// The text screen: a model of an 80-column text screen with attributes, an
+// output window, a cursor and scrolling, through which every console write
+// goes. Tests read the model; a back end mirrors it to the real terminal
+// (ANSI/VT sequences) or to plain lines when the output is not a terminal.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+inline constexpr int kScreenColumns = 80;
+inline constexpr uint8_t kLightGrey = 7;
+inline constexpr uint8_t kWhite = 15;
+
+struct Cell {
+  char ch = ' ';
+  uint8_t attr = kLightGrey;
+};
+
+// Receives every change of the model, to mirror it somewhere.
+class ScreenBackend {
+ public:
+  virtual ~ScreenBackend() = default;
+  virtual void Clear() = 0;
+  // Cells of one row changed (1-based columns first..last inclusive).
+  virtual void RowChanged(const class Screen& screen, int row, int first, int last) = 0;
+  // Rows top..bottom, columns left..right scrolled up by one row.
+  virtual void Scrolled(const class Screen& screen, int top, int bottom, int left, int right) = 0;
+  // The cursor moved to (column, row) on the screen, 1-based.
+  virtual void CursorMoved(int column, int row) = 0;
+  // A line end was written at screen row `row` (the cursor left that row
+  // by a LF): a plain back end writes the finished row here.
+  virtual void LineEnded(const class Screen& screen, int row) = 0;
+  // The program ends: leave the terminal as it was found, with what was
+  // written still on it, and the cursor below it.
+  virtual void Finish(const class Screen& screen) = 0;
+};
+
+// Screen model in the manner of a PC text screen. Columns and rows are
+// 1-based; window coordinates are relative to the window's top-left cell.
+class Screen {
+ public:
+  // rows: at least 24; the last row is the status line of the programs.
+  explicit Screen(int rows = 25, std::unique_ptr<ScreenBackend> backend = nullptr);
+  ~Screen();
+
+  int Rows() const { return rows_; }
+  int Columns() const { return kScreenColumns; }
+
+  void ClrScr();                                   // clears the window, cursor to its top-left
+  void Window(int left, int top, int right, int bottom);  // absolute screen coordinates
+  void GotoXY(int x, int y);                       // window-relative
+  int WhereX() const;                              // window-relative
+  int WhereY() const;
+  void SetAttr(uint8_t attr) { attr_ = attr; }
+  uint8_t Attr() const { return attr_; }
+  // Writes bytes at the cursor: CR to column 1, LF down one row (scrolling
+  // the window at its bottom), BEL ignored, anything else a character that
+  // advances the cursor and wraps at the window's right edge.
+  void Write(std::string_view text);
+  void ClrEol();
+  // Ends the program's use of the screen (see ScreenBackend::Finish).
+  void Finish();
+
+  // Reading the model (tests, back ends).
+  const Cell& At(int column, int row) const;
+  std::string RowText(int row) const;  // the row's characters, trailing spaces removed
+  int WindowLeft() const { return left_; }
+  int WindowTop() const { return top_; }
+  int WindowRight() const { return right_; }
+  int WindowBottom() const { return bottom_; }
+
+ private:
+  int rows_;
+  std::vector<Cell> cells_;
+  int left_ = 1, top_ = 1, right_ = kScreenColumns, bottom_;
+  int x_ = 1, y_ = 1;  // absolute cursor
+  uint8_t attr_ = kLightGrey;
+  bool finished_ = false;
+  std::unique_ptr<ScreenBackend> backend_;
+};
+
+// The back end for a file descriptor: ANSI/VT when it is a terminal, plain
+// lines otherwise. Also returns the number of rows to model (the terminal's
+// height, at least 24; 25 when not a terminal).
+struct ScreenChoice {
+  int rows;
+  std::unique_ptr<ScreenBackend> backend;
+};
+ScreenChoice MakeScreenBackend(int fd);
+
+}  // namespace platform

@@ -1,0 +1,26 @@
+// The PC speaker: a tone of a given frequency for a given time.
+#pragma once
+
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+class Speaker {
+ public:
+  virtual ~Speaker() = default;
+  // Returns when the tone is over (or at once where no sound can be made).
+  virtual void Tone(int hertz, int milliseconds) = 0;
+};
+
+// The terminal bell on a terminal (the duration is kept as a pause), nothing
+// elsewhere.
+std::unique_ptr<Speaker> MakeTerminalSpeaker(int fd);
+
+class RecordingSpeaker : public Speaker {
+ public:
+  void Tone(int hertz, int milliseconds) override { tones.emplace_back(hertz, milliseconds); }
+  std::vector<std::pair<int, int>> tones;
+};
+
+}  // namespace platform
