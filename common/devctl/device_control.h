@@ -9,6 +9,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace devctl {
 
@@ -21,5 +23,11 @@ bool IsDevice(int handle);
 // device is switched to raw mode; a disk file is left alone. Failures are
 // ignored.
 void SetRawMode(int handle);
+
+// Where a DOS printer name goes: "LPT1".."LPT3" and "PRN" -> /dev/lp0../dev/lp2,
+// "COM1", "COM2" -> /dev/ttyS0, /dev/ttyS1, "NUL" -> /dev/null (any case, an
+// optional trailing colon). Any other name is returned unchanged (a path;
+// "-" and "socket://" names are handled by the caller).
+std::string DevicePathFor(std::string_view name);
 
 }  // namespace devctl
