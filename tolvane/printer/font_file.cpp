@@ -1,0 +1,124 @@
+#include "tolvane/printer/font_file.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "common/pcl_formats.h"
+#include "common/platform/files.h"
+#include "common/platform/program_exit.h"
+
+namespace tolvane {
+namespace {
+
+// Each bit of the byte doubled: bit 7 becomes bits 15 and 14, ... bit 0
+// becomes bits 1 and 0.
+uint16_t DoubleBits(uint8_t byte) {
+  uint32_t x = byte;
+  x = (x | (x << 4)) & 0x0F0F;
+  x = (x | (x << 2)) & 0x3333;
+  x = (x | (x << 1)) & 0x5555;
+  return static_cast<uint16_t>(x | (x << 1));
+}
+
+// Reads exactly `size` bytes at `position`; false on any shortfall.
+bool ReadAt(int fd, int64_t position, uint8_t* out, size_t size) {
+  if (position < 0) return false;
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = pread(fd, out + done, size - done, static_cast<off_t>(position + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+void StretchGlyph(const SmallGlyph& small, LargeGlyph& large) {
+  for (int s = 0; s < 24; ++s) {
+    uint8_t* upper = large.data() + 12 * s;
+    uint8_t* lower = upper + 6;
+    for (int m = 0; m < 3; ++m) {
+      const uint16_t wide = DoubleBits(small[3 * s + m]);
+      const uint8_t high = static_cast<uint8_t>(wide >> 8);
+      const uint8_t low = static_cast<uint8_t>(wide);
+      upper[2 * m] = lower[2 * m] = high;
+      upper[2 * m + 1] = lower[2 * m + 1] = low;
+    }
+  }
+}
+
+int64_t GlyphRecordPosition(GbCode code, int32_t header, int glyph_size, bool skip) {
+  int row = GbRowByte(code) - 0xA1;
+  const int cell = GbCellByte(code) - 0xA1;
+  if (skip && row >= 15) row -= 6;
+  const int64_t record_bytes = glyph_size == 48 ? kLargeGlyphBytes : kSmallGlyphBytes;
+  return header + (static_cast<int64_t>(row) * 94 + cell) * record_bytes;
+}
+
+FontFile::~FontFile() { Close(); }
+
+void FontFile::Close() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+}
+
+void FontFile::OpenFontFile(PrintSettings& settings, Console& console) {
+  Close();
+  const std::string path = platform::ResolveExistingPath(settings.FontFileName);
+  // Non-blocking only for the open itself, so that a FIFO cannot hang it.
+  int fd;
+  do {
+    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) console.FatalError("Can't open font: " + settings.FontFileName);
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  fd_ = fd;
+
+  struct stat st {};
+  if (fstat(fd_, &st) != 0) platform::RunTimeErrorStop(platform::kDiskReadError, "font file");
+  const int64_t size = static_cast<int64_t>(st.st_size) - settings.HZHEADER;
+  const int64_t record_bytes = settings.HZSIZE == 48 ? kLargeGlyphBytes : kSmallGlyphBytes;
+  const int64_t full = record_bytes * kFullRecords;
+  const int64_t short_size = record_bytes * kShortRecords;
+  if (size == full) {
+    settings.HZSKIP = false;
+  } else if (size == short_size) {
+    settings.HZSKIP = true;
+  } else if (size < (settings.HZSKIP ? short_size : full)) {
+    console.WriteLine("Font file appears too small.");
+  }
+  header_ = settings.HZHEADER;
+  glyph_size_ = settings.HZSIZE == 48 ? 48 : 24;
+  skip_ = settings.HZSKIP;
+}
+
+void FontFile::DownloadGlyph(GbCode code, FontSlot slot, PrinterOutput& printer, Console& console) {
+  const int64_t position = GlyphRecordPosition(code, header_, glyph_size_, skip_);
+  bool read_ok;
+  if (fd_ < 0) {
+    read_ok = false;
+  } else if (glyph_size_ == 48) {
+    read_ok = ReadAt(fd_, position, large_.data(), large_.size());
+  } else {
+    read_ok = ReadAt(fd_, position, small_.data(), small_.size());
+    if (read_ok) StretchGlyph(small_, large_);
+  }
+  if (!read_ok) console.FatalError("can't read font");
+
+  std::string command = "\x1b*c" + std::to_string(slot.font_id) + "d" +
+                        std::to_string(slot.char_code) + "E" + tv::kCharDataCommand;
+  printer.SendToPrinter(command);
+  printer.SendToPrinter(std::string_view(reinterpret_cast<const char*>(tv::kCharDescriptor.data()),
+                                         tv::kCharDescriptor.size()));
+  printer.SendToPrinter(
+      std::string_view(reinterpret_cast<const char*>(large_.data()), large_.size()));
+}
+
+}  // namespace tolvane

@@ -1,0 +1,67 @@
+// The Chinese bitmap font file: glyph records of 24 x 24 or 48 x 48 dots in
+// GB2312 order after a header, with or without GB rows 10..15. Each glyph
+// the printer needs is read with one positioned read and sent as a
+// 48 x 48 dot character download (24 x 24 glyphs doubled).
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "tolvane/driver/console.h"
+#include "tolvane/driver/settings.h"
+#include "tolvane/printer/printer_output.h"
+#include "tolvane/printer/resident_map.h"
+#include "tolvane/text/gb_code.h"
+
+namespace tolvane {
+
+inline constexpr int kSmallGlyphBytes = 72;    // 24 x 24 dots
+inline constexpr int kLargeGlyphBytes = 288;   // 48 x 48 dots
+inline constexpr int kFullRecords = 87 * 94;   // 8178
+inline constexpr int kShortRecords = 81 * 94;  // 7614: rows 10..15 missing
+
+using SmallGlyph = std::array<uint8_t, kSmallGlyphBytes>;
+using LargeGlyph = std::array<uint8_t, kLargeGlyphBytes>;
+
+// Doubles a 24 x 24 glyph into 48 x 48: every dot becomes 2 x 2 dots.
+void StretchGlyph(const SmallGlyph& small, LargeGlyph& large);
+
+// Byte position of the record of `code` (row byte 0xA1..0xF7, cell byte
+// 0xA1..0xFE) for the given header size, glyph size and missing-rows flag.
+int64_t GlyphRecordPosition(GbCode code, int32_t header, int glyph_size, bool skip);
+
+class FontFile {
+ public:
+  FontFile() = default;
+  ~FontFile();
+  FontFile(const FontFile&) = delete;
+  FontFile& operator=(const FontFile&) = delete;
+
+  // Opens FontFileName for reading (fatal "Can't open font: " + the name)
+  // and checks its size: a full or a short file of the glyph size HZSIZE
+  // sets or clears HZSKIP; a file smaller than the size HZSKIP calls for
+  // gets the warning "Font file appears too small.". Takes HZHEADER, HZSIZE
+  // and HZSKIP as they then stand for every later read.
+  void OpenFontFile(PrintSettings& settings, Console& console);
+  // Closes the file ("/z" closes it before opening the next).
+  void Close();
+  bool IsOpen() const { return fd_ >= 0; }
+
+  // Reads the glyph of `code` and sends it as the character download into
+  // `slot`. A record that cannot be read whole is fatal ("can't read font"),
+  // before any byte of it is sent.
+  void DownloadGlyph(GbCode code, FontSlot slot, PrinterOutput& printer, Console& console);
+
+  // The 48 x 48 glyph of the last download.
+  const LargeGlyph& LastGlyph() const { return large_; }
+
+ private:
+  int fd_ = -1;
+  int32_t header_ = 0;
+  int glyph_size_ = 24;
+  bool skip_ = false;
+  SmallGlyph small_{};
+  LargeGlyph large_{};
+};
+
+}  // namespace tolvane

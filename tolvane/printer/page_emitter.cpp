@@ -1,0 +1,112 @@
+#include "tolvane/printer/page_emitter.h"
+
+#include "common/platform/keyboard.h"
+
+namespace tolvane {
+
+std::string PageNumberLine(uint32_t page_number, std::string_view file_name,
+                           const PrintSettings& settings) {
+  std::string text = std::to_string(page_number);
+  if (settings.FILENAME) {
+    text += " - ";
+    text += file_name;
+  }
+  const size_t width = settings.LINEWIDTH;
+  size_t spaces = 0;
+  if (text.size() < width) {
+    switch (settings.PAGEPOS) {
+      case 2:
+      case 5:
+        spaces = (width - text.size()) / 2;
+        break;
+      case 3:
+      case 6:
+        spaces = width - text.size();
+        break;
+      default:
+        break;
+    }
+  }
+  std::string line(spaces, ' ');
+  line += text;
+  if (line.size() > 255) line.resize(255);
+  return line;
+}
+
+void EmitPage(const EmitPageContext& c) {
+  const PrintSettings& s = c.settings;
+  PrinterOutput& out = c.printer;
+  ResidentMap& resident = c.cache.resident_map();
+  const bool number_above = s.PAGENUM && s.PAGEPOS >= 4 && s.PAGEPOS <= 6;
+  const bool number_below = s.PAGENUM && s.PAGEPOS >= 1 && s.PAGEPOS <= 3;
+
+  out.SendToPrinter("\x1b*p" + std::to_string(s.TOPMARGIN) + "Y");
+  int last_soft_font = 0;
+
+  if (number_above) {
+    out.SelectAsciiFont();
+    out.SendToPrinter(PageNumberLine(c.page_number, c.file_name, s));
+    out.SendLineEnd();
+    out.SendLineEnd();
+  }
+
+  for (int n = 1; n <= c.page.PageSize(); ++n) {
+    const std::span<const uint8_t> line = c.page.Line(n);
+    size_t j = 0;
+    while (j < line.size()) {
+      const uint8_t b = line[j];
+      if (b <= 0xA0) {
+        out.SelectAsciiFont();
+        out.SendByte(b);
+        ++j;
+        continue;
+      }
+      if (j + 1 >= line.size()) break;  // never: lines hold whole codes
+      const GbCode code = MakeGbCode(b, line[j + 1]);
+      if (!IsTableGbCode(code) || !resident.IsResident(code)) {
+        c.console.FatalError("internal error: character not in the printer");
+      }
+      const FontSlot slot = resident[code];
+      if (out.AsciiSelected() || slot.font_id != last_soft_font) {
+        out.SendToPrinter("\x1b(" + std::to_string(slot.font_id) + "X");
+        last_soft_font = slot.font_id;
+        out.ClearAsciiSelected();
+      }
+      out.SendByte(slot.char_code);
+      uint32_t& uses = c.pending[GbIndex(code)];
+      // The pre-scan counted every use; a counter already at 0 is left
+      // there rather than wrapped around.
+      if (uses > 0 && --uses == 0) {
+        const int i = c.cache.QueueFind(code);
+        if (i == 0) c.console.FatalError("internal error: character not in the slot queue");
+        c.cache.QueueMoveToFront(i);
+      }
+      j += 2;
+    }
+    out.SendLineEnd();
+  }
+
+  if (number_below) {
+    out.SendLineEnd();
+    out.SelectAsciiFont();
+    out.SendToPrinter(PageNumberLine(c.page_number, c.file_name, s));
+    out.SendToPrinter("\r");
+  }
+  out.SendToPrinter("\f");
+  out.Flush();
+
+  if (s.PAUSE && c.pause) {
+    c.console.GotoXY(c.status);
+    c.console.Write("Press any key to continue...");
+    c.console.ClrEol();
+    c.console.Beep();
+    const int key = c.console.io().ReadKey();
+    if (key == 0) {
+      c.console.io().ReadKey();
+    } else if (key == platform::kKeyEsc) {
+      c.pause = false;
+    }
+  }
+}
+
+}  // namespace tolvane

@@ -1,0 +1,48 @@
+// Page emission: prints the page in the PageBuffer after its download pass
+// (top margin, optional page-number line, the lines, the form feed, the
+// optional pause), counting down the PendingUses of every Chinese
+// character printed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "tolvane/driver/console.h"
+#include "tolvane/driver/settings.h"
+#include "tolvane/printer/printer_output.h"
+#include "tolvane/printer/slot_cache.h"
+#include "tolvane/text/page_buffer.h"
+
+namespace tolvane {
+
+// The page-number line: the number, with FILENAME on " - " and the file
+// name, placed by PAGEPOS in a line of LINEWIDTH bytes (1, 4: left; 2, 5:
+// centre; 3, 6: right); at most 255 bytes.
+std::string PageNumberLine(uint32_t page_number, std::string_view file_name,
+                           const PrintSettings& settings);
+
+// What EmitPage works on. `file_name` is the name shown in the page-number
+// line with FILENAME on ("stdin" for standard input). `pause` is the job's
+// pause flag: ESC at the pause prompt turns it off for the rest of the job.
+struct EmitPageContext {
+  const PrintSettings& settings;
+  Console& console;
+  const PageBuffer& page;
+  SlotCache& cache;
+  PendingUses& pending;
+  PrinterOutput& printer;
+  uint32_t page_number;
+  std::string_view file_name;
+  ConsolePosition status;
+  bool& pause;
+};
+
+// Prints the page; the printer buffer is written out at its end, before the
+// pause prompt. Every Chinese character must be resident (the download pass
+// for the same page ran just before); one that is not, or that the
+// SlotQueue does not hold when its last use is printed, is an internal
+// fault that ends the program with a fatal error.
+void EmitPage(const EmitPageContext& c);
+
+}  // namespace tolvane

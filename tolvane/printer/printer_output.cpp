@@ -1,0 +1,77 @@
+#include "tolvane/printer/printer_output.h"
+
+#include <utility>
+
+namespace tolvane {
+
+PrinterOutput::PrinterOutput(std::unique_ptr<PrinterPort> port, Console& console)
+    : port_(std::move(port)), console_(console) {
+  buffer_.reserve(kBlockSize * 2);
+}
+
+void PrinterOutput::SendToPrinter(std::string_view bytes) {
+  buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
+  if (buffer_.size() >= kBlockSize) Flush();
+}
+
+void PrinterOutput::SendByte(uint8_t byte) {
+  buffer_.push_back(byte);
+  if (buffer_.size() >= kBlockSize) Flush();
+}
+
+void PrinterOutput::SendLineEnd() { SendToPrinter("\r\n"); }
+
+void PrinterOutput::SelectAsciiFont() {
+  if (ascii_selected_) return;
+  SendToPrinter("\x1b&f1y2X");
+  ascii_selected_ = true;
+}
+
+bool PrinterOutput::WriteOut() {
+  while (written_ < buffer_.size()) {
+    const size_t offered = buffer_.size() - written_;
+    const PortWriteResult r = port_->Write(buffer_.data() + written_, offered);
+    const size_t taken = r.taken < offered ? r.taken : offered;
+    written_ += taken;
+    taken_ += taken;
+    if (!r.ok || taken < offered) return false;
+  }
+  buffer_.clear();
+  written_ = 0;
+  return true;
+}
+
+void PrinterOutput::Flush() {
+  while (!WriteOut()) {
+    awaiting_retry_ = true;
+    console_.PrintingErrorPrompt();  // ESC ends the program here
+    awaiting_retry_ = false;
+    port_->PrepareRetry();
+  }
+}
+
+bool PrinterOutput::WritePlain(std::string_view bytes) {
+  if (plain_failed_) return false;
+  buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
+  if (WriteOut()) return true;
+  // The bytes after the one refused are never sent.
+  buffer_.clear();
+  written_ = 0;
+  plain_failed_ = true;
+  return false;
+}
+
+void PrinterOutput::DeliverPending() {
+  if (!port_) return;
+  if (!awaiting_retry_ && !plain_failed_) WriteOut();
+  buffer_.clear();
+  written_ = 0;
+}
+
+bool PrinterOutput::Close() {
+  if (!port_) return true;
+  if (!plain_failed_) Flush();
+  return port_->Close();
+}
+
+}  // namespace tolvane

@@ -1,0 +1,91 @@
+// The printer output: every byte for the printer passes through here.
+//
+// Bytes are collected in a buffer and written to the port in blocks, with
+// exact accounting of what the device took. When a write fails or falls
+// short, the first byte not taken is "the byte that failed": the operator
+// gets the printing-error prompt, and any key writes again from that byte,
+// so no byte is lost or sent twice. ESC at the prompt ends the program and
+// the bytes from the failed one on are dropped, so that the printer holds
+// exactly what a byte-by-byte write would have given it.
+//
+// The buffer is written out at every page end and before every wait for a
+// key (Flush), and at every end of the program (DeliverPending, called by
+// main). The printer set-up goes through WritePlain, without any prompt.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tolvane/driver/console.h"
+#include "tolvane/printer/printer_port.h"
+
+namespace tolvane {
+
+class PrinterOutput {
+ public:
+  // `console` gives the printing-error prompt; both outlive this object.
+  PrinterOutput(std::unique_ptr<PrinterPort> port, Console& console);
+
+  // The printer write with operator retry. The bytes count as sent when the
+  // call returns; they reach the device at the next Flush at the latest.
+  void SendToPrinter(std::string_view bytes);
+  void SendByte(uint8_t byte);
+  // "\r\n".
+  void SendLineEnd();
+  // "\e&f1y2X" (execute the ASCII font macro) unless AsciiSelected is on;
+  // then AsciiSelected is on.
+  void SelectAsciiFont();
+  // On while the ASCII font of macro 1 is the primary font as far as the
+  // program knows. Page emission turns it off when it selects a soft font.
+  bool AsciiSelected() const { return ascii_selected_; }
+  void ClearAsciiSelected() { ascii_selected_ = false; }
+
+  // Writes out everything sent so far; a failure brings up the
+  // printing-error prompt and is retried from the byte that failed.
+  void Flush();
+
+  // A plain write for the printer set-up: no prompt and no retry. Returns
+  // false when the device refused a byte; the bytes after it are not sent,
+  // and every later plain write fails too.
+  bool WritePlain(std::string_view bytes);
+
+  // At every end of the program: writes out what was sent and not yet
+  // written, without prompting; stops at the first failure. After ESC at
+  // the printing-error prompt, the bytes from the failed byte on are
+  // dropped instead.
+  void DeliverPending();
+
+  // The normal end: writes out what is pending (with the operator retry,
+  // like every printer write) and closes the device. False when closing
+  // failed.
+  bool Close();
+
+  // The port's file descriptor, for device control (-1 when none).
+  int Fd() const { return port_ ? port_->Fd() : -1; }
+  // Bytes the device has taken so far.
+  uint64_t BytesTaken() const { return taken_; }
+
+ private:
+  static constexpr size_t kBlockSize = 8192;
+
+  // Writes buffer_[written_..] to the port; false at the first failure,
+  // with written_ at the byte that failed.
+  bool WriteOut();
+
+  std::unique_ptr<PrinterPort> port_;
+  Console& console_;
+  std::vector<uint8_t> buffer_;
+  size_t written_ = 0;  // bytes of buffer_ the device has taken
+  uint64_t taken_ = 0;
+  bool ascii_selected_ = false;
+  // Set while the operator is asked about a failed byte: if the program
+  // ends there, the bytes from that byte on are not delivered.
+  bool awaiting_retry_ = false;
+  bool plain_failed_ = false;
+};
+
+}  // namespace tolvane

@@ -1,0 +1,170 @@
+#include "tolvane/printer/slot_cache.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "tolvane/printer/font_file.h"
+#include "tolvane/printer/printer_output.h"
+
+namespace tolvane {
+
+int FindCode(std::span<const GbCode> table, int n, GbCode code) {
+  const auto end = table.begin() + std::min<size_t>(static_cast<size_t>(n), table.size());
+  const auto it = std::find(table.begin(), end, code);
+  return it == end ? 0 : static_cast<int>(it - table.begin()) + 1;
+}
+
+void SlotCache::Create(uint8_t hpsoft) {
+  hpsoft_ = hpsoft;
+  limit_ = hpsoft * 94;
+  free_.assign(limit_, FontSlot{});
+  queue_.assign(limit_, 0);
+  spinner = 0;
+  ResetSlotCache();
+}
+
+void SlotCache::ResetSlotCache() {
+  resident_.Clear();
+  queue_count_ = 0;
+  FillFreeSlots();
+}
+
+void SlotCache::FillFreeSlots() {
+  free_count_ = 0;
+  for (int f = hpsoft_; f >= 1; --f) {
+    for (int n = 126; n >= 33; --n) {
+      free_[free_count_++] = FontSlot{static_cast<uint8_t>(f), static_cast<uint8_t>(n)};
+    }
+  }
+}
+
+FontSlot SlotCache::PopFreeSlot(Console& console) {
+  if (free_count_ == 0) console.FatalError("Empty font list");
+  return free_[--free_count_];
+}
+
+void SlotCache::QueueAppend(GbCode code) { queue_[queue_count_++] = code; }
+
+void SlotCache::QueueRemoveAndAppend(int i, GbCode code) {
+  std::copy(queue_.begin() + i, queue_.begin() + queue_count_, queue_.begin() + i - 1);
+  queue_[queue_count_ - 1] = code;
+}
+
+void SlotCache::QueueMoveToFront(int i) {
+  if (i <= 1) return;
+  const GbCode moved = queue_[i - 1];
+  std::copy_backward(queue_.begin(), queue_.begin() + i - 1, queue_.begin() + i);
+  queue_[0] = moved;
+}
+
+int SlotCache::QueueFind(GbCode code) const { return FindCode(queue_, queue_count_, code); }
+
+void SlotCache::TouchResident(GbCode code) {
+  const int i = QueueFind(code);
+  if (i != 0) QueueRemoveAndAppend(i, code);
+}
+
+void SlotCache::BeginPage(const PageCodeList& list) {
+  if (++page_generation_ == 0) {
+    std::fill(page_mark_.begin(), page_mark_.end(), 0);
+    page_generation_ = 1;
+  }
+  for (int p = 0; p < list.count; ++p) page_mark_[GbIndex(list.codes[p])] = page_generation_;
+}
+
+FontSlot SlotCache::EvictSlot(GbCode code, Console& console) {
+  for (int i = 1; i <= queue_count_; ++i) {
+    const GbCode victim = queue_[i - 1];
+    if (OnCurrentPage(victim)) continue;
+    FontSlot slot = resident_[victim];
+    resident_[victim].font_id = 0;
+    QueueRemoveAndAppend(i, code);
+    return slot;
+  }
+  console.FatalError("internal error: no font slot to reuse");
+}
+
+std::string SlotCache::CheckInvariants(const PageCodeList* page) const {
+  if (queue_count_ + free_count_ != limit_) return "queue count + free count != PageCodeLimit";
+  std::vector<uint8_t> in_queue(kGbTableSize, 0);
+  std::vector<uint8_t> slot_used(static_cast<size_t>(hpsoft_) * 94, 0);
+  auto claim = [&](FontSlot s) -> bool {
+    if (s.font_id < 1 || s.font_id > hpsoft_ || s.char_code < 33 || s.char_code > 126) {
+      return false;
+    }
+    uint8_t& used = slot_used[(s.font_id - 1) * 94 + (s.char_code - 33)];
+    if (used) return false;
+    used = 1;
+    return true;
+  };
+  for (int i = 0; i < queue_count_; ++i) {
+    const GbCode code = queue_[i];
+    if (!IsTableGbCode(code)) return "queue entry is no table code";
+    if (in_queue[GbIndex(code)]++) return "code twice in the queue";
+    if (!resident_.IsResident(code)) return "queued code is not resident";
+    if (!claim(resident_[code])) return "slot held twice or out of range";
+  }
+  for (int i = 0; i < free_count_; ++i) {
+    if (!claim(free_[i])) return "free slot also held, or out of range";
+  }
+  for (int r = 0xA1; r <= 0xF7; ++r) {
+    for (int c = 0xA1; c <= 0xFE; ++c) {
+      const GbCode code = MakeGbCode(static_cast<uint8_t>(r), static_cast<uint8_t>(c));
+      if (resident_.IsResident(code) && !in_queue[GbIndex(code)]) {
+        return "resident code not in the queue";
+      }
+    }
+  }
+  if (page != nullptr) {
+    for (int p = 0; p < page->count; ++p) {
+      if (!resident_.IsResident(page->codes[p])) return "code of the page not resident";
+    }
+  }
+  return "";
+}
+
+namespace {
+
+// The spinner character and the count right-aligned in 4 columns.
+std::string SpinnerText(int spinner, int missing) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%c%4d", kSpinner[spinner & 3], missing);
+  return text;
+}
+
+}  // namespace
+
+void DownloadPagePass(SlotCache& cache, PageCodeList& list, uint32_t page_number,
+                      ConsolePosition status, Console& console, FontFile& font,
+                      PrinterOutput& printer) {
+  console.GotoXY(status);
+  console.Write("pg#=" + std::to_string(page_number) + "  ");
+  console.ClrEol();
+  const ConsolePosition spinner_at = console.Where();
+  console.Write(SpinnerText(cache.spinner, list.missing));
+
+  cache.BeginPage(list);
+  ResidentMap& resident = cache.resident_map();
+  for (int p = 0; p < list.count; ++p) {
+    const GbCode code = list.codes[p];
+    if (resident.IsResident(code)) {
+      cache.TouchResident(code);
+      continue;
+    }
+    FontSlot slot;
+    if (cache.FreeCount() == 0) {
+      slot = cache.EvictSlot(code, console);
+    } else {
+      slot = cache.PopFreeSlot(console);
+      cache.QueueAppend(code);
+    }
+    resident[code] = slot;
+    font.DownloadGlyph(code, slot, printer, console);
+    if (list.missing > 0) --list.missing;
+    console.GotoXY(spinner_at);
+    cache.spinner = (cache.spinner + 1) & 3;
+    console.Write(SpinnerText(cache.spinner, list.missing));
+  }
+}
+
+}  // namespace tolvane

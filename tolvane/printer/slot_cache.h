@@ -1,0 +1,110 @@
+// The soft-font slot cache: which GbCode each printer character slot holds
+// (ResidentMap), the slots never yet used (FreeSlotStack) and the order in
+// which resident codes give up their slots (SlotQueue, front first).
+//
+// Invariants, true whenever no operation is running:
+// 1. a code is resident (font ID not 0) exactly when it stands in the
+//    SlotQueue, and then it stands there once;
+// 2. every slot is either on the FreeSlotStack or held by exactly one
+//    resident code (queue count + stack count = PageCodeLimit);
+// 3. a slot is reused only when the FreeSlotStack is empty;
+// 4. from the start of a page's download pass to the end of its emission no
+//    code of the page leaves the printer; after the pass all are resident.
+//
+// Positions in the queue and in code tables are 1-based, as FindCode
+// returns them (0: not found).
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "tolvane/driver/console.h"
+#include "tolvane/printer/resident_map.h"
+#include "tolvane/text/gb_code.h"
+#include "tolvane/text/page_buffer.h"
+
+namespace tolvane {
+
+class FontFile;
+class PrinterOutput;
+
+// The position (1..n) of the first of the entries 1..n of `table` that
+// equals `code`, or 0 when none does.
+int FindCode(std::span<const GbCode> table, int n, GbCode code);
+
+// The characters of the download status spinner, in turn.
+inline constexpr char kSpinner[4] = {'|', '\\', '-', '/'};
+
+class SlotCache {
+ public:
+  // Start-up: storage for HPSOFT x 94 slots; clears the ResidentMap, fills
+  // the FreeSlotStack and makes the SlotQueue empty; the spinner at 0.
+  void Create(uint8_t hpsoft);
+  // "/z": clears the ResidentMap, empties the SlotQueue and fills the
+  // FreeSlotStack again. Nothing is sent to the printer.
+  void ResetSlotCache();
+
+  const ResidentMap& resident_map() const { return resident_; }
+  ResidentMap& resident_map() { return resident_; }
+  int PageCodeLimit() const { return limit_; }
+
+  // FreeSlotStack: pushes every slot so that the pops give (1, 33),
+  // (1, 34), ..., (1, 126), (2, 33), ..., (HPSOFT, 126).
+  void FillFreeSlots();
+  // The top slot; fatal "Empty font list" when the stack is empty.
+  FontSlot PopFreeSlot(Console& console);
+  int FreeCount() const { return free_count_; }
+
+  // SlotQueue operations.
+  void QueueAppend(GbCode code);
+  // Entries i+1..count move one place to the front; the code goes last.
+  void QueueRemoveAndAppend(int i, GbCode code);
+  // Entry i goes to the front; entries 1..i-1 move one place back.
+  void QueueMoveToFront(int i);
+  int QueueCount() const { return queue_count_; }
+  GbCode QueueEntry(int i) const { return queue_[i - 1]; }
+  // FindCode over the queue.
+  int QueueFind(GbCode code) const;
+
+  // A resident code becomes the most recently used: it moves to the back.
+  void TouchResident(GbCode code);
+  // Takes the slot of the entry nearest the front that is not a code of the
+  // current page (marked by BeginPage); the victim is no longer resident and
+  // `code` goes to the back of the queue. With no such entry the program
+  // ends with a fatal error (the invariants are broken).
+  FontSlot EvictSlot(GbCode code, Console& console);
+
+  // Marks the codes of the page about to be downloaded, for EvictSlot.
+  void BeginPage(const PageCodeList& list);
+  bool OnCurrentPage(GbCode code) const { return page_mark_[GbIndex(code)] == page_generation_; }
+
+  int spinner = 0;  // 0..3, carries over from page to page and job to job
+
+  // Checks invariants 1 and 2 (and, given the page's list, that each of its
+  // codes is resident). Returns an empty string when they hold, else what
+  // is wrong.
+  std::string CheckInvariants(const PageCodeList* page = nullptr) const;
+
+ private:
+  int hpsoft_ = 0;
+  int limit_ = 0;
+  ResidentMap resident_;
+  std::vector<FontSlot> free_;  // entries 1..free_count_, top last
+  int free_count_ = 0;
+  std::vector<GbCode> queue_;  // entries 1..queue_count_, front first
+  int queue_count_ = 0;
+  std::vector<uint32_t> page_mark_ = std::vector<uint32_t>(kGbTableSize, 0);
+  uint32_t page_generation_ = 0;
+};
+
+// The download pass for one page: makes every code of the page's list
+// resident, downloading the glyphs the printer does not hold, and shows
+// "pg#=" with the page number, then the spinner and the number of glyphs
+// still to download, at the job status position.
+void DownloadPagePass(SlotCache& cache, PageCodeList& list, uint32_t page_number,
+                      ConsolePosition status, Console& console, FontFile& font,
+                      PrinterOutput& printer);
+
+}  // namespace tolvane
