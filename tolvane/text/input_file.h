@@ -4,6 +4,7 @@
 // of the file system stops the program with a run-time error.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 namespace tolvane {
 
 inline constexpr size_t kInputBufferSize = 32768;
+inline constexpr uint8_t kSub = 0x1A;
 
 class InputFile {
  public:
@@ -20,18 +22,36 @@ class InputFile {
   InputFile& operator=(const InputFile&) = delete;
 
   // Opens the file for reading (the name resolved like every DOS name).
+  // False when it cannot be opened or is a directory.
   bool Open(const std::string& path);
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
 
   bool AtEnd() {
     if (pos_ == end_ && !Fill()) return true;
-    return buffer_[pos_] == 0x1A;
+    return buffer_[pos_] == kSub;
   }
   // Only after AtEnd() returned false.
   uint8_t ReadByte() { return buffer_[pos_++]; }
   // Back to the first byte.
   void Rewind();
+
+  // The number of bytes read so far from the first byte.
+  uint64_t Offset() const { return base_ + pos_; }
+
+  // Bulk access for the page readers. Buffered() gives the unread bytes of
+  // the buffer (after refilling it when it is used up; empty at the
+  // physical end). SUB is not looked at here: the caller stops before one.
+  // Consume(n) moves the read position on by n <= the size just given.
+  struct Span {
+    const uint8_t* begin;
+    const uint8_t* end;
+  };
+  Span Buffered() {
+    if (pos_ == end_) Fill();
+    return {buffer_.data() + pos_, buffer_.data() + end_};
+  }
+  void Consume(size_t n) { pos_ += n; }
 
  private:
   bool Fill();  // false at the physical end
@@ -40,6 +60,8 @@ class InputFile {
   std::vector<uint8_t> buffer_ = std::vector<uint8_t>(kInputBufferSize);
   size_t pos_ = 0;
   size_t end_ = 0;
+  uint64_t base_ = 0;  // file offset of buffer_[0]
+  bool eof_ = true;
 };
 
 }  // namespace tolvane

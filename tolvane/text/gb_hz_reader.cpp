@@ -1,0 +1,136 @@
+// ReadGbHzPage: GB2312 text in 8-bit form (each byte of a Chinese character
+// 0xA1..0xFE) and in HZ form (7-bit GB text between "~{" and "~}"), both
+// accepted in one file.
+#include "tolvane/text/page_cursor.h"
+#include "tolvane/text/page_reader.h"
+
+namespace tolvane {
+namespace {
+
+constexpr uint8_t kTab = 0x09;
+constexpr uint8_t kLf = 0x0A;
+constexpr uint8_t kFf = 0x0C;
+constexpr uint8_t kCr = 0x0D;
+constexpr uint8_t kTilde = '~';
+
+constexpr bool IsRowByte(uint8_t b) { return b >= 0xA1 && b <= 0xF7; }
+constexpr bool IsCellByte(uint8_t c) { return c >= 0xA1 && c <= 0xFE; }
+constexpr bool IsSkippedRow(uint8_t r) { return r >= 0xAA && r <= 0xAF; }
+
+// Stores the pair (r, c), r being a row byte: "??" when HZSKIP drops its
+// row or c is no cell byte, else the code. True when the page ends.
+inline bool StorePair(PageCursor& cursor, uint8_t r, uint8_t c, bool hzskip) {
+  if ((hzskip && IsSkippedRow(r)) || !IsCellByte(c)) {
+    cursor.AppendUnknown();
+    return false;
+  }
+  return cursor.AppendCode(MakeGbCode(r, c));
+}
+
+// A byte of ASCII mode that is neither a row byte nor "~". True when the
+// page ends (FF).
+inline bool HandleAsciiByte(PageCursor& cursor, uint8_t b) {
+  if (b >= 0x20 && b <= 0x7F) {
+    cursor.Append(b);
+    return false;
+  }
+  switch (b) {
+    case kFf:
+      return true;
+    case kLf:
+      cursor.NewLine();
+      return false;
+    case kTab:
+      cursor.AppendTab();
+      return false;
+    default:  // CR, other control bytes, 0x80..0xFF: dropped
+      return false;
+  }
+}
+
+// "~" in ASCII mode. True when the page ends.
+inline bool HandleTilde(PageReadState& state, PageCursor& cursor, InputFile& in) {
+  if (in.AtEnd()) return true;  // the "~" is dropped
+  uint8_t e = in.ReadByte();
+  switch (e) {
+    case kTilde:
+      cursor.Append(kTilde);
+      return false;
+    case '{':
+      state.HzMode = true;
+      return false;
+    case kLf:  // continuation line
+      return false;
+    case kCr:
+      do {
+        if (in.AtEnd()) return true;
+        e = in.ReadByte();
+      } while (e == kCr);
+      if (e == kLf) return false;  // "~" CR LF: continuation line
+      break;
+    default:
+      break;
+  }
+  cursor.Append(kTilde);
+  return HandleAsciiByte(cursor, e);
+}
+
+// A byte of GB mode that is not a row byte. True when the page ends.
+inline bool HandleGbModeByte(PageReadState& state, PageCursor& cursor, InputFile& in, uint8_t b,
+                             bool hzskip) {
+  switch (b) {
+    case ' ':
+      cursor.Append(' ');
+      return false;
+    case kLf:
+      cursor.NewLine();
+      state.HzMode = false;
+      return false;
+    case kFf:
+      return true;
+    case kCr:
+      return false;
+    default:
+      break;
+  }
+  if (in.AtEnd()) return true;  // b is dropped
+  uint8_t c = in.ReadByte();
+  if (b == kTilde && c == '}') {
+    state.HzMode = false;
+    return false;
+  }
+  const uint8_t r = static_cast<uint8_t>(b + 0x80);
+  c = static_cast<uint8_t>(c + 0x80);
+  if (!IsRowByte(r)) {
+    cursor.AppendUnknown();
+    return false;
+  }
+  return StorePair(cursor, r, c, hzskip);
+}
+
+}  // namespace
+
+void ReadGbHzPage(PageReadState& state) {
+  PageCursor cursor(state);
+  InputFile& in = *state.input;
+  const bool hzskip = state.settings->HZSKIP;
+  for (;;) {
+    if (in.AtEnd() || cursor.PageFull()) return;
+    const uint8_t b = in.ReadByte();
+    bool page_ends;
+    if (IsRowByte(b)) {
+      if (in.AtEnd()) return;  // b is dropped
+      page_ends = StorePair(cursor, b, in.ReadByte(), hzskip);
+    } else if (state.HzMode) {
+      page_ends = HandleGbModeByte(state, cursor, in, b, hzskip);
+    } else if (b == kTilde) {
+      page_ends = HandleTilde(state, cursor, in);
+    } else {
+      page_ends = HandleAsciiByte(cursor, b);
+    }
+    if (page_ends) return;
+    cursor.EndItem();
+  }
+}
+
+}  // namespace tolvane

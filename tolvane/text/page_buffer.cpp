@@ -1,0 +1,16 @@
+#include "tolvane/text/page_buffer.h"
+
+#include <algorithm>
+
+namespace tolvane {
+
+void PageBuffer::Create(uint8_t pagesize, uint8_t linewidth) {
+  pagesize_ = pagesize;
+  linewidth_ = linewidth;
+  storage_.assign(static_cast<size_t>(pagesize_) * Room(), 0);
+  lengths_.assign(pagesize_, 0);
+}
+
+void PageBuffer::ClearLines() { std::fill(lengths_.begin(), lengths_.end(), 0); }
+
+}  // namespace tolvane

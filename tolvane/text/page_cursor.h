@@ -1,0 +1,102 @@
+// The writing side of a page read, shared by the GB/HZ and the BIG5 page
+// readers: the current line, appending to it, moving on to the next line,
+// and listing a GbCode in the PageCodeList (seen table, count, codes,
+// missing, and the end of the page when count reaches PageCodeLimit).
+#pragma once
+
+#include <cstring>
+
+#include "tolvane/text/page_reader.h"
+
+namespace tolvane {
+
+class PageCursor {
+ public:
+  // Starts a page: clears the seen table, empties every line, sets the
+  // current line to 1 and count and missing to 0.
+  explicit PageCursor(PageReadState& state)
+      : page_(*state.page),
+        list_(*state.list),
+        resident_(*state.resident),
+        seen_(state.seen),
+        pagesize_(page_.PageSize()),
+        width_(page_.LineWidth()),
+        room_(page_.Room()) {
+    seen_.fill(0);
+    page_.ClearLines();
+    list_.count = 0;
+    list_.missing = 0;
+    data_ = pagesize_ >= 1 ? page_.LineData(1) : nullptr;
+  }
+  // Ends the page: stores the length of the current line.
+  ~PageCursor() {
+    if (line_ <= pagesize_) page_.MutableLength(line_) = static_cast<uint8_t>(len_);
+  }
+  PageCursor(const PageCursor&) = delete;
+  PageCursor& operator=(const PageCursor&) = delete;
+
+  // True once every line of the page is used.
+  bool PageFull() const { return line_ > pagesize_; }
+  int line() const { return line_; }
+  int length() const { return len_; }
+
+  // Appending. Between two input items a line within the page is shorter
+  // than LINEWIDTH (see EndItem), so one or two bytes always fit its room.
+  void Append(uint8_t b) { data_[len_++] = b; }
+  void Append2(uint8_t a, uint8_t b) {
+    data_[len_] = a;
+    data_[len_ + 1] = b;
+    len_ += 2;
+  }
+  void AppendUnknown() { Append2('?', '?'); }
+  // TAB: 8 - (L mod 8) spaces; the run stops at the line's room.
+  void AppendTab() {
+    int n = 8 - (len_ & 7);
+    if (n > room_ - len_) n = room_ - len_;
+    std::memset(data_ + len_, ' ', static_cast<size_t>(n));
+    len_ += n;
+  }
+
+  // The current line number goes up by one.
+  void NewLine() {
+    if (line_ > pagesize_) return;
+    page_.MutableLength(line_) = static_cast<uint8_t>(len_);
+    ++line_;
+    len_ = 0;
+    if (line_ <= pagesize_) data_ = page_.LineData(line_);
+  }
+
+  // Line-full rule, after every input item: a line within the page whose
+  // length has reached LINEWIDTH is done. (A line past the page has length
+  // 0, so it is never moved on from.)
+  void EndItem() {
+    if (len_ >= width_) NewLine();
+  }
+
+  // Appends the code's two bytes and lists it if the page has not listed
+  // it yet. Returns true when the page ends here: count has reached
+  // PageCodeLimit. PageCodeLimit must be at least 1.
+  bool AppendCode(GbCode code) {
+    Append2(GbRowByte(code), GbCellByte(code));
+    uint8_t& seen = seen_[GbIndex(code)];
+    if (seen) return false;
+    seen = 1;
+    list_.codes[list_.count++] = code;
+    if (!resident_.IsResident(code)) ++list_.missing;
+    return list_.count >= list_.PageCodeLimit;
+  }
+
+ private:
+  PageBuffer& page_;
+  PageCodeList& list_;
+  const ResidentMap& resident_;
+  std::array<uint8_t, kGbTableSize>& seen_;
+  const int pagesize_;
+  const int width_;
+  const int room_;
+  int line_ = 1;
+  int len_ = 0;
+  uint8_t* data_;
+};
+
+}  // namespace tolvane

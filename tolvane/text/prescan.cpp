@@ -1,0 +1,66 @@
+#include "tolvane/text/prescan.h"
+
+#include <string>
+
+#include "tolvane/driver/console.h"
+
+namespace tolvane {
+namespace {
+
+// Adds every GbCode of the page's lines to `uses`. In a line every byte
+// above 0xA0 is the row byte of a code whose cell byte follows it.
+void CountPage(const PageBuffer& page, PendingUses& uses) {
+  for (int n = 1; n <= page.PageSize(); ++n) {
+    const auto line = page.Line(n);
+    for (size_t i = 0; i < line.size(); ++i) {
+      if (line[i] <= 0xA0) continue;
+      if (i + 1 == line.size()) break;
+      const GbCode code = MakeGbCode(line[i], line[i + 1]);
+      if (IsTableGbCode(code)) ++uses[GbIndex(code)];
+      ++i;
+    }
+  }
+}
+
+// Reads and counts the pages; leaves the input where the loop stopped.
+uint64_t ScanPages(PageReadState& state, PageReader reader, const PrintSettings& settings,
+                   PendingUses& uses) {
+  uses.fill(0);
+  state.HzMode = false;
+  uint64_t printed = 0;
+  uint64_t page = settings.FirstPageNumber;
+  do {
+    reader(state);
+    if (InPrintRange(settings, page)) {
+      ++printed;
+      CountPage(*state.page, uses);
+    }
+    ++page;
+  } while (!PageLoopEnds(*state.input, settings, page));
+  return printed;
+}
+
+void Finish(PageReadState& state) {
+  state.HzMode = false;
+  state.input->Rewind();
+}
+
+}  // namespace
+
+uint64_t CountPendingUses(PageReadState& state, PageReader reader, const PrintSettings& settings,
+                          PendingUses& uses) {
+  const uint64_t printed = ScanPages(state, reader, settings, uses);
+  Finish(state);
+  return printed;
+}
+
+std::string PageCountText(uint64_t pages) { return " (" + std::to_string(pages) + " pages) - "; }
+
+void PreScanFile(PageReadState& state, PageReader reader, const PrintSettings& settings,
+                 PendingUses& uses, Console& console) {
+  const uint64_t printed = ScanPages(state, reader, settings, uses);
+  console.Write(PageCountText(printed));
+  Finish(state);
+}
+
+}  // namespace tolvane

@@ -1,0 +1,132 @@
+#include "tolvane/text/prescan.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tolvane/text/text_test_support.h"
+
+namespace tolvane {
+namespace {
+
+using testing::ReaderHarness;
+
+// A page reader that counts its calls (tests run single-threaded).
+int reader_calls = 0;
+void CountingReader(PageReadState& state) {
+  ++reader_calls;
+  ReadGbHzPage(state);
+}
+
+struct Scan {
+  uint64_t pages;
+  int reads;
+};
+
+Scan RunScan(ReaderHarness& h, PendingUses& uses) {
+  reader_calls = 0;
+  const uint64_t pages = CountPendingUses(h.state, CountingReader, h.settings, uses);
+  return {pages, reader_calls};
+}
+
+bool AllZero(const PendingUses& uses) {
+  for (uint32_t n : uses) {
+    if (n != 0) return false;
+  }
+  return true;
+}
+
+TEST(PreScan, EmptyFileIsOnePage) {
+  ReaderHarness h("", {});
+  PendingUses uses;
+  uses.fill(7);
+  const Scan scan = RunScan(h, uses);
+  EXPECT_EQ(scan.pages, 1u);
+  EXPECT_EQ(scan.reads, 1);
+  EXPECT_TRUE(AllZero(uses));
+}
+
+TEST(PreScan, FinalFfAddsNoPage) {
+  ReaderHarness one("ab\f", {});
+  ReaderHarness two("ab\fc", {});
+  PendingUses uses;
+  EXPECT_EQ(RunScan(one, uses).pages, 1u);
+  EXPECT_EQ(RunScan(two, uses).pages, 2u);
+}
+
+TEST(PreScan, CountsEveryOccurrenceOnPrintedPagesAndRewinds) {
+  // Five times on page 1, twice on page 2; HZ left open at the end.
+  ReaderHarness h("\xB0\xA1\xB0\xA1x\xB0\xA1\n\xB0\xA1\xB0\xA1\xB0\xA2\f\xB0\xA1~{0!\f~{AB", {});
+  PendingUses uses;
+  EXPECT_EQ(RunScan(h, uses).pages, 3u);
+  EXPECT_EQ(uses[GbIndex(0xB0A1)], 7u);
+  EXPECT_EQ(uses[GbIndex(0xB0A2)], 1u);
+  EXPECT_EQ(uses[GbIndex(0xC1C2)], 1u);
+  EXPECT_FALSE(h.state.HzMode);
+  EXPECT_EQ(h.input.Offset(), 0u);
+  // The print pass sees the same first page.
+  ReadGbHzPage(h.state);
+  EXPECT_EQ(h.list.count, 2);
+}
+
+TEST(PreScan, RangeExcludingEveryPage) {
+  struct Range {
+    uint32_t first, from, to;
+  };
+  for (const Range r : {Range{1, 5, 3}, Range{9, 1, 8}}) {
+    SCOPED_TRACE(std::to_string(r.first) + " " + std::to_string(r.from) + "-" +
+                 std::to_string(r.to));
+    ReaderHarness h("\xB0\xA1\f\xB0\xA2\f\xB0\xA3\f\xB0\xA4", {});
+    h.settings.FirstPageNumber = r.first;
+    h.settings.PrintFrom = r.from;
+    h.settings.PrintTo = r.to;
+    PendingUses uses;
+    const Scan scan = RunScan(h, uses);
+    EXPECT_EQ(scan.pages, 0u);
+    EXPECT_TRUE(AllZero(uses));
+    // 1, 5-3: pages 1..3 are read, the number after 3 passes PrintTo.
+    EXPECT_EQ(scan.reads, r.first > r.to ? 1 : static_cast<int>(r.to - r.first + 1));
+  }
+}
+
+TEST(PreScan, RangeInTheMiddleStopsAfterPrintTo) {
+  ReaderHarness h("\xB0\xA1\f\xB0\xA2\f\xB0\xA3\f\xB0\xA4\f\xB0\xA5", {});
+  h.settings.FirstPageNumber = 5;
+  h.settings.PrintFrom = 6;
+  h.settings.PrintTo = 7;
+  PendingUses uses;
+  const Scan scan = RunScan(h, uses);
+  EXPECT_EQ(scan.pages, 2u);
+  EXPECT_EQ(scan.reads, 3);
+  EXPECT_EQ(uses[GbIndex(0xB0A1)], 0u);
+  EXPECT_EQ(uses[GbIndex(0xB0A2)], 1u);
+  EXPECT_EQ(uses[GbIndex(0xB0A3)], 1u);
+  EXPECT_EQ(uses[GbIndex(0xB0A4)], 0u);
+}
+
+TEST(PreScan, SubEndsTheScan) {
+  ReaderHarness h("\xB0\xA1\f\x1a\xB0\xA2\f\xB0\xA3", {});
+  PendingUses uses;
+  EXPECT_EQ(RunScan(h, uses).pages, 1u);
+  EXPECT_EQ(uses[GbIndex(0xB0A2)], 0u);
+}
+
+TEST(PreScan, CharacterUsedMoreThan65535Times) {
+  std::string bytes;
+  for (int i = 0; i < 70000; ++i) bytes += "\xB0\xA1";
+  ReaderHarness h(bytes, {});
+  PendingUses uses;
+  const Scan scan = RunScan(h, uses);
+  EXPECT_EQ(uses[GbIndex(0xB0A1)], 70000u);
+  // 42 characters a line, 44 lines a page.
+  EXPECT_EQ(scan.pages, (70000u + 42 * 44 - 1) / (42 * 44));
+}
+
+TEST(PreScan, PageCountText) {
+  EXPECT_EQ(PageCountText(0), " (0 pages) - ");
+  EXPECT_EQ(PageCountText(1), " (1 pages) - ");
+  EXPECT_EQ(PageCountText(70000), " (70000 pages) - ");
+}
+
+}  // namespace
+}  // namespace tolvane

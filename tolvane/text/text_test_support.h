@@ -1,0 +1,89 @@
+// Test support: a page reader set up on given bytes and settings.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tolvane/text/page_reader.h"
+
+namespace tolvane::testing {
+
+// A file holding the given bytes, removed when done.
+class TempFile {
+ public:
+  explicit TempFile(const std::string& bytes) {
+    const char* dir = std::getenv("TMPDIR");
+    path_ = std::string(dir && *dir ? dir : "/tmp") + "/tv_text_XXXXXX";
+    const int fd = ::mkstemp(path_.data());
+    if (fd < 0) std::abort();
+    size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+      if (n <= 0) std::abort();
+      done += static_cast<size_t>(n);
+    }
+    ::close(fd);
+  }
+  ~TempFile() { ::unlink(path_.c_str()); }
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+struct ReaderSetup {
+  uint8_t pagesize = 44;
+  uint8_t linewidth = 84;
+  uint8_t hpsoft = 8;
+  bool hzskip = false;
+};
+
+// Everything a page reader needs, on a file of the given bytes.
+class ReaderHarness {
+ public:
+  ReaderHarness(const std::string& bytes, ReaderSetup setup) : file_(bytes) {
+    settings.PAGESIZE = setup.pagesize;
+    settings.LINEWIDTH = setup.linewidth;
+    settings.HPSOFT = setup.hpsoft;
+    settings.HZSKIP = setup.hzskip;
+    page.Create(setup.pagesize, setup.linewidth);
+    list.Create(static_cast<uint16_t>(setup.hpsoft * 94));
+    if (!input.Open(file_.path())) std::abort();
+    state.input = &input;
+    state.page = &page;
+    state.list = &list;
+    state.resident = &resident;
+    state.settings = &settings;
+  }
+
+  // The lines of the page, trailing empty lines left out.
+  std::vector<std::string> Lines() const {
+    std::vector<std::string> lines;
+    for (int n = 1; n <= page.PageSize(); ++n) {
+      const auto line = page.Line(n);
+      lines.emplace_back(line.begin(), line.end());
+    }
+    while (!lines.empty() && lines.back().empty()) lines.pop_back();
+    return lines;
+  }
+  std::vector<GbCode> Codes() const {
+    return {list.codes.begin(), list.codes.begin() + list.count};
+  }
+
+  PrintSettings settings;
+  PageBuffer page;
+  PageCodeList list;
+  ResidentMap resident;
+  InputFile input;
+  PageReadState state;
+
+ private:
+  TempFile file_;
+};
+
+}  // namespace tolvane::testing
