@@ -1,0 +1,48 @@
+// ReadBig5Page: BIG5 text, every character converted while reading into the
+// GbCode of the same character (or of its simplified form) through the
+// Big5ToGbTable. "~" is an ordinary character here: HzMode is neither read
+// nor changed, and HZSKIP has no effect, since the table holds no code of
+// GB rows 10..15.
+#include "tolvane/text/big5_table.h"
+#include "tolvane/text/page_cursor.h"
+#include "tolvane/text/page_reader.h"
+
+namespace tolvane {
+namespace {
+
+constexpr uint8_t kTab = 0x09;
+constexpr uint8_t kLf = 0x0A;
+constexpr uint8_t kFf = 0x0C;
+
+}  // namespace
+
+void ReadBig5Page(PageReadState& state) {
+  PageCursor cursor(state);
+  InputFile& in = *state.input;
+  for (;;) {
+    if (in.AtEnd() || cursor.PageFull()) return;
+    const uint8_t b = in.ReadByte();
+    if (IsBig5Lead(b)) {
+      if (in.AtEnd()) return;  // b is dropped
+      const uint8_t t = in.ReadByte();
+      if (IsBig5Trail(t)) {
+        if (cursor.AppendCode(Big5ToGb(b, t))) return;
+      } else {
+        cursor.AppendUnknown();  // t goes with b
+      }
+    } else if (b >= 0x20 && b <= 0x7F) {
+      cursor.Append(b);
+    } else if (b == kFf) {
+      return;
+    } else if (b == kLf) {
+      cursor.NewLine();
+    } else if (b == kTab) {
+      cursor.AppendTab();
+    }
+    // Anything else (CR, other control bytes, 0x80..0xA0, 0xFA..0xFF) is
+    // dropped.
+    cursor.EndItem();
+  }
+}
+
+}  // namespace tolvane
