@@ -53,7 +53,11 @@ RESERVED_KEPT = {0xC6E7: 0xEBCA}
 # they are one character: BIG5 side -> GB side.
 SAME_CHARACTER = {
     "\u00B7": "\u30FB",  # middle dot
+    "\u2022": "\u30FB",  # the interpunct of BIG5 (A145), charted as a bullet
     "\u2014": "\u2015",  # em dash
+    "\u223C": "\uFF5E",  # the wave dash of BIG5 (A1E3), charted as a tilde operator
+    "\u2266": "\u2264",  # less than or equal to, drawn with two bars in BIG5
+    "\u2267": "\u2265",  # greater than or equal to, likewise
 }
 
 # The ranges of the table and, for comparison in --stats, the counts that
