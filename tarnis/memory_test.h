@@ -1,0 +1,30 @@
+// The printer memory test: downloads soft fonts of 94 all-black 48 x 48 dot
+// characters, one after another, until a write to the printer fails or
+// 65535 fonts have been sent, and advises the hpSoft setting of the print
+// driver: the number of the font set reached minus 40.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "common/platform/text_console.h"
+#include "tarnis/printer_port.h"
+
+namespace tarnis {
+
+inline constexpr unsigned kLastSet = 65535;
+inline constexpr unsigned kFirstCode = 33;
+inline constexpr unsigned kLastCode = 126;
+// Sets the printer needs besides the hpSoft fonts of the print driver.
+inline constexpr unsigned kSetsKeptFree = 40;
+
+// The port named by the command line: its first argument cut to 4
+// characters, used as given; "LPT1" when there is none.
+std::string PortNameFrom(const std::vector<std::string>& args);
+
+// Runs the whole program on `console` and returns its exit code (0 at every
+// end; a Ctrl-Break ends it through the console with exit code 255).
+int RunMemoryTest(const std::vector<std::string>& args, platform::TextConsole& console,
+                  PortOpener& opener);
+
+}  // namespace tarnis
