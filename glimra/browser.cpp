@@ -1,0 +1,229 @@
+#include "glimra/browser.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
+#include "common/text_util.h"
+
+namespace glimra {
+
+namespace {
+
+constexpr int kEsc = platform::kKeyEsc;
+constexpr int kSpace = 32;
+constexpr int kBeepHertz = 500;
+constexpr int kBeepMilliseconds = 10;
+
+constexpr int kBanner2Colour = 10;  // light green
+constexpr int kKeyHelpColour = 11;  // light cyan
+constexpr int kLabelColour = 14;    // yellow
+constexpr int kBlue = 1;
+
+int RecordBytes(int font_size) { return font_size * font_size / 8; }
+
+int BufferIndex(int font_size) { return font_size == 16 ? 0 : font_size == 24 ? 1 : 2; }
+
+}  // namespace
+
+CommandLine ReadCommandLine(const std::vector<std::string>& args) {
+  CommandLine result;
+  BrowserSettings& s = result.settings;
+  for (const std::string& arg : args) {
+    std::string text = tv::UpperCase(arg);
+    if (text.starts_with("-S")) {
+      std::optional<int32_t> size = tv::ParseInteger(std::string_view(text).substr(2));
+      if (!size || (*size != 16 && *size != 24 && *size != 48)) {
+        result.fatal_message = "Invalid font size";
+        return result;
+      }
+      s.FontSize = static_cast<uint8_t>(*size);
+      s.BlockSize = static_cast<uint16_t>(kGlyphsPerBlock * RecordBytes(*size));
+    } else if (text.starts_with("-H")) {
+      std::optional<int32_t> header = tv::ParseInteger(std::string_view(text).substr(2));
+      if (!header || *header < 0) {
+        result.fatal_message = "Invalid header size";
+        return result;
+      }
+      s.HeaderSize = *header;
+    } else {
+      s.FontFileName = tv::CutTo(text, kFontNameLimit);
+    }
+  }
+  if (s.FontFileName.empty()) result.fatal_message = kUsageText;
+  return result;
+}
+
+Browser::Browser(BrowserIo io) : io_(std::move(io)) {
+  buffers_[0].assign(kGlyphsPerBlock * RecordBytes(16), 0);
+  buffers_[1].assign(kGlyphsPerBlock * RecordBytes(24), 0);
+  // Room for 100 records, so that the second half of a block shows six
+  // empty cells after glyph 94.
+  buffers_[2].assign(100 * RecordBytes(48), 0);
+}
+
+std::vector<uint8_t>& Browser::Buffer() { return buffers_[BufferIndex(settings_.FontSize)]; }
+
+void Browser::EndWith(std::string_view message) {
+  io_.console.Write(message);
+  io_.console.Write("\n\r\n");
+}
+
+void Browser::Beep() { io_.speaker.Tone(kBeepHertz, kBeepMilliseconds); }
+
+int Browser::Run(const std::vector<std::string>& args) {
+  io_.console.Write(kBanner);
+  io_.console.Write("\r\n");
+  io_.console.Write("Chinese bitmap font browser for EGA/VGA\n\r\n");
+
+  CommandLine command_line = ReadCommandLine(args);
+  if (command_line.fatal_message) {
+    EndWith(*command_line.fatal_message);
+    return 0;
+  }
+  settings_ = command_line.settings;
+
+  std::string path =
+      io_.resolve_path ? io_.resolve_path(settings_.FontFileName) : settings_.FontFileName;
+  if (!file_.Open(path) || !file_.Seek(settings_.HeaderSize)) {
+    EndWith("Can't open font: " + settings_.FontFileName);
+    return 0;
+  }
+  if (!SetUpScreen()) {
+    file_.Close();
+    EndWith("Glimra requires EGA or VGA");
+    return 0;
+  }
+  incoming_ = Buffer();
+  block_ = 1;
+  ReadBlock();
+  KeyLoop();
+  file_.Close();
+  io_.display.SetVideoMode(kTextMode);
+  return 0;
+}
+
+bool Browser::SetUpScreen() {
+  DisplayModel& d = io_.display;
+  d.SetVideoMode(kVgaMode);
+  bool vga = d.VideoMode() == kVgaMode;
+  if (vga) {
+    cell_height_ = 16;
+    rows_ = 30;
+  } else {
+    d.SetVideoMode(kEgaMode);
+    if (d.VideoMode() != kEgaMode) {
+      d.SetVideoMode(kTextMode);
+      return false;
+    }
+    cell_height_ = 14;
+    rows_ = 25;
+  }
+  d.SetBackground(kBlue);
+
+  // The frame: the top line of text row 2 and the bottom line of the row
+  // above the last.
+  for (int line : {cell_height_, cell_height_ * (rows_ - 1) - 1}) {
+    for (int i = 0; i < kLineBytes; ++i) d.StoreByte(line * kLineBytes + i, 0xFF);
+  }
+
+  const std::string size = std::to_string(settings_.FontSize);
+  d.WriteText(1, rows_, kBanner, kBanner2Colour);
+  d.WriteText(1, 1, std::string(vga ? "V" : "E") + "GA: " + size + "x" + size, kBanner2Colour);
+  std::string keys = "Keys: Esc, PgUp, PgDn";
+  if (settings_.FontSize == 48) keys += ", Space";
+  d.WriteText(kTextColumns - static_cast<int>(keys.size()), rows_, keys, kKeyHelpColour);
+
+  // "Font: " and the name, centred on column 38; a name too long for that
+  // (70 characters or more) starts in column 1 and is cut at the right
+  // edge of the screen.
+  const std::string& name = settings_.FontFileName;
+  int column = 35 - static_cast<int>(name.size()) / 2;
+  std::string text = "Font: " + name;
+  if (column < 1) {
+    column = 1;
+    if (text.size() > kTextColumns) text.resize(kTextColumns);
+  }
+  d.WriteText(column, 1, text, kLabelColour);
+  return true;
+}
+
+void Browser::KeyLoop() {
+  while (true) {
+    int key = io_.keyboard.ReadKey();
+    if (key == kEsc) return;
+    if (key == 0) {
+      int scan = io_.keyboard.ReadKey();
+      if (scan == platform::kScanPgDn) {
+        // The block number is 8 bits wide: there is no block after 255.
+        if (block_ == 255) {
+          Beep();
+        } else {
+          ++block_;
+          ReadBlock();
+        }
+      } else if (scan == platform::kScanPgUp) {
+        if (block_ > 1) {
+          --block_;
+          ReadBlock();
+        } else {
+          Beep();
+        }
+      }
+    } else if (key == kSpace && settings_.FontSize == 48) {
+      second_half_ = !second_half_;
+      Draw();
+    }
+  }
+}
+
+void Browser::ReadBlock() {
+  second_half_ = false;
+  const int64_t position =
+      int64_t{settings_.HeaderSize} + (int64_t{block_} - 1) * settings_.BlockSize;
+  bool whole = false;
+  if (file_.Seek(position)) {
+    whole = file_.Read(incoming_.data(), settings_.BlockSize) == settings_.BlockSize;
+  }
+  if (whole) {
+    std::swap(incoming_, Buffer());
+  } else {
+    --block_;
+    Beep();
+  }
+  Draw();
+}
+
+void Browser::DrawGrid(const uint8_t* records, int count, int x0, int y0, int step_x, int step_y) {
+  const int size = settings_.FontSize;
+  const int row_bytes = size / 8;
+  for (int k = 0; k < count; ++k) {
+    const uint8_t* record = records + k * RecordBytes(size);
+    const int x = x0 + (k % 10) * step_x;
+    const int y = y0 + (k / 10) * step_y;
+    for (int row = 0; row < size; ++row) {
+      const uint32_t offset = (y + row) * kLineBytes + x / 8;
+      for (int b = 0; b < row_bytes; ++b)
+        io_.display.StoreByte(offset + b, record[row * row_bytes + b]);
+    }
+  }
+}
+
+void Browser::Draw() {
+  char number[8];
+  std::snprintf(number, sizeof number, "%2d", block_);
+  const int h = cell_height_;
+  std::string label = std::string("Block ") + number + ": ";
+  if (settings_.FontSize == 48) {
+    label += second_half_ ? "[51-94]" : "[01-50]";
+    io_.display.WriteText(5, 3, label, kLabelColour);
+    const uint8_t* records = Buffer().data() + (second_half_ ? 50 : 0) * RecordBytes(48);
+    DrawGrid(records, 50, 32, 3 * h + 8, 56, 56);
+  } else {
+    label += "[1-94]";
+    io_.display.WriteText(5, 3, label, kLabelColour);
+    DrawGrid(Buffer().data(), kGlyphsPerBlock, 32, 4 * h - 10, 32, 26);
+  }
+}
+
+}  // namespace glimra

@@ -1,0 +1,157 @@
+// glimra: shows the glyphs of a Chinese bitmap font file, a block of 94 at a
+// time, in a window; without a display (or with GLIMRA_HEADLESS=DIRECTORY)
+// it writes each screen to a PNG file in that directory (the current one
+// when no display was found) and reads its keys from GLIMRA_KEYS.
+//
+// Environment:
+//   GLIMRA_HEADLESS=DIR   no window: the screens go to DIR/glimra-NNN.png
+//   GLIMRA_KEYS=LIST      headless keys, e.g. "pgdn,space,esc" (then Esc)
+//   GLIMRA_ADAPTER=VGA|EGA|NONE   the video adapter to stand in for
+//   GLIMRA_SCALE=N        window pixels per dot (default: 2 where it fits)
+
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/platform/program_exit.h"
+#include "common/text_util.h"
+#include "glimra/browser.h"
+#include "glimra/png_backend.h"
+#include "glimra/sdl_backend.h"
+
+namespace {
+
+class StdoutConsole : public glimra::ConsoleOut {
+ public:
+  void Write(std::string_view bytes) override {
+    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+    std::fflush(stdout);
+  }
+};
+
+// Picks the back end at the first key read, that is once the graphics
+// screen is up: the window when a display can be had and headless output
+// is not asked for, else PNG files.
+class ChosenKeyboard : public platform::Keyboard {
+ public:
+  ChosenKeyboard(const glimra::DisplayModel& display, const char* headless_dir,
+                 std::deque<int> keys, int scale)
+      : display_(display),
+        headless_(headless_dir != nullptr),
+        directory_(headless_dir ? headless_dir : "."),
+        keys_(std::move(keys)),
+        scale_(scale) {}
+
+  int ReadKey() override { return Chosen().ReadKey(); }
+  void Flush() override { Chosen().Flush(); }
+
+ private:
+  platform::Keyboard& Chosen() {
+    if (!chosen_) {
+      if (!headless_) chosen_ = glimra::SdlWindow::Open(display_, scale_);
+      if (!chosen_) {
+        chosen_ = std::make_unique<glimra::PngSnapshotKeyboard>(
+            display_, directory_, std::make_unique<glimra::KeyListKeyboard>(std::move(keys_)));
+      }
+    }
+    return *chosen_;
+  }
+
+  const glimra::DisplayModel& display_;
+  bool headless_;
+  std::string directory_;
+  std::deque<int> keys_;
+  int scale_;
+  std::unique_ptr<platform::Keyboard> chosen_;
+};
+
+// The path of an existing file whose name matches `name` ignoring case,
+// component by component; the name as it stands when nothing matches.
+std::string ResolveIgnoringCase(const std::string& name) {
+  struct stat info;
+  if (name.empty() || ::stat(name.c_str(), &info) == 0) return name;
+  std::string path = name[0] == '/' ? "/" : "";
+  size_t start = name[0] == '/' ? 1 : 0;
+  while (start <= name.size()) {
+    size_t slash = name.find('/', start);
+    if (slash == std::string::npos) slash = name.size();
+    std::string part = name.substr(start, slash - start);
+    start = slash + 1;
+    if (part.empty()) continue;
+    std::string candidate = path + part;
+    if (::stat(candidate.c_str(), &info) != 0) {
+      DIR* dir = ::opendir(path.empty() ? "." : path.c_str());
+      if (dir == nullptr) return name;
+      bool found = false;
+      while (dirent* entry = ::readdir(dir)) {
+        if (::strcasecmp(entry->d_name, part.c_str()) == 0) {
+          candidate = path + entry->d_name;
+          found = true;
+          break;
+        }
+      }
+      ::closedir(dir);
+      if (!found) return name;
+    }
+    path = candidate + (start <= name.size() ? "/" : "");
+  }
+  return path;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+
+  std::deque<int> keys;
+  if (const char* list = std::getenv("GLIMRA_KEYS")) {
+    auto parsed = glimra::ParseKeyList(list);
+    if (!parsed) {
+      std::fprintf(stderr,
+                   "glimra: GLIMRA_KEYS holds a key that is not esc, pgup, pgdn, space or a "
+                   "code 1..255: %s\n",
+                   list);
+      return 2;
+    }
+    keys = std::move(*parsed);
+  }
+  glimra::Adapter adapter = glimra::Adapter::kVga;
+  if (const char* name = std::getenv("GLIMRA_ADAPTER")) {
+    std::string upper = tv::UpperCase(name);
+    if (upper == "EGA") {
+      adapter = glimra::Adapter::kEga;
+    } else if (upper == "NONE") {
+      adapter = glimra::Adapter::kNone;
+    } else if (upper != "VGA") {
+      std::fprintf(stderr, "glimra: GLIMRA_ADAPTER is VGA, EGA or NONE, not %s\n", name);
+      return 2;
+    }
+  }
+  int scale = 0;
+  if (const char* text = std::getenv("GLIMRA_SCALE")) {
+    auto value = tv::ParseInteger(text);
+    if (!value || *value < 1 || *value > 8) {
+      std::fprintf(stderr, "glimra: GLIMRA_SCALE is a number 1..8, not %s\n", text);
+      return 2;
+    }
+    scale = *value;
+  }
+
+  StdoutConsole console;
+  glimra::DisplayModel display(adapter);
+  ChosenKeyboard keyboard(display, std::getenv("GLIMRA_HEADLESS"), std::move(keys), scale);
+  glimra::SdlSpeaker speaker;
+  glimra::Browser browser({console, display, keyboard, speaker, ResolveIgnoringCase});
+  try {
+    return browser.Run(args);
+  } catch (const platform::ProgramExit& exit) {
+    return exit.code;
+  }
+}

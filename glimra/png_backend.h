@@ -1,0 +1,59 @@
+// The headless back end: what the screen shows, written to PNG files, and
+// keys from a list (or from another keyboard).
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/platform/keyboard.h"
+#include "glimra/display_model.h"
+
+namespace glimra {
+
+// Writes the graphics screen as an RGB PNG, one pixel per dot. False (and
+// the reason) when the screen is in text mode or the file cannot be written.
+bool WriteScreenPng(const DisplayModel& display, const std::string& path, std::string* error);
+
+// Key names of a key list: "esc", "pgup", "pgdn", "space" (any case), or a
+// key code 1..255 in decimal, separated by commas. Nothing when a name is
+// not one of these.
+std::optional<std::deque<int>> ParseKeyList(std::string_view text);
+
+// Gives the listed keys in order (an extended key as 0 and its scan code),
+// then Esc for ever.
+class KeyListKeyboard : public platform::Keyboard {
+ public:
+  explicit KeyListKeyboard(std::deque<int> keys) : keys_(std::move(keys)) {}
+  int ReadKey() override;
+  void Flush() override {}
+
+ private:
+  std::deque<int> keys_;
+};
+
+// Before each key is read (the second code of an extended key excepted),
+// writes the screen to DIRECTORY/glimra-NNN.png, NNN counting from 000: so
+// each picture is the screen on which the next key was pressed. A picture
+// that cannot be written ends the program (exit code 2), with the reason
+// on standard error.
+class PngSnapshotKeyboard : public platform::Keyboard {
+ public:
+  PngSnapshotKeyboard(const DisplayModel& display, std::string directory,
+                      std::unique_ptr<platform::Keyboard> keys)
+      : display_(display), directory_(std::move(directory)), keys_(std::move(keys)) {}
+  int ReadKey() override;
+  void Flush() override { keys_->Flush(); }
+  int Pictures() const { return pictures_; }
+
+ private:
+  const DisplayModel& display_;
+  std::string directory_;
+  std::unique_ptr<platform::Keyboard> keys_;
+  bool extended_ = false;
+  int pictures_ = 0;
+};
+
+}  // namespace glimra
