@@ -1,0 +1,463 @@
+#include "tools/mkcclib/glyph_renderer.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_BDF_H
+#include FT_BITMAP_H
+#include FT_OUTLINE_H
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "tools/mkcclib/font_file_layout.h"
+
+namespace mkcclib {
+namespace {
+
+// How the font's character map finds a GB2312 character.
+enum class CharKey {
+  kUnicode,  // a Unicode map
+  kGbEuc,    // a GB2312 map by the two bytes 0xA1..0xFE (TrueType's "PRC" map)
+  kGbGl,     // a bitmap font in the GB2312.1980 encoding: the bytes less 0x80
+};
+
+// Ideographs whose ink, taken together, spans the square that ideographs
+// are designed in: GB2312 code and Unicode.
+struct Reference {
+  uint8_t row_byte, cell_byte;
+  char32_t unicode;
+};
+constexpr Reference kReferences[] = {
+    {0xB9, 0xFA, 0x56FD},  // 国
+    {0xD6, 0xD0, 0x4E2D},  // 中
+    {0xD2, 0xBB, 0x4E00},  // 一
+    {0xD8, 0xAD, 0x4E28},  // 丨
+    {0xCC, 0xEF, 0x7530},  // 田
+    {0xBF, 0xDA, 0x53E3},  // 口
+    {0xCE, 0xA7, 0x56F4},  // 围
+    {0xD4, 0xB2, 0x5706},  // 圆
+    {0xC1, 0xBF, 0x91CF},  // 量
+    {0xCA, 0xC2, 0x4E8B},  // 事
+};
+
+std::string FreeTypeMessage(FT_Error error) {
+  switch (error) {
+    case FT_Err_Unknown_File_Format:
+      return "not a font that FreeType reads";
+    case FT_Err_Cannot_Open_Resource:
+      return "cannot be opened";
+    case FT_Err_Invalid_File_Format:
+    case FT_Err_Invalid_Table:
+    case FT_Err_Invalid_Offset:
+      return "a damaged or unsupported font file";
+    case FT_Err_Out_Of_Memory:
+      return "out of memory";
+    default: {
+      char text[48];
+      std::snprintf(text, sizeof text, "FreeType error 0x%02X", static_cast<unsigned>(error));
+      return text;
+    }
+  }
+}
+
+// Pixel box, x to the right of the pen, y up from the baseline; edges, so a
+// box of one dot at the origin is [0, 1) x [0, 1).
+struct Box {
+  int left = 0, right = 0, bottom = 0, top = 0;
+  bool empty = true;
+  void Add(const Box& b) {
+    if (b.empty) return;
+    if (empty) {
+      *this = b;
+      return;
+    }
+    left = std::min(left, b.left);
+    right = std::max(right, b.right);
+    bottom = std::min(bottom, b.bottom);
+    top = std::max(top, b.top);
+  }
+  int Width() const { return right - left; }
+  int Height() const { return top - bottom; }
+};
+
+// The black dots of a rendered glyph, trimmed to its ink.
+struct Ink {
+  Box box;                    // where the dots lie
+  std::vector<uint8_t> dots;  // box.Width() x box.Height(), top row first; 1 black
+  long advance = 0;           // pen advance, 26.6 pixels
+};
+
+}  // namespace
+
+struct GlyphRenderer::Impl {
+  FT_Library library = nullptr;
+  FT_Face face = nullptr;
+  int size = 24;
+  CharKey key = CharKey::kUnicode;
+  FT_Int32 load_flags = FT_LOAD_DEFAULT;
+  bool strike = false;  // the font's own bitmaps of the size
+  double pixels_per_em = 0;
+
+  // Placement, from the reference ideographs: the y of the square's top edge
+  // above the baseline, the pen's x from the square's left edge, and the
+  // advance of an ideograph (26.6).
+  int square_top = 0;
+  int pen_x = 0;
+  long ideograph_advance = 0;
+
+  ~Impl() {
+    if (face) FT_Done_Face(face);
+    if (library) FT_Done_FreeType(library);
+  }
+
+  FT_UInt GlyphIndex(uint8_t row_byte, uint8_t cell_byte, char32_t unicode) const {
+    switch (key) {
+      case CharKey::kUnicode:
+        if (unicode == 0) return 0;
+        if (FT_UInt index = FT_Get_Char_Index(face, unicode)) return index;
+        if (char32_t other = AlternativeUnicode(unicode)) return FT_Get_Char_Index(face, other);
+        return 0;
+      case CharKey::kGbEuc:
+        return FT_Get_Char_Index(face, (FT_ULong{row_byte} << 8) | cell_byte);
+      case CharKey::kGbGl:
+        return FT_Get_Char_Index(face, (FT_ULong{row_byte & 0x7Fu} << 8) | (cell_byte & 0x7Fu));
+    }
+    return 0;
+  }
+
+  // Loads and renders one glyph in black and white.
+  std::optional<Ink> Render(FT_UInt index) const {
+    if (FT_Load_Glyph(face, index, load_flags) != 0) return std::nullopt;
+    FT_GlyphSlot slot = face->glyph;
+    if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) {
+      return std::nullopt;
+    }
+    Ink ink;
+    ink.advance = slot->advance.x;
+    const FT_Bitmap& source = slot->bitmap;
+    const int width = static_cast<int>(source.width);
+    const int rows = static_cast<int>(source.rows);
+    if (width == 0 || rows == 0) return ink;
+
+    // Every pixel mode as 8-bit values; black where the value reaches half.
+    std::vector<uint8_t> on(static_cast<size_t>(width) * rows, 0);
+    if (source.pixel_mode == FT_PIXEL_MODE_BGRA) {
+      for (int y = 0; y < rows; ++y) {
+        const unsigned char* line = source.buffer + y * source.pitch;
+        for (int x = 0; x < width; ++x) {
+          // Colour glyphs: black wherever the glyph is at least half opaque.
+          on[y * width + x] = line[4 * x + 3] >= 128;
+        }
+      }
+    } else {
+      FT_Bitmap converted;
+      FT_Bitmap_Init(&converted);
+      if (FT_Bitmap_Convert(library, &source, &converted, 1) != 0) {
+        FT_Bitmap_Done(library, &converted);
+        return std::nullopt;
+      }
+      const int levels =
+          source.pixel_mode == FT_PIXEL_MODE_MONO ? 2 : std::max<int>(2, source.num_grays);
+      for (int y = 0; y < rows; ++y) {
+        const unsigned char* line = converted.buffer + y * converted.pitch;
+        for (int x = 0; x < width; ++x) on[y * width + x] = line[x] * 2 >= levels;
+      }
+      FT_Bitmap_Done(library, &converted);
+    }
+
+    // Trim to the ink.
+    int x0 = width, x1 = -1, y0 = rows, y1 = -1;
+    for (int y = 0; y < rows; ++y) {
+      for (int x = 0; x < width; ++x) {
+        if (on[y * width + x]) {
+          x0 = std::min(x0, x);
+          x1 = std::max(x1, x);
+          y0 = std::min(y0, y);
+          y1 = std::max(y1, y);
+        }
+      }
+    }
+    if (x1 < 0) return ink;
+    ink.box.empty = false;
+    ink.box.left = slot->bitmap_left + x0;
+    ink.box.right = slot->bitmap_left + x1 + 1;
+    ink.box.top = slot->bitmap_top - y0;
+    ink.box.bottom = slot->bitmap_top - y1 - 1;
+    const int w = x1 - x0 + 1;
+    ink.dots.resize(static_cast<size_t>(w) * (y1 - y0 + 1));
+    for (int y = y0; y <= y1; ++y) {
+      for (int x = x0; x <= x1; ++x) ink.dots[(y - y0) * w + (x - x0)] = on[y * width + x];
+    }
+    return ink;
+  }
+
+  // The ink of the reference ideographs at the current size, and the advance
+  // of the first of them.
+  Box ReferenceBox(long* advance) const {
+    Box all;
+    *advance = 0;
+    for (const Reference& r : kReferences) {
+      FT_UInt index = GlyphIndex(r.row_byte, r.cell_byte, r.unicode);
+      if (index == 0) continue;
+      std::optional<Ink> ink = Render(index);
+      if (!ink) continue;
+      if (*advance == 0) *advance = ink->advance;
+      all.Add(ink->box);
+    }
+    return all;
+  }
+
+  // The reference ideographs' outline box in font units.
+  std::optional<FT_BBox> ReferenceOutlineBox() const {
+    std::optional<FT_BBox> all;
+    for (const Reference& r : kReferences) {
+      FT_UInt index = GlyphIndex(r.row_byte, r.cell_byte, r.unicode);
+      if (index == 0) continue;
+      if (FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP) != 0) continue;
+      if (face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) continue;
+      FT_BBox box;
+      FT_Outline_Get_CBox(&face->glyph->outline, &box);
+      if (box.xMax <= box.xMin || box.yMax <= box.yMin) continue;
+      if (!all) {
+        all = box;
+      } else {
+        all->xMin = std::min(all->xMin, box.xMin);
+        all->yMin = std::min(all->yMin, box.yMin);
+        all->xMax = std::max(all->xMax, box.xMax);
+        all->yMax = std::max(all->yMax, box.yMax);
+      }
+    }
+    return all;
+  }
+
+  bool SetPixelsPerEm(double ppem) {
+    pixels_per_em = ppem;
+    FT_F26Dot6 size26 = static_cast<FT_F26Dot6>(std::lround(ppem * 64));
+    return FT_Set_Char_Size(face, size26, size26, 72, 72) == 0;
+  }
+
+  // Centres `box` (the ideographs' ink) in the square.
+  void Place(const Box& box, long advance) {
+    square_top = static_cast<int>(std::floor((box.top + box.bottom + size) / 2.0));
+    pen_x = static_cast<int>(std::floor((size - box.left - box.right) / 2.0));
+    ideograph_advance = advance > 0 ? advance : size * 64L;
+  }
+};
+
+GlyphRenderer::GlyphRenderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+GlyphRenderer::~GlyphRenderer() = default;
+
+Expected<std::unique_ptr<GlyphRenderer>> GlyphRenderer::Open(const std::string& path,
+                                                             const RenderOptions& options) {
+  if (!IsGlyphSize(options.size)) {
+    return Error{"glyph size " + std::to_string(options.size) + " is not 16, 24 or 48"};
+  }
+  // The file first, so that the message can say why it does not open.
+  if (std::FILE* probe = std::fopen(path.c_str(), "rb")) {
+    std::fclose(probe);
+  } else {
+    return Error{"cannot open font " + path + ": " + std::strerror(errno)};
+  }
+
+  auto impl = std::make_unique<Impl>();
+  impl->size = options.size;
+  if (FT_Init_FreeType(&impl->library) != 0) {
+    impl->library = nullptr;
+    return Error{"cannot start FreeType"};
+  }
+  FT_Error error = FT_New_Face(impl->library, path.c_str(), 0, &impl->face);
+  if (error != 0) {
+    impl->face = nullptr;
+    return Error{"cannot read font " + path + ": " + FreeTypeMessage(error)};
+  }
+  const long faces = impl->face->num_faces;
+  if (options.face_index < 0 || options.face_index >= faces) {
+    return Error{"face " + std::to_string(options.face_index) + " is out of range: " + path +
+                 " has " + std::to_string(faces) +
+                 (faces == 1 ? " face (0)" : " faces (0.." + std::to_string(faces - 1) + ")")};
+  }
+  if (options.face_index != 0) {
+    FT_Done_Face(impl->face);
+    impl->face = nullptr;
+    error = FT_New_Face(impl->library, path.c_str(), options.face_index, &impl->face);
+    if (error != 0) {
+      impl->face = nullptr;
+      return Error{"cannot read face " + std::to_string(options.face_index) + " of " + path + ": " +
+                   FreeTypeMessage(error)};
+    }
+  }
+  FT_Face face = impl->face;
+
+  // The character map.
+  if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) == 0) {
+    impl->key = CharKey::kUnicode;
+  } else if (FT_Select_Charmap(face, FT_ENCODING_PRC) == 0) {
+    impl->key = CharKey::kGbEuc;
+  } else {
+    const char* encoding = nullptr;
+    const char* registry = nullptr;
+    if (FT_Get_BDF_Charset_ID(face, &encoding, &registry) == 0 && registry &&
+        (strncasecmp(registry, "GB2312", 6) == 0) && face->num_charmaps > 0) {
+      FT_Set_Charmap(face, face->charmaps[0]);
+      impl->key = CharKey::kGbGl;
+    } else {
+      return Error{path + " has no Unicode or GB2312 character map"};
+    }
+  }
+
+  // Bitmaps of the size, if the font has them.
+  int strike = -1;
+  std::string sizes;
+  for (int i = 0; i < face->num_fixed_sizes; ++i) {
+    const FT_Bitmap_Size& s = face->available_sizes[i];
+    const int ppem = static_cast<int>((s.y_ppem + 32) >> 6);
+    if (!sizes.empty()) sizes += ", ";
+    sizes += std::to_string(ppem);
+    if (strike < 0 && (ppem == options.size || (s.y_ppem == 0 && s.height == options.size))) {
+      strike = i;
+    }
+  }
+  const bool scalable = FT_IS_SCALABLE(face);
+  if (!scalable && strike < 0) {
+    return Error{path + " is a bitmap font without glyphs of " + std::to_string(options.size) +
+                 " x " + std::to_string(options.size) +
+                 " dots (its sizes: " + (sizes.empty() ? "none" : sizes) + ")"};
+  }
+
+  std::string name = face->family_name ? face->family_name : "unnamed font";
+  if (face->style_name) name += std::string(" ") + face->style_name;
+  std::string how;
+
+  impl->load_flags = FT_LOAD_TARGET_MONO;
+  if (!options.hinting) impl->load_flags |= FT_LOAD_NO_HINTING;
+  if (strike >= 0 && (options.use_bitmaps || !scalable)) {
+    impl->strike = true;
+    error = scalable ? FT_Set_Pixel_Sizes(face, options.size, options.size)
+                     : FT_Select_Size(face, strike);
+    if (error != 0)
+      return Error{"cannot use the bitmaps of " + path + ": " + FreeTypeMessage(error)};
+    how = "its bitmaps of " + std::to_string(options.size) + " dots";
+    long advance = 0;
+    Box box = impl->ReferenceBox(&advance);
+    if (box.empty) {
+      // No reference ideograph: the font's own line box.
+      box.empty = false;
+      box.left = 0;
+      box.right = options.size;
+      box.top = static_cast<int>(face->size->metrics.ascender >> 6);
+      box.bottom = static_cast<int>(face->size->metrics.descender >> 6);
+      if (box.Height() <= 0) {
+        box.top = options.size * 7 / 8;
+        box.bottom = box.top - options.size;
+      }
+    }
+    impl->Place(box, advance);
+  } else {
+    impl->load_flags |= FT_LOAD_NO_BITMAP;
+    // Scale so that the ideographs' ink fills the square less a margin of
+    // one dot in 24 on each side.
+    const int target = options.size - static_cast<int>(std::lround(options.size / 12.0));
+    double units_w = face->units_per_EM;
+    double units_h = face->units_per_EM;
+    std::optional<FT_BBox> units = impl->ReferenceOutlineBox();
+    if (units) {
+      units_w = static_cast<double>(units->xMax - units->xMin);
+      units_h = static_cast<double>(units->yMax - units->yMin);
+    }
+    double ppem = target * static_cast<double>(face->units_per_EM) / std::max(units_w, units_h);
+    Box box;
+    long advance = 0;
+    // Hinting can widen the rendered ink by a dot; step down until it fits.
+    for (int attempt = 0; attempt < 12; ++attempt) {
+      if (!impl->SetPixelsPerEm(ppem)) {
+        return Error{"cannot scale the outlines of " + path};
+      }
+      box = impl->ReferenceBox(&advance);
+      if (box.empty || (box.Width() <= target && box.Height() <= target)) break;
+      ppem *= 0.98;
+    }
+    if (box.empty) {
+      // No reference ideograph: the em square from the font's ascender
+      // and descender.
+      const double scale = impl->pixels_per_em / face->units_per_EM;
+      box.empty = false;
+      box.left = 0;
+      box.right = static_cast<int>(std::lround(face->units_per_EM * scale));
+      box.top = static_cast<int>(std::lround(face->ascender * scale));
+      box.bottom = static_cast<int>(std::lround(face->descender * scale));
+      if (box.Height() <= 0) {
+        box.top = box.right * 7 / 8;
+        box.bottom = box.top - box.right;
+      }
+    }
+    impl->Place(box, advance);
+    char scale_text[32];
+    std::snprintf(scale_text, sizeof scale_text, "%.1f", impl->pixels_per_em);
+    how = std::string("outlines at ") + scale_text + " pixels per em";
+    if (!options.hinting) how += ", unhinted";
+  }
+
+  std::unique_ptr<GlyphRenderer> renderer(new GlyphRenderer(std::move(impl)));
+  renderer->description_ = name + ", " + how;
+  return renderer;
+}
+
+bool GlyphRenderer::Draw(GbPosition gb, char32_t unicode, uint8_t* record) {
+  const int n = impl_->size;
+  std::memset(record, 0, RecordBytes(n));
+  FT_UInt index = impl_->GlyphIndex(gb.row_byte, gb.cell_byte, unicode);
+  if (index == 0) return false;
+  std::optional<Ink> ink = impl_->Render(index);
+  if (!ink) return false;
+  if (ink->box.empty) return true;  // a space
+
+  const int w = ink->box.Width();
+  const int h = ink->box.Height();
+  int col = impl_->pen_x + ink->box.left;
+  const long ideo = impl_->ideograph_advance;
+  if (ink->advance <= 0) {
+    col = (n - w) / 2;
+  } else if (std::labs(ink->advance - ideo) * 8 > ideo) {
+    // Narrower or wider than an ideograph: centre its advance on the square.
+    col += static_cast<int>(std::lround((ideo - ink->advance) / 128.0));
+  }
+  int row = impl_->square_top - ink->box.top;
+
+  // Keep the glyph whole: move it in; cut only what cannot fit at all.
+  bool moved = false, cut = false;
+  auto fit = [n, &moved, &cut](int pos, int extent) {
+    if (extent > n) {
+      cut = true;
+      return (n - extent) / 2;
+    }
+    int fitted = std::clamp(pos, 0, n - extent);
+    if (fitted != pos) moved = true;
+    return fitted;
+  };
+  col = fit(col, w);
+  row = fit(row, h);
+  if (cut) {
+    ++cut_;
+  } else if (moved) {
+    ++moved_;
+  }
+
+  const int row_bytes = n / 8;
+  for (int y = 0; y < h; ++y) {
+    const int ry = row + y;
+    if (ry < 0 || ry >= n) continue;
+    for (int x = 0; x < w; ++x) {
+      const int rx = col + x;
+      if (rx < 0 || rx >= n || !ink->dots[y * w + x]) continue;
+      record[ry * row_bytes + rx / 8] |= static_cast<uint8_t>(0x80u >> (rx % 8));
+    }
+  }
+  return true;
+}
+
+}  // namespace mkcclib

@@ -1,0 +1,95 @@
+// mkcclib: builds a Chinese bitmap font file from a font that FreeType reads.
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tools/mkcclib/command_line.h"
+#include "tools/mkcclib/font_file_builder.h"
+#include "tools/mkcclib/record_dump.h"
+
+namespace {
+
+int RunBuild(const mkcclib::CommandLine& command) {
+  const bool show_progress = !command.quiet && ::isatty(STDERR_FILENO);
+  mkcclib::ProgressFn progress;
+  if (show_progress) {
+    progress = [](int done, int total) {
+      std::fprintf(stderr, "\rmkcclib: row %d of %d", done, total);
+      if (done == total) std::fputs("\r\033[K", stderr);
+      std::fflush(stderr);
+    };
+  }
+  mkcclib::Expected<mkcclib::BuildReport> report = mkcclib::BuildFontFile(command.build, progress);
+  if (!report) {
+    if (show_progress) std::fputs("\r\033[K", stderr);
+    std::fprintf(stderr, "mkcclib: %s\n", report.error().c_str());
+    return 1;
+  }
+  if (!command.quiet) {
+    const int size = command.build.render.size;
+    std::printf("%s: %lld bytes, %d x %d dots, %s\n", command.build.output_path.c_str(),
+                static_cast<long long>(report->bytes), size, size,
+                command.build.skip_rows ? "GB rows 1..9 and 16..87" : "GB rows 1..87");
+    std::printf("from %s (%s)\n", command.build.font_path.c_str(),
+                report->font_description.c_str());
+    std::printf("drew %d of the %d assigned GB2312 characters", report->drawn, report->assigned);
+    if (report->assigned != mkcclib::kAssignedCharacters) {
+      std::printf(" in the rows written (%d in all)", mkcclib::kAssignedCharacters);
+    }
+    std::printf("\n");
+    if (!report->missing.empty()) {
+      std::printf("missing from the font (blank records):");
+      size_t shown = 0;
+      for (const mkcclib::GbPosition& p : report->missing) {
+        if (shown++ == 16) {
+          std::printf(" ... (%zu in all)", report->missing.size());
+          break;
+        }
+        std::printf(" %02X%02X", p.row_byte, p.cell_byte);
+      }
+      std::printf("\n");
+    }
+    if (report->moved > 0 || report->cut > 0) {
+      std::printf("%d glyphs moved in to stay whole, %d larger than the square\n", report->moved,
+                  report->cut);
+    }
+  }
+  return 0;
+}
+
+int RunDump(const mkcclib::CommandLine& command) {
+  int status = 0;
+  for (const mkcclib::GbPosition& code : command.dump_codes) {
+    mkcclib::Expected<std::string> text = mkcclib::DumpGlyph(command.dump, code);
+    if (!text) {
+      std::fprintf(stderr, "mkcclib: %s\n", text.error().c_str());
+      status = 1;
+      continue;
+    }
+    std::fputs(text->c_str(), stdout);
+  }
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  mkcclib::Expected<mkcclib::CommandLine> command = mkcclib::ParseCommandLine(args);
+  if (!command) {
+    std::fprintf(stderr, "mkcclib: %s\nTry 'mkcclib --help'.\n", command.error().c_str());
+    return 2;
+  }
+  switch (command->mode) {
+    case mkcclib::CommandLine::Mode::kHelp:
+      std::fputs(mkcclib::kUsage, stdout);
+      return 0;
+    case mkcclib::CommandLine::Mode::kDump:
+      return RunDump(*command);
+    case mkcclib::CommandLine::Mode::kBuild:
+      return RunBuild(*command);
+  }
+  return 0;
+}
