@@ -1,7 +1,9 @@
 // The clock: the local time of day in hours, minutes and seconds.
 #pragma once
 
+#include <cstddef>
 #include <memory>
+#include <vector>
 
 namespace platform {
 

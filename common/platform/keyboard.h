@@ -4,12 +4,15 @@
 
 #include <deque>
 #include <memory>
+#include <utility>
 
 namespace platform {
 
 inline constexpr int kKeyEsc = 27;
 inline constexpr int kScanPgUp = 73;
 inline constexpr int kScanPgDn = 81;
+// Ctrl-C read as a key; the console takes it for a Ctrl-Break press.
+inline constexpr int kKeyCtrlC = 3;
 
 class Keyboard {
  public:
@@ -19,6 +22,9 @@ class Keyboard {
   virtual int ReadKey() = 0;
   // Empties the keyboard buffer.
   virtual void Flush() = 0;
+  // False when there is nobody to press a key (no terminal): every read
+  // then returns ESC at once.
+  virtual bool HasTerminal() const { return true; }
 };
 
 // Reads the controlling terminal (/dev/tty) in non-canonical mode, never

@@ -38,6 +38,12 @@ class ScreenBackend {
   // The program ends: leave the terminal as it was found, with what was
   // written still on it, and the cursor below it.
   virtual void Finish(const class Screen& screen) = 0;
+  // One operation of the model is complete; a back end may write what it
+  // holds back now or wait for more (to coalesce bursts of updates).
+  virtual void OperationDone(const class Screen& /*screen*/) {}
+  // The program is about to wait for a key: everything must be shown now,
+  // the prompt included.
+  virtual void AwaitingKey(const class Screen& /*screen*/) {}
 };
 
 // Screen model in the manner of a PC text screen. Columns and rows are
@@ -51,10 +57,10 @@ class Screen {
   int Rows() const { return rows_; }
   int Columns() const { return kScreenColumns; }
 
-  void ClrScr();                                   // clears the window, cursor to its top-left
+  void ClrScr();  // clears the window, cursor to its top-left
   void Window(int left, int top, int right, int bottom);  // absolute screen coordinates
-  void GotoXY(int x, int y);                       // window-relative
-  int WhereX() const;                              // window-relative
+  void GotoXY(int x, int y);                              // window-relative
+  int WhereX() const;                                     // window-relative
   int WhereY() const;
   void SetAttr(uint8_t attr) { attr_ = attr; }
   uint8_t Attr() const { return attr_; }
@@ -62,7 +68,14 @@ class Screen {
   // the window at its bottom), BEL ignored, anything else a character that
   // advances the cursor and wraps at the window's right edge.
   void Write(std::string_view text);
+  // Like Write for characters only, but never wraps nor scrolls: text that
+  // does not fit is dropped and a character written in the window's last
+  // column leaves the cursor there. For a full one-row prompt.
+  void WriteClipped(std::string_view text);
+  // Clears from the cursor to the window's right edge; the cursor stays.
   void ClrEol();
+  // Shows everything now: the program is about to wait for a key.
+  void AwaitingKey();
   // Ends the program's use of the screen (see ScreenBackend::Finish).
   void Finish();
 
@@ -73,8 +86,16 @@ class Screen {
   int WindowTop() const { return top_; }
   int WindowRight() const { return right_; }
   int WindowBottom() const { return bottom_; }
+  // The cursor in screen coordinates.
+  int CursorColumn() const { return x_; }
+  int CursorRow() const { return y_; }
 
  private:
+  Cell& CellAt(int column, int row) { return cells_[(row - 1) * kScreenColumns + (column - 1)]; }
+  void NextLine();
+  void ScrollWindowUp();
+  void Notify();
+
   int rows_;
   std::vector<Cell> cells_;
   int left_ = 1, top_ = 1, right_ = kScreenColumns, bottom_;

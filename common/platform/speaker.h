@@ -1,6 +1,7 @@
 // The PC speaker: a tone of a given frequency for a given time.
 #pragma once
 
+#include <memory>
 #include <utility>
 #include <vector>
 

@@ -5,6 +5,7 @@
 // exit code 255.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
@@ -29,7 +30,7 @@ class TextConsole {
   Speaker& speaker() { return *speaker_; }
   CtrlBreak& ctrl_break() { return ctrl_break_; }
 
-  void Write(std::string_view text);  // checks Ctrl-Break first
+  void Write(std::string_view text);           // checks Ctrl-Break first
   void WriteLine(std::string_view text = {});  // text, then "\r\n"
   void ClrEol();
   void GotoXY(int x, int y);
@@ -39,7 +40,8 @@ class TextConsole {
   // Reads one key code (0 then the scan code for an extended key); checks
   // Ctrl-Break before and after the wait.
   int ReadKey();
-  // Ends the use of the terminal; safe to call more than once.
+  // Ends the use of the terminal; safe to call more than once. The keyboard
+  // gives the terminal its modes back when it is destroyed.
   void Finish();
 
  private:
@@ -49,6 +51,7 @@ class TextConsole {
   std::unique_ptr<Keyboard> keyboard_;
   std::unique_ptr<Speaker> speaker_;
   CtrlBreak ctrl_break_;
+  bool after_extended_prefix_ = false;
 };
 
 }  // namespace platform

@@ -1,0 +1,150 @@
+#include "common/platform/files.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <memory>
+#if defined(__APPLE__)
+#include <mach-o/dyld.h>
+#endif
+
+namespace platform {
+
+namespace {
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (Upper(a[i]) != Upper(b[i])) return false;
+  }
+  return true;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+struct DirCloser {
+  void operator()(DIR* dir) const { closedir(dir); }
+};
+using DirHandle = std::unique_ptr<DIR, DirCloser>;
+
+// The entry of `directory` whose name equals `name` ignoring case; the
+// smallest such name when there are several (a deterministic choice).
+std::string FindEntryIgnoringCase(const std::string& directory, std::string_view name) {
+  DirHandle dir(opendir(directory.empty() ? "." : directory.c_str()));
+  std::string best;
+  if (!dir) return best;
+  while (const dirent* entry = readdir(dir.get())) {
+    std::string_view candidate(entry->d_name);
+    if (SameIgnoringCase(candidate, name) && (best.empty() || candidate < best)) {
+      best = candidate;
+    }
+  }
+  return best;
+}
+
+// One part (name or extension) of a DOS wildcard match: "*" matches the
+// rest of the part, whatever follows it in the pattern; "?" matches one
+// character, or nothing once the name part has ended.
+bool MatchPart(std::string_view pattern, std::string_view part) {
+  size_t i = 0;
+  for (char p : pattern) {
+    if (p == '*') return true;
+    if (p == '?') {
+      if (i < part.size()) ++i;
+      continue;
+    }
+    if (i >= part.size() || Upper(p) != Upper(part[i])) return false;
+    ++i;
+  }
+  return i == part.size();
+}
+
+void SplitAtLastDot(std::string_view text, std::string_view& name, std::string_view& extension) {
+  const size_t dot = text.rfind('.');
+  if (dot == std::string_view::npos) {
+    name = text;
+    extension = {};
+  } else {
+    name = text.substr(0, dot);
+    extension = text.substr(dot + 1);
+  }
+}
+
+}  // namespace
+
+std::string ResolveExistingPath(std::string_view path) {
+  std::string given(path);
+  std::replace(given.begin(), given.end(), '\\', '/');
+  if (given.empty() || Exists(given)) return given;
+
+  std::string resolved = given[0] == '/' ? "/" : "";
+  size_t pos = 0;
+  while (pos <= given.size()) {
+    size_t slash = given.find('/', pos);
+    if (slash == std::string::npos) slash = given.size();
+    const std::string_view part = std::string_view(given).substr(pos, slash - pos);
+    pos = slash + 1;
+    if (part.empty()) continue;
+    std::string next = resolved + std::string(part);
+    if (part != "." && part != ".." && !Exists(next)) {
+      const std::string found = FindEntryIgnoringCase(resolved, part);
+      if (found.empty()) return given;
+      next = resolved + found;
+    }
+    resolved = next;
+    if (slash < given.size()) resolved += '/';
+  }
+  return resolved;
+}
+
+bool DosWildcardMatch(std::string_view pattern, std::string_view name) {
+  std::string_view pattern_name, pattern_extension, file_name, file_extension;
+  SplitAtLastDot(pattern, pattern_name, pattern_extension);
+  SplitAtLastDot(name, file_name, file_extension);
+  return MatchPart(pattern_name, file_name) && MatchPart(pattern_extension, file_extension);
+}
+
+std::vector<std::string> FindFiles(std::string_view directory, std::string_view pattern) {
+  std::vector<std::string> names;
+  std::string dir_path = directory.empty() ? std::string(".") : ResolveExistingPath(directory);
+  if (dir_path.empty()) dir_path = ".";
+  DirHandle dir(opendir(dir_path.c_str()));
+  if (!dir) return names;
+  if (dir_path.back() != '/') dir_path += '/';
+  while (const dirent* entry = readdir(dir.get())) {
+    const std::string_view name(entry->d_name);
+    if (name.empty() || name[0] == '.') continue;
+    if (!DosWildcardMatch(pattern, name)) continue;
+    struct stat st;
+    if (stat((dir_path + std::string(name)).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    names.emplace_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string OwnProgramPath() {
+#if defined(__APPLE__)
+  uint32_t size = 0;
+  _NSGetExecutablePath(nullptr, &size);
+  std::string path(size, '\0');
+  if (_NSGetExecutablePath(path.data(), &size) != 0) return {};
+  path.resize(path.find('\0') == std::string::npos ? path.size() : path.find('\0'));
+  return path;
+#else
+  std::string path(4096, '\0');
+  const ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
+  if (n <= 0 || static_cast<size_t>(n) >= path.size()) return {};
+  path.resize(static_cast<size_t>(n));
+  return path;
+#endif
+}
+
+}  // namespace platform

@@ -1,0 +1,97 @@
+#include "common/platform/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace platform {
+namespace {
+
+TEST(DosWildcardTest, MatchesAsDosDoes) {
+  const struct {
+    const char* pattern;
+    const char* name;
+    bool match;
+  } cases[] = {
+      {"*.GB", "MEMO.GB", true},
+      {"*.GB", "memo.gb", true},  // case is ignored
+      {"*.gb", "MEMO.Gb", true},
+      {"*.GB", "MEMO.HZ", false},
+      {"*.GB", "MEMO.GBX", false},
+      {"*.GB", "MEMO", false},
+      {"MEMO.?Z", "MEMO.HZ", true},
+      {"MEMO.?Z", "memo.hz", true},
+      {"MEMO.?Z", "MEMO.Z", false},
+      {"MEMO.?Z", "MEMO.HHZ", false},
+      {"MEMO?.GB", "MEMO.GB", true},  // "?" may match nothing at the end
+      {"MEMO?.GB", "MEMO1.GB", true},
+      {"MEMO?.GB", "MEMO12.GB", false},
+      {"*", "README", true},  // no extension in the pattern: none in the name
+      {"*", "MEMO.GB", false},
+      {"*.*", "MEMO.GB", true},
+      {"*.*", "README", true},
+      {"A*B.GB", "AXYZ.GB", true},  // what follows "*" in a part is ignored
+      {"A*B.GB", "A.GB", true},
+      {"A*B.GB", "B.GB", false},
+      {"MEMO.GB", "MEMO.GB", true},
+      {"MEMO.GB", "MEMOS.GB", false},
+      {"A.TAR.GZ", "a.tar.gz", true},  // split at the last full stop
+      {"*.GZ", "a.tar.gz", true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DosWildcardMatch(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
+  }
+}
+
+class FilesTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/tv_files_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void Touch(const std::string& name) { std::ofstream(dir_ + "/" + name) << "x"; }
+
+  std::string dir_;
+};
+
+TEST_F(FilesTest, FindFilesListsMatchingRegularVisibleFilesSorted) {
+  Touch("b.gb");
+  Touch("A.GB");
+  Touch("c.Gb");
+  Touch(".hidden.gb");
+  Touch("notes.hz");
+  mkdir((dir_ + "/dir.gb").c_str(), 0700);
+  symlink((dir_ + "/A.GB").c_str(), (dir_ + "/link.gb").c_str());
+  const std::vector<std::string> expected = {"A.GB", "b.gb", "c.Gb", "link.gb"};
+  EXPECT_EQ(FindFiles(dir_ + "/", "*.GB"), expected);
+  EXPECT_EQ(FindFiles(dir_, "NOTES.?Z"), std::vector<std::string>{"notes.hz"});
+  EXPECT_TRUE(FindFiles(dir_, "*.TXT").empty());
+  EXPECT_TRUE(FindFiles(dir_ + "/missing", "*.GB").empty());
+}
+
+TEST_F(FilesTest, ResolvesExistingPathsIgnoringCase) {
+  mkdir((dir_ + "/Docs").c_str(), 0700);
+  std::ofstream(dir_ + "/Docs/Memo.gb") << "x";
+  EXPECT_EQ(ResolveExistingPath(dir_ + "/Docs/Memo.gb"), dir_ + "/Docs/Memo.gb");
+  EXPECT_EQ(ResolveExistingPath(dir_ + "/DOCS/MEMO.GB"), dir_ + "/Docs/Memo.gb");
+  EXPECT_EQ(ResolveExistingPath(dir_ + "\\docs\\memo.GB"), dir_ + "/Docs/Memo.gb");
+  EXPECT_EQ(ResolveExistingPath(dir_ + "/DOCS"), dir_ + "/Docs");
+  // Nothing matches: the path as given, with "/" separators.
+  EXPECT_EQ(ResolveExistingPath(dir_ + "\\DOCS\\NEW.GB"), dir_ + "/DOCS/NEW.GB");
+  EXPECT_EQ(FindFiles(dir_ + "/DOCS/", "*.GB"), std::vector<std::string>{"Memo.gb"});
+}
+
+TEST(OwnProgramPathTest, NamesThisTest) {
+  const std::string path = OwnProgramPath();
+  ASSERT_FALSE(path.empty());
+  EXPECT_EQ(access(path.c_str(), X_OK), 0);
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,77 @@
+#include "common/platform/plain_screen.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace platform {
+namespace {
+
+// The plain back end writing into a pipe; Output() ends the screen and
+// returns everything written.
+class PlainScreenTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(pipe(fds_), 0);
+    screen_ = std::make_unique<Screen>(25, MakePlainBackend(fds_[1]));
+  }
+  void TearDown() override { close(fds_[0]); }
+  std::string Output() {
+    screen_.reset();
+    close(fds_[1]);
+    std::string out;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(fds_[0], buffer, sizeof buffer)) > 0) out.append(buffer, n);
+    return out;
+  }
+
+  int fds_[2];
+  std::unique_ptr<Screen> screen_;
+};
+
+TEST_F(PlainScreenTest, WritesEachFinishedLineOnceWithoutCursorCodes) {
+  Screen& s = *screen_;
+  s.SetAttr(kWhite);
+  s.Write("Banner\r\n");
+  s.GotoXY(1, 25);
+  s.SetAttr(kLightGrey);
+  s.Write("status line, never a finished line");
+  s.Window(1, 4, 80, 24);
+  s.Write("Printing A.GB (3 pages) - ");
+  const int x = s.WhereX();
+  for (int page = 1; page <= 3; ++page) {
+    s.GotoXY(x, 1);
+    s.Write("pg#=" + std::to_string(page) + "  ");
+    s.ClrEol();
+  }
+  s.GotoXY(x - 4, 1);
+  s.Write(" in 5 sec)");
+  s.ClrEol();
+  s.Write("\r\n");
+  s.Write("name\x1b[2J\r\n");
+  s.Write("unfinished");
+  EXPECT_EQ(Output(), "Banner\nPrinting A.GB (3 pages in 5 sec)\nname?[2J\nunfinished\n");
+}
+
+TEST_F(PlainScreenTest, ShowsAPromptOnceWhenWaitingForAKey) {
+  Screen& s = *screen_;
+  s.Window(1, 4, 80, 24);
+  s.Write("Printing A.GB (1 pages) - pg#=1");
+  s.Window(1, 25, 80, 25);
+  s.Write("Printing error.  Press any key to retry, or ESC to abort...");
+  s.AwaitingKey();
+  s.AwaitingKey();
+  s.GotoXY(1, 1);
+  s.Write("To stop printing, press CTRL-BREAK...");
+  s.Window(1, 4, 80, 24);
+  s.GotoXY(32, 1);
+  s.Write("\r\n*Aborted*\r\n");
+  EXPECT_EQ(Output(),
+            "Printing error.  Press any key to retry, or ESC to abort...\n"
+            "Printing A.GB (1 pages) - pg#=1\n*Aborted*\n");
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,115 @@
+#include "common/platform/process_signals.h"
+
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace platform::signals {
+
+namespace {
+
+// The only process-wide state of the suite: signal handlers can reach
+// nothing else.
+volatile sig_atomic_t break_signalled = 0;
+bool break_handler_installed = false;
+bool fatal_handlers_installed = false;
+
+volatile sig_atomic_t modes_valid = 0;
+int modes_fd = -1;
+struct termios saved_modes;
+
+volatile sig_atomic_t reset_valid = 0;
+int reset_fd = -1;
+char reset_bytes[kMaxResetBytes];
+size_t reset_size = 0;
+
+constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGABRT,
+                                 SIGSEGV, SIGBUS, SIGFPE,  SIGILL};
+
+void OnBreak(int) { break_signalled = 1; }
+
+void RestoreTerminal() {
+  if (reset_valid) {
+    size_t done = 0;
+    while (done < reset_size) {
+      ssize_t n = write(reset_fd, reset_bytes + done, reset_size - done);
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+  }
+  if (modes_valid) tcsetattr(modes_fd, TCSAFLUSH, &saved_modes);
+}
+
+void OnFatal(int sig) {
+  RestoreTerminal();
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void InstallFatalHandlers() {
+  if (fatal_handlers_installed) return;
+  fatal_handlers_installed = true;
+  for (int sig : kFatalSignals) {
+    struct sigaction old;
+    if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = OnFatal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    sigaction(sig, &action, nullptr);
+  }
+}
+
+}  // namespace
+
+void InstallBreakHandler() {
+  if (break_handler_installed) return;
+  break_handler_installed = true;
+  SetBreakArmed(false);
+}
+
+bool BreakHandlerInstalled() { return break_handler_installed; }
+
+void SetBreakArmed(bool on) {
+  if (!break_handler_installed) return;
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = on ? OnBreak : SIG_IGN;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART: a blocked call returns and the break is seen
+  sigaction(SIGINT, &action, nullptr);
+}
+
+bool TakeBreakSignal() {
+  if (!break_signalled) return false;
+  break_signalled = 0;
+  return true;
+}
+
+bool BreakSignalWaiting() { return break_signalled != 0; }
+
+void SetTerminalModesToRestore(int fd, const termios& saved) {
+  modes_valid = 0;
+  modes_fd = fd;
+  saved_modes = saved;
+  modes_valid = 1;
+  InstallFatalHandlers();
+}
+
+void ClearTerminalModesToRestore() { modes_valid = 0; }
+
+void SetScreenReset(int fd, std::string_view bytes) {
+  reset_valid = 0;
+  reset_fd = fd;
+  reset_size = bytes.size() < kMaxResetBytes ? bytes.size() : kMaxResetBytes;
+  std::memcpy(reset_bytes, bytes.data(), reset_size);
+  reset_valid = 1;
+  InstallFatalHandlers();
+}
+
+void ClearScreenReset() { reset_valid = 0; }
+
+}  // namespace platform::signals

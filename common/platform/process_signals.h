@@ -1,0 +1,32 @@
+// Process-wide signal state, kept in this one place: the SIGINT flag of the
+// Ctrl-Break switch, and what must be undone on the terminal when a fatal
+// signal ends the program. Everything a signal handler touches lives here.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+struct termios;
+
+namespace platform::signals {
+
+// SIGINT: the handler sets a flag; SetBreakArmed(false) ignores the signal.
+void InstallBreakHandler();
+bool BreakHandlerInstalled();
+void SetBreakArmed(bool on);
+// Returns whether a SIGINT came since the last call, and forgets it.
+bool TakeBreakSignal();
+// Whether a SIGINT came and was not yet taken.
+bool BreakSignalWaiting();
+
+// Fatal signals (SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, ...): the terminal modes
+// saved by the keyboard are put back, the screen's reset bytes are written,
+// and the signal then takes its default course.
+void SetTerminalModesToRestore(int fd, const termios& saved);
+void ClearTerminalModesToRestore();
+// At most kMaxResetBytes bytes are kept.
+inline constexpr size_t kMaxResetBytes = 64;
+void SetScreenReset(int fd, std::string_view bytes);
+void ClearScreenReset();
+
+}  // namespace platform::signals

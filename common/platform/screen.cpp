@@ -1,0 +1,171 @@
+#include "common/platform/screen.h"
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+constexpr int kMinRows = 24;
+}  // namespace
+
+Screen::Screen(int rows, std::unique_ptr<ScreenBackend> backend)
+    : rows_(std::max(rows, kMinRows)),
+      cells_(static_cast<size_t>(rows_) * kScreenColumns),
+      bottom_(rows_),
+      backend_(std::move(backend)) {}
+
+Screen::~Screen() { Finish(); }
+
+void Screen::Notify() {
+  if (backend_) backend_->OperationDone(*this);
+}
+
+void Screen::ClrScr() {
+  for (int row = top_; row <= bottom_; ++row) {
+    for (int column = left_; column <= right_; ++column) CellAt(column, row) = Cell{' ', attr_};
+  }
+  x_ = left_;
+  y_ = top_;
+  if (backend_) {
+    if (left_ == 1 && top_ == 1 && right_ == kScreenColumns && bottom_ == rows_) {
+      backend_->Clear();
+    }
+    for (int row = top_; row <= bottom_; ++row) backend_->RowChanged(*this, row, left_, right_);
+    backend_->CursorMoved(x_, y_);
+  }
+  Notify();
+}
+
+void Screen::Window(int left, int top, int right, int bottom) {
+  if (left < 1 || top < 1 || right > kScreenColumns || bottom > rows_ || left > right ||
+      top > bottom) {
+    return;
+  }
+  left_ = left;
+  top_ = top;
+  right_ = right;
+  bottom_ = bottom;
+  x_ = left_;
+  y_ = top_;
+  if (backend_) backend_->CursorMoved(x_, y_);
+  Notify();
+}
+
+void Screen::GotoXY(int x, int y) {
+  if (x < 1 || y < 1 || x > right_ - left_ + 1 || y > bottom_ - top_ + 1) return;
+  x_ = left_ + x - 1;
+  y_ = top_ + y - 1;
+  if (backend_) backend_->CursorMoved(x_, y_);
+  Notify();
+}
+
+int Screen::WhereX() const { return x_ - left_ + 1; }
+int Screen::WhereY() const { return y_ - top_ + 1; }
+
+void Screen::ScrollWindowUp() {
+  for (int row = top_; row < bottom_; ++row) {
+    for (int column = left_; column <= right_; ++column) {
+      CellAt(column, row) = CellAt(column, row + 1);
+    }
+  }
+  for (int column = left_; column <= right_; ++column) CellAt(column, bottom_) = Cell{' ', attr_};
+  if (backend_) backend_->Scrolled(*this, top_, bottom_, left_, right_);
+}
+
+void Screen::NextLine() {
+  if (backend_) backend_->LineEnded(*this, y_);
+  if (y_ < bottom_) {
+    ++y_;
+  } else {
+    ScrollWindowUp();
+  }
+}
+
+void Screen::Write(std::string_view text) {
+  // Changed cells of the current row, reported in one piece.
+  int first = 0, last = 0;
+  auto report = [&] {
+    if (backend_ && first != 0) backend_->RowChanged(*this, y_, first, last);
+    first = 0;
+  };
+  for (char ch : text) {
+    switch (ch) {
+      case '\r':
+        x_ = left_;
+        break;
+      case '\n':
+        report();
+        NextLine();
+        break;
+      case '\a':
+        break;
+      default:
+        CellAt(x_, y_) = Cell{ch, attr_};
+        if (first == 0) first = x_;
+        last = x_;
+        if (x_ < right_) {
+          ++x_;
+        } else {
+          report();
+          x_ = left_;
+          NextLine();
+        }
+        break;
+    }
+  }
+  report();
+  if (backend_) backend_->CursorMoved(x_, y_);
+  Notify();
+}
+
+void Screen::WriteClipped(std::string_view text) {
+  int first = 0, last = 0;
+  for (char ch : text) {
+    if (ch == '\r' || ch == '\n' || ch == '\a') continue;
+    CellAt(x_, y_) = Cell{ch, attr_};
+    if (first == 0) first = x_;
+    last = x_;
+    if (x_ == right_) break;
+    ++x_;
+  }
+  if (backend_) {
+    if (first != 0) backend_->RowChanged(*this, y_, first, last);
+    backend_->CursorMoved(x_, y_);
+  }
+  Notify();
+}
+
+void Screen::ClrEol() {
+  for (int column = x_; column <= right_; ++column) CellAt(column, y_) = Cell{' ', attr_};
+  if (backend_) {
+    backend_->RowChanged(*this, y_, x_, right_);
+    backend_->CursorMoved(x_, y_);
+  }
+  Notify();
+}
+
+void Screen::AwaitingKey() {
+  if (backend_ && !finished_) backend_->AwaitingKey(*this);
+}
+
+void Screen::Finish() {
+  if (finished_) return;
+  finished_ = true;
+  if (backend_) backend_->Finish(*this);
+}
+
+const Cell& Screen::At(int column, int row) const {
+  static const Cell kOutside{};
+  if (column < 1 || column > kScreenColumns || row < 1 || row > rows_) return kOutside;
+  return cells_[(row - 1) * kScreenColumns + (column - 1)];
+}
+
+std::string Screen::RowText(int row) const {
+  std::string text;
+  if (row < 1 || row > rows_) return text;
+  for (int column = 1; column <= kScreenColumns; ++column) text += At(column, row).ch;
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+}  // namespace platform

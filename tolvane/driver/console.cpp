@@ -1,0 +1,83 @@
+#include "tolvane/driver/console.h"
+
+#include "common/platform/program_exit.h"
+
+namespace tolvane {
+
+namespace {
+
+constexpr size_t kFatalMessageLimit = 255;
+constexpr size_t kPromptLimit = 80;
+// The end of a printing-error prompt that nobody can answer: an abort that
+// nobody chose is not a success.
+constexpr int kUnansweredPromptExitCode = 1;
+
+}  // namespace
+
+Console::Console(platform::TextConsole& io, const PrintSettings& settings)
+    : io_(io), settings_(settings) {}
+
+void Console::ShowStatusLine() {
+  platform::Screen& screen = io_.screen();
+  screen.Window(1, 1, screen.Columns(), screen.Rows());
+  io_.GotoXY(1, screen.Rows());
+  io_.SetAttr(platform::kLightGrey);
+  io_.Write(kStatusLineText);
+  io_.ClrEol();
+}
+
+void Console::OpenConsoleWindow() {
+  platform::Screen& screen = io_.screen();
+  screen.Window(1, 4, screen.Columns(), screen.Rows() - 1);
+}
+
+void Console::Beep() {
+  if (!settings_.BEEP) return;
+  io_.speaker().Tone(1600, 200);
+  io_.speaker().Tone(800, 400);
+}
+
+void Console::FatalError(std::string_view message) {
+  Beep();
+  io_.Write("\r\nError: ");
+  io_.Write(message.substr(0, kFatalMessageLimit));
+  io_.WriteLine();
+  throw platform::ProgramExit{1};
+}
+
+int Console::StatusLinePrompt(std::string_view message) {
+  platform::Screen& screen = io_.screen();
+  const ConsolePosition where = Where();
+  const int left = screen.WindowLeft(), top = screen.WindowTop();
+  const int right = screen.WindowRight(), bottom = screen.WindowBottom();
+  const uint8_t attr = screen.Attr();
+
+  screen.Window(1, screen.Rows(), screen.Columns(), screen.Rows());
+  io_.SetAttr(platform::kWhite);
+  // The row is cleared first: a message of the full 80 bytes leaves the
+  // cursor on its last character.
+  io_.ClrEol();
+  screen.WriteClipped(message.substr(0, kPromptLimit));
+  Beep();
+  int key = io_.ReadKey();
+  if (key == 0) key = io_.ReadKey();
+
+  io_.SetAttr(platform::kLightGrey);
+  io_.GotoXY(1, 1);
+  io_.Write(kStatusLineText);
+  io_.ClrEol();
+  screen.Window(left, top, right, bottom);
+  GotoXY(where);
+  io_.SetAttr(attr);
+  if (key >= 'a' && key <= 'z') key -= 'a' - 'A';
+  return key;
+}
+
+void Console::PrintingErrorPrompt() {
+  if (StatusLinePrompt(kPrintingErrorText) != platform::kKeyEsc) return;
+  io_.Write("\r\n*Aborted*");
+  io_.WriteLine();
+  throw platform::ProgramExit{io_.keyboard().HasTerminal() ? 0 : kUnansweredPromptExitCode};
+}
+
+}  // namespace tolvane
