@@ -108,6 +108,64 @@ inline bool HandleGbModeByte(PageReadState& state, PageCursor& cursor, InputFile
   return StorePair(cursor, r, c, hzskip);
 }
 
+// The fast path: a run of the commonest items, taken straight from the input
+// buffer with the current line held in registers. In ASCII mode these are
+// printable ASCII bytes other than "~" and whole 8-bit GB characters; in GB
+// mode spaces and whole characters in 7-bit or 8-bit form. Each item is
+// handled exactly as the rules below would handle it, the line-full rule
+// included. The run stops before any other item and before the last
+// buffered byte, which the rule-by-rule path then takes. True when the page
+// ends (at the code limit).
+template <bool kGbMode>
+bool FastRun(PageCursor& cursor, InputFile& in, bool hzskip) {
+  const InputFile::Span span = in.Buffered();
+  const uint8_t* p = span.begin;
+  PageCursor::Run run = cursor.Take();
+  bool page_ends = false;
+  while (span.end - p >= 2) {
+    const uint8_t b = p[0];
+    const uint8_t c = p[1];
+    uint8_t r;
+    uint8_t cell;
+    if (!kGbMode && b >= 0x20 && b <= 0x7F && b != kTilde) {
+      run.data[run.len++] = b;
+      ++p;
+      goto line_full;
+    } else if (kGbMode && b == ' ') {
+      run.data[run.len++] = b;
+      ++p;
+      goto line_full;
+    } else if (IsRowByte(b) && IsCellByte(c)) {
+      r = b;
+      cell = c;
+    } else if (kGbMode && b >= 0x21 && b <= 0x77 && c >= 0x21 && c <= 0x7E) {
+      r = static_cast<uint8_t>(b + 0x80);
+      cell = static_cast<uint8_t>(c + 0x80);
+    } else {
+      break;
+    }
+    if (hzskip && IsSkippedRow(r)) break;
+    run.data[run.len] = r;
+    run.data[run.len + 1] = cell;
+    run.len += 2;
+    p += 2;
+    if (run.ListCode(MakeGbCode(r, cell))) {
+      page_ends = true;
+      break;
+    }
+  line_full:
+    if (run.len >= run.width) {
+      cursor.Put(run);
+      cursor.NewLine();
+      run = cursor.Take();
+      if (cursor.PageFull()) break;
+    }
+  }
+  cursor.Put(run);
+  in.Consume(static_cast<size_t>(p - span.begin));
+  return page_ends;
+}
+
 }  // namespace
 
 void ReadGbHzPage(PageReadState& state) {
@@ -115,6 +173,10 @@ void ReadGbHzPage(PageReadState& state) {
   InputFile& in = *state.input;
   const bool hzskip = state.settings->HZSKIP;
   for (;;) {
+    if (in.AtEnd() || cursor.PageFull()) return;
+    if (state.HzMode ? FastRun<true>(cursor, in, hzskip) : FastRun<false>(cursor, in, hzskip)) {
+      return;
+    }
     if (in.AtEnd() || cursor.PageFull()) return;
     const uint8_t b = in.ReadByte();
     bool page_ends;

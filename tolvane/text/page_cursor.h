@@ -28,9 +28,14 @@ class PageCursor {
     list_.missing = 0;
     data_ = pagesize_ >= 1 ? page_.LineData(1) : nullptr;
   }
-  // Ends the page: stores the length of the current line.
+  // Ends the page: stores the length of the current line, and counts in
+  // missing the listed codes that have no FontSlot (the ResidentMap does not
+  // change while a page is read, so this is the count at listing time).
   ~PageCursor() {
     if (line_ <= pagesize_) page_.MutableLength(line_) = static_cast<uint8_t>(len_);
+    int missing = 0;
+    for (int i = 0; i < list_.count; ++i) missing += resident_.IsResident(list_.codes[i]) ? 0 : 1;
+    list_.missing = static_cast<uint16_t>(missing);
   }
   PageCursor(const PageCursor&) = delete;
   PageCursor& operator=(const PageCursor&) = delete;
@@ -78,12 +83,51 @@ class PageCursor {
   // PageCodeLimit. PageCodeLimit must be at least 1.
   bool AppendCode(GbCode code) {
     Append2(GbRowByte(code), GbCellByte(code));
-    uint8_t& seen = seen_[GbIndex(code)];
-    if (seen) return false;
-    seen = 1;
-    list_.codes[list_.count++] = code;
-    if (!resident_.IsResident(code)) ++list_.missing;
+    return ListCode(code);
+  }
+
+  // Lists a code that has just been appended (see AppendCode). Written
+  // without branches on the seen flag, which text makes unpredictable:
+  // codes[count] is in range because count < PageCodeLimit here.
+  bool ListCode(GbCode code) {
+    const int index = GbIndex(code);
+    const unsigned fresh = seen_[index] ^ 1u;
+    seen_[index] = 1;
+    list_.codes[list_.count] = code;
+    list_.count = static_cast<uint16_t>(list_.count + fresh);
     return list_.count >= list_.PageCodeLimit;
+  }
+
+  // For the readers' fast paths: a copy of the cursor's working state to
+  // work on in registers (stores into the line may alias anything in
+  // memory), handed back with Put() before the cursor is used again.
+  struct Run {
+    uint8_t* data;
+    int len;
+    int width;
+    int count;
+    int limit;
+    GbCode* codes;
+    uint8_t* seen;
+
+    // As PageCursor::ListCode.
+    bool ListCode(GbCode code) {
+      const int index = GbIndex(code);
+      const unsigned fresh = seen[index] ^ 1u;
+      seen[index] = 1;
+      codes[count] = code;
+      count += static_cast<int>(fresh);
+      return count >= limit;
+    }
+  };
+  Run Take() const {
+    return {data_,       len_, width_, list_.count, list_.PageCodeLimit, list_.codes.data(),
+            seen_.data()};
+  }
+  void Put(const Run& run) {
+    data_ = run.data;
+    len_ = run.len;
+    list_.count = static_cast<uint16_t>(run.count);
   }
 
  private:
