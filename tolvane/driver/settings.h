@@ -13,32 +13,31 @@ namespace tolvane {
 // is the open end of a range ("#-", and the default).
 inline constexpr uint32_t kNoLastPage = 0xFFFFFFFFu;
 
-inline constexpr const char kDefaultAsciiFontMacro[] =
-    "\x1b&f6x1y0X\x1b(s0p12h0s0b3T\x1b&f1X";
+inline constexpr const char kDefaultAsciiFontMacro[] = "\x1b&f6x1y0X\x1b(s0p12h0s0b3T\x1b&f1X";
 // Index (0-based) of the typeface digit inside the macro: its 22nd byte.
 inline constexpr int kMacroTypefaceIndex = 21;
 
 struct PrintSettings {
-  std::string OutputName = "LPT1";          // text, at most 80 bytes; key OUTPUT
-  std::string FontFileName = "CCLIB.24";    // text, at most 80 bytes; key GLIMRA
+  std::string OutputName = "LPT1";        // text, at most 80 bytes; key OUTPUT
+  std::string FontFileName = "CCLIB.24";  // text, at most 80 bytes; key GLIMRA
   int32_t HZHEADER = 0;
-  uint8_t HZSIZE = 24;                      // 24 or 48
+  uint8_t HZSIZE = 24;  // 24 or 48
   bool HZSKIP = false;
   bool PAUSE = false;
-  uint8_t HPSOFT = 8;                       // 1..87
+  uint8_t HPSOFT = 8;  // 1..87
   uint8_t COPIES = 1;
   uint8_t LEFTMARGIN = 5;
   uint16_t TOPMARGIN = 100;
-  double LINESPACING = 4.8;                 // lines per inch, > 0
-  uint8_t LINEWIDTH = 84;                   // 1..254
-  uint8_t PAGESIZE = 44;                    // >= 1
+  double LINESPACING = 4.8;  // lines per inch, > 0
+  uint8_t LINEWIDTH = 84;    // 1..254
+  uint8_t PAGESIZE = 44;     // >= 1
   bool PAGENUM = true;
-  uint8_t PAGEPOS = 2;                      // 1..6
+  uint8_t PAGEPOS = 2;  // 1..6
   bool FILENAME = false;
   bool BIG5 = false;
   bool BEEP = false;
   bool ContinuousNumbering = false;
-  char AsciiTypeface = '3';                 // '3' Courier, '6' Letter Gothic
+  char AsciiTypeface = '3';                             // '3' Courier, '6' Letter Gothic
   std::string AsciiFontMacro = kDefaultAsciiFontMacro;  // 28 bytes
   uint32_t FirstPageNumber = 1;
   uint32_t PrintFrom = 1;

@@ -1,0 +1,343 @@
+#include "tolvane/driver/command_line.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "common/platform/files.h"
+#include "common/platform/program_exit.h"
+#include "common/text_util.h"
+
+namespace tolvane {
+namespace {
+
+int32_t NumberValue(std::string_view value) { return tv::ParseInteger(value).value_or(0); }
+uint8_t Low8(int32_t v) { return static_cast<uint8_t>(static_cast<uint32_t>(v) & 0xFF); }
+uint16_t Low16(int32_t v) { return static_cast<uint16_t>(static_cast<uint32_t>(v) & 0xFFFF); }
+
+// "+" or "-" exactly: sets the flag; anything else leaves it.
+void PlusMinus(const std::string& value, bool& flag) {
+  if (value == "+") flag = true;
+  if (value == "-") flag = false;
+}
+
+// A page number of "/r": decimal digits only, 1..65535.
+std::optional<uint32_t> PageNumber(std::string_view text) {
+  if (text.empty() || text.size() > 5) return std::nullopt;
+  uint32_t n = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + static_cast<uint32_t>(c - '0');
+  }
+  if (n == 0 || n > 65535) return std::nullopt;
+  return n;
+}
+
+// Removes the temporary file of "/!" on every way out of its job.
+class TempFile {
+ public:
+  TempFile() = default;
+  ~TempFile() {
+    if (fd_ >= 0) close(fd_);
+    if (!path_.empty()) unlink(path_.c_str());
+  }
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+
+  bool Create(const std::string& pattern) {
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    fd_ = mkostemp(name.data(), O_CLOEXEC);
+    if (fd_ < 0) return false;
+    path_ = name.data();
+    return true;
+  }
+  int fd() const { return fd_; }
+  const std::string& path() const { return path_; }
+  // Closes the file; false when the close failed.
+  bool CloseFile() {
+    int fd = fd_;
+    fd_ = -1;
+    return close(fd) == 0 || errno == EINTR;
+  }
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+};
+
+bool WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// An argument that begins with "/" is an option, except for an absolute
+// path: one whose first component, up to the next "/", is a directory that
+// exists ("/tmp/memo.gb", "/home/..."). No option text holds a "/" after its
+// first character but a "/z" font name, and "/zfonts/..." names no
+// directory of the root.
+bool IsAbsolutePath(std::string_view argument) {
+  if (argument.empty() || argument[0] != '/') return false;
+  const size_t slash = argument.find('/', 1);
+  if (slash == std::string_view::npos || slash == 1) return false;
+  const std::string first = platform::ResolveExistingPath(argument.substr(0, slash));
+  struct stat st;
+  return stat(first.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+std::string_view DirectoryPart(std::string_view path) {
+  size_t cut = path.find_last_of("/\\");
+  return cut == std::string_view::npos ? std::string_view{} : path.substr(0, cut + 1);
+}
+
+std::string_view NamePart(std::string_view path) { return path.substr(DirectoryPart(path).size()); }
+
+bool ParsePageRange(std::string_view value, uint32_t& from, uint32_t& to) {
+  size_t dash = value.find('-');
+  std::optional<uint32_t> first, last;
+  if (dash == std::string_view::npos) {  // "#"
+    first = last = PageNumber(value);
+    if (!first) return false;
+  } else if (dash == 0) {  // "-#"
+    first = 1;
+    last = PageNumber(value.substr(1));
+    if (!last) return false;
+  } else if (dash == value.size() - 1) {  // "#-"
+    first = PageNumber(value.substr(0, dash));
+    last = kNoLastPage;
+    if (!first) return false;
+  } else {  // "#-#"
+    first = PageNumber(value.substr(0, dash));
+    last = PageNumber(value.substr(dash + 1));
+    if (!first || !last || *first > *last) return false;
+  }
+  from = *first;
+  to = *last;
+  return true;
+}
+
+void CommandLine::Run(std::span<const std::string> arguments) {
+  for (const std::string& argument : arguments) HandleArgument(argument);
+}
+
+void CommandLine::HandleArgument(std::string_view argument) {
+  argument = argument.substr(0, kArgumentLimit);
+  if (argument.size() >= 2 && (argument[0] == '/' || argument[0] == '-') &&
+      !IsAbsolutePath(argument)) {
+    std::string rest = tv::UpperCase(argument.substr(1));
+    HandleOption(argument, rest[0], rest.substr(1));
+  } else {
+    HandleFileArgument(std::string(argument));
+  }
+}
+
+void CommandLine::HandleOption(std::string_view argument, char letter, const std::string& value) {
+  PrintSettings& s = settings_;
+  switch (letter) {
+    case '5':
+      PlusMinus(value, s.BIG5);
+      if (value.size() == 1) actions_.SelectReader();
+      break;
+    case 'B':
+      PlusMinus(value, s.BEEP);
+      break;
+    case 'C':
+      s.COPIES = Low8(NumberValue(value));
+      actions_.SendCommand("\x1b&l" + std::to_string(s.COPIES) + "X");
+      break;
+    case 'F':
+      PlusMinus(value, s.FILENAME);
+      break;
+    case 'G':
+      if (value.size() == 1) {
+        if (value == "+" && s.AsciiTypeface == '3') s.AsciiTypeface = '6';
+        if (value == "-" && s.AsciiTypeface == '6') s.AsciiTypeface = '3';
+        s.AsciiFontMacro[kMacroTypefaceIndex] = s.AsciiTypeface;
+        actions_.SendCommand(s.AsciiFontMacro);
+      }
+      break;
+    case 'H': {
+      std::optional<double> lpi = tv::ParseDecimal(value);
+      s.LINESPACING = (lpi && *lpi > 0) ? *lpi : 4.8;
+      actions_.SendLineSpacing();
+      break;
+    }
+    case 'K':
+      PlusMinus(value, s.ContinuousNumbering);
+      break;
+    case 'L':
+      s.LEFTMARGIN = Low8(NumberValue(value));
+      actions_.SendCommand("\x1b&a" + std::to_string(s.LEFTMARGIN) + "L");
+      break;
+    case 'N':
+      if (value == "+" || value == "-") {
+        PlusMinus(value, s.PAGENUM);
+      } else if (std::optional<int32_t> n = tv::ParseInteger(value)) {
+        int16_t page = static_cast<int16_t>(Low16(*n));
+        if (page > 0) s.FirstPageNumber = static_cast<uint32_t>(page);
+      }
+      break;
+    case 'P':
+      if (value == "+" || value == "-") {
+        PlusMinus(value, s.PAUSE);
+      } else if (value.size() == 1 && value[0] >= '1' && value[0] <= '6') {
+        s.PAGEPOS = static_cast<uint8_t>(value[0] - '0');
+      }
+      break;
+    case 'R':
+      HandlePageRange(argument, value);
+      break;
+    case 'S':
+    case 'W':
+      HandleLines(argument, letter, value);
+      break;
+    case 'T':
+      s.TOPMARGIN = Low16(NumberValue(value));
+      break;
+    case 'Z':
+      HandleFont(value);
+      break;
+    case '!':
+      if (value.empty()) HandleStdin();
+      break;
+    default:
+      break;  // an unknown option letter is ignored
+  }
+}
+
+void CommandLine::HandlePageRange(std::string_view argument, const std::string& value) {
+  uint32_t from = 0, to = 0;
+  if (ParsePageRange(value, from, to)) {
+    settings_.PrintFrom = from;
+    settings_.PrintTo = to;
+  } else {
+    console_.WriteLine(std::string(argument) +
+                       ": page range must be #-#, -#, #- or # (pages 1..65535, first <= last)");
+  }
+}
+
+void CommandLine::HandleLines(std::string_view argument, char letter, const std::string& value) {
+  PrintSettings& s = settings_;
+  const uint8_t old_width = s.LINEWIDTH;
+  const uint8_t old_size = s.PAGESIZE;
+  const uint8_t n = Low8(NumberValue(value));
+  if (letter == 'S') {
+    if (n == 0) {
+      // A page of no lines would never take a byte of the input.
+      console_.WriteLine(std::string(argument) + ": page size must be 1..255 lines, kept " +
+                         std::to_string(old_size));
+      return;
+    }
+    s.PAGESIZE = n;
+  } else {
+    if (n == 0) {
+      // A line of no room cannot hold a single character.
+      console_.WriteLine(std::string(argument) + ": line width must be 1..254 bytes, kept " +
+                         std::to_string(old_width));
+      return;
+    }
+    s.LINEWIDTH = n > 254 ? 254 : n;  // as the configuration file caps it
+  }
+  if (s.LINEWIDTH != old_width || s.PAGESIZE != old_size) actions_.RecreateLines();
+}
+
+void CommandLine::HandleFont(const std::string& value) {
+  std::string fields[4];
+  size_t pos = 0;
+  for (int i = 0; i < 4 && pos <= value.size(); ++i) {
+    size_t comma = value.find(',', pos);
+    size_t end = comma == std::string::npos ? value.size() : comma;
+    fields[i] = tv::CutTo(std::string_view(value).substr(pos, end - pos), kFontFieldLimit);
+    pos = comma == std::string::npos ? value.size() + 1 : comma + 1;
+  }
+  PrintSettings& s = settings_;
+  if (!fields[0].empty()) {
+    if (!actions_.CanOpenForReading(fields[0])) {
+      console_.WriteLine("Can't open new font: " + fields[0]);
+      return;
+    }
+    s.FontFileName = fields[0];
+  }
+  if (std::optional<int32_t> header = tv::ParseInteger(fields[1]); header && *header >= 0) {
+    s.HZHEADER = *header;
+  }
+  if (fields[2] == "24") s.HZSIZE = 24;
+  if (fields[2] == "48") s.HZSIZE = 48;
+  if (fields[3] == "1" || fields[3] == "Y") s.HZSKIP = true;
+  if (fields[3] == "0" || fields[3] == "N") s.HZSKIP = false;
+  actions_.ReopenFont();
+}
+
+void CommandLine::HandleStdin() {
+  std::string dir = stdin_.temp_dir;
+  if (dir.empty()) {
+    const char* env = std::getenv("TMPDIR");
+    dir = (env != nullptr && env[0] != '\0') ? env : "/tmp";
+  }
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  const std::string pattern = dir + "/TOLVANE.TMP.XXXXXX";
+  TempFile temp;
+  if (!temp.Create(pattern)) {
+    console_.WriteLine("Can't create tmpfile: " + pattern);
+    return;
+  }
+  char block[kStdinBlock];
+  // A pipe may deliver short blocks long before its end: only a read of
+  // 0 bytes is the end.
+  for (;;) {
+    ssize_t n = read(stdin_.fd, block, sizeof block);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      console_.WriteLine(std::string("Can't read stdin: ") + std::strerror(errno));
+      return;  // nothing is printed; the temporary file goes
+    }
+    if (n == 0) break;
+    if (!WriteAll(temp.fd(), block, static_cast<size_t>(n))) {
+      platform::RunTimeErrorStop(platform::kDiskWriteError, temp.path());
+    }
+  }
+  if (!temp.CloseFile()) platform::RunTimeErrorStop(platform::kDiskWriteError, temp.path());
+  actions_.PrintFile(temp.path(), kStdinShownName);
+}
+
+void CommandLine::HandleFileArgument(const std::string& argument) {
+  const std::string_view dir = DirectoryPart(argument);
+  std::string name(NamePart(argument));
+  std::string searched = argument;
+  bool appended = false;
+  if (name.find('.') == std::string::npos) {
+    searched = tv::CutTo(argument + ".GB", kArgumentLimit);
+    appended = searched.size() == argument.size() + 3;
+  }
+  std::vector<std::string> found =
+      platform::FindFiles(dir, std::string_view(searched).substr(dir.size()));
+  if (found.empty() && appended) {
+    searched.replace(searched.size() - 3, 3, ".HZ");
+    found = platform::FindFiles(dir, std::string_view(searched).substr(dir.size()));
+  }
+  if (found.empty()) {
+    console_.WriteLine(searched + " : no such file(s)");
+    return;
+  }
+  for (const std::string& file : found) {
+    actions_.PrintFile(tv::CutTo(std::string(dir) + file, kArgumentLimit), file);
+  }
+}
+
+}  // namespace tolvane

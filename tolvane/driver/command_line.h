@@ -1,0 +1,86 @@
+// The command line of the print driver: options change PrintSettings at
+// once (some also send a printer command), file arguments are expanded and
+// every matching file is printed as a print job, "/!" prints standard input.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "tolvane/driver/console.h"
+#include "tolvane/driver/settings.h"
+
+namespace tolvane {
+
+// Each argument is taken as at most this many bytes.
+inline constexpr size_t kArgumentLimit = 79;
+// Each "/z" field is cut to this many bytes.
+inline constexpr size_t kFontFieldLimit = 67;
+// "/!" reads standard input in blocks of this size.
+inline constexpr size_t kStdinBlock = 4096;
+// The name a print job of standard input shows.
+inline constexpr const char kStdinShownName[] = "stdin";
+
+// The side effects of the argument loop on the rest of the program.
+class ArgumentActions {
+ public:
+  virtual ~ArgumentActions() = default;
+  // Sends a command to the printer with operator retry ("/c", "/l", "/g").
+  virtual void SendCommand(std::string_view bytes) = 0;
+  // Sends the line-spacing command for the current LINESPACING ("/h").
+  virtual void SendLineSpacing() = 0;
+  // Releases the page lines and creates them for the current PAGESIZE and
+  // LINEWIDTH ("/s", "/w", only when one of them changed).
+  virtual void RecreateLines() = 0;
+  // Closes the font file, opens FontFileName again and resets the slot
+  // cache ("/z").
+  virtual void ReopenFont() = 0;
+  // Chooses the page reader again from BIG5 ("/5").
+  virtual void SelectReader() = 0;
+  // Prints one file as a print job; `shown_name` is what the job shows.
+  virtual void PrintFile(const std::string& path, const std::string& shown_name) = 0;
+  // Opens `path` for reading as a test and closes it again ("/z" field 0).
+  virtual bool CanOpenForReading(const std::string& path) = 0;
+};
+
+// Where "/!" puts standard input: a directory for the temporary file.
+struct StdinSource {
+  int fd = 0;            // standard input
+  std::string temp_dir;  // empty: $TMPDIR, else /tmp
+};
+
+class CommandLine {
+ public:
+  CommandLine(PrintSettings& settings, Console& console, ArgumentActions& actions,
+              StdinSource stdin_source = {})
+      : settings_(settings), console_(console), actions_(actions), stdin_(stdin_source) {}
+
+  // Handles the arguments from the first to the last.
+  void Run(std::span<const std::string> arguments);
+  // Handles one argument (cut to 79 bytes here).
+  void HandleArgument(std::string_view argument);
+
+ private:
+  void HandleOption(std::string_view argument, char letter, const std::string& value);
+  void HandlePageRange(std::string_view argument, const std::string& value);
+  void HandleLines(std::string_view argument, char letter, const std::string& value);
+  void HandleFont(const std::string& value);
+  void HandleStdin();
+  void HandleFileArgument(const std::string& argument);
+
+  PrintSettings& settings_;
+  Console& console_;
+  ArgumentActions& actions_;
+  StdinSource stdin_;
+};
+
+// The directory part of a path: up to and including the last "/" or "\".
+std::string_view DirectoryPart(std::string_view path);
+// The name after the directory part.
+std::string_view NamePart(std::string_view path);
+
+// A value of "/r": #-#, -#, #- or #, pages 1..65535, the first not above the
+// last; "#-" leaves the range open (kNoLastPage). False for anything else.
+bool ParsePageRange(std::string_view value, uint32_t& from, uint32_t& to);
+
+}  // namespace tolvane

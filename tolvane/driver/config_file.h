@@ -1,0 +1,41 @@
+// The configuration file "TOLVANE.CFG": lines of KEY = value that change
+// the built-in defaults of PrintSettings. Read once at start-up, from the
+// current directory, else from the program's own directory.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "tolvane/driver/settings.h"
+
+namespace tolvane {
+
+inline constexpr const char kConfigFileName[] = "TOLVANE.CFG";
+// A configuration line is read up to this many bytes; the rest is skipped.
+inline constexpr size_t kConfigLineLimit = 255;
+
+// Receives each message line (without its line end).
+using MessageSink = std::function<void(std::string_view)>;
+
+// Applies one configuration line (without its line end) to the settings.
+// `file_name` and `line_number` name the line in messages.
+void ApplyConfigLine(std::string_view line, std::string_view file_name, int line_number,
+                     PrintSettings& settings, const MessageSink& message);
+
+// Reads the open file descriptor `fd` line by line to its end (or to a SUB
+// byte) and applies every line. A read error stops the program with a
+// run-time error.
+void ReadConfigLines(int fd, std::string_view file_name, PrintSettings& settings,
+                     const MessageSink& message);
+
+// Finds the configuration file and reads it: first `current_dir` +
+// "TOLVANE.CFG" (shown as "TOLVANE.CFG"), then the directory part of
+// `program_path` + "TOLVANE.CFG" (shown as that path). Names are matched
+// case-insensitively. With neither, nothing changes and nothing is written.
+// `current_dir` is empty for the process's current directory (tests give a
+// directory ending in "/").
+void ReadConfigFile(PrintSettings& settings, std::string_view program_path,
+                    const MessageSink& message, std::string_view current_dir = {});
+
+}  // namespace tolvane

@@ -1,0 +1,147 @@
+#include "tolvane/driver/program.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "common/platform/files.h"
+#include "common/platform/program_exit.h"
+#include "tolvane/driver/config_file.h"
+#include "tolvane/printer/page_emitter.h"
+#include "tolvane/printer/printer_setup.h"
+
+namespace tolvane {
+
+const char* const kUsageLines[19] = {
+    "Usage: Tolvane [options] file1 [[options] file2 ...]",
+    "       (*,? are accepted in filenames; default file extension=.gb|.hz)",
+    "",
+    "To customize TOLVANE, please modify the file \"tolvane.cfg\",",
+    "Or, use the following command line options:",
+    "  /l# = left margin                  /t# = top margin in dots",
+    "  /w# = line width                   /s# = page size in lines",
+    "  /c# = number of copies             /g$ = switch Courier/Gothic(+|-)",
+    "  /f$ = print filename switch(+|-)   /b$ = speaker beeping switch(+|-) ",
+    "  /z$ = set new Chinese font ($=fontfile,header,size(24|48),skip(0|1))",
+    "  /5$ = toggle BIG5 and GB/HZ file print(+|-)",
+    "  /p$ = pause between pages(+|-), or page position(1..6)",
+    "  /n$ = new initial page number(#), or page number switch(+|-)",
+    "  /h# = line spacing in LPI          /! = take input via pipe/redirection",
+    "  /k$ = continous page numbering switch(+|-)",
+    "  /r$ = print specific page(s), valid patterns: #-# or -# or #- or #",
+    "",
+    "Note: An option begins with a / or -; No space is allowed within an option.",
+    "      Options must be separated in space(s).",
+};
+
+Program::Program(ProgramServices services)
+    : services_(std::move(services)), console_(services_.io, settings_) {
+  read_.input = &input_;
+  read_.page = &page_;
+  read_.list = &list_;
+  read_.resident = &cache_.resident_map();
+  read_.settings = &settings_;
+}
+
+Program::~Program() = default;
+
+int Program::Run(const std::vector<std::string>& arguments) {
+  platform::TextConsole& io = services_.io;
+  // 1. Ctrl-Break is ignored during the start-up; a clear screen.
+  io.ctrl_break().SetEnabled(false);
+  io.screen().ClrScr();
+  // 2. The banner in white, row 3 empty, then light grey from row 4.
+  io.SetAttr(platform::kWhite);
+  io.WriteLine(kBannerLine1);
+  io.WriteLine(kBannerLine2);
+  io.GotoXY(1, 4);
+  io.SetAttr(platform::kLightGrey);
+  // 3. No arguments: the usage text, and nothing else happens.
+  if (arguments.empty()) {
+    for (const char* line : kUsageLines) io.WriteLine(line);
+    return 0;
+  }
+  Startup();
+  CommandLine(settings_, console_, *this, services_.stdin_source).Run(arguments);
+  // The end: the printer output is closed; nothing more is sent.
+  if (!printer_->Close()) {
+    platform::RunTimeErrorStop(platform::kDiskWriteError, "closing the printer output");
+  }
+  return 0;
+}
+
+void Program::Startup() {
+  // 4. Built-in defaults (FontFileName "CCLIB.24", OutputName "LPT1").
+  settings_ = PrintSettings{};
+  // 5. The configuration file; its messages appear from row 4 on.
+  ReadConfigFile(
+      settings_, services_.program_path,
+      [this](std::string_view message) { console_.WriteLine(message); }, services_.config_dir);
+  // 6. The page lines; 7. the page code list.
+  page_.Create(settings_.PAGESIZE, settings_.LINEWIDTH);
+  list_.Create(static_cast<uint16_t>(settings_.HPSOFT * 94));
+  // 8. The font file (fatal when it cannot be opened).
+  font_.OpenFontFile(settings_, console_);
+  // 9. The printer output, switched to raw mode when it is a device.
+  std::unique_ptr<PrinterPort> port = services_.open_port(settings_.OutputName);
+  if (port == nullptr) console_.FatalError("can't initialize " + settings_.OutputName);
+  printer_ = std::make_unique<PrinterOutput>(std::move(port), console_);
+  // 10, 11. The set-up, with plain writes; any refused byte is fatal.
+  if (!SendPrinterSetup(*printer_, settings_, BuildLineSpacingCommand(settings_.LINESPACING))) {
+    console_.FatalError("can't initialize " + settings_.OutputName);
+  }
+  // 12. The slot cache: nothing resident, every slot free, queue empty.
+  cache_.Create(settings_.HPSOFT);
+  // 13. The input buffer belongs to the input file (32768 bytes).
+  // 14. The page reader.
+  reader_ = SelectPageReader(settings_.BIG5);
+  // 15. The status line; 16. Ctrl-Break from here on; 17. the console
+  // window, cursor at its top-left corner.
+  console_.ShowStatusLine();
+  services_.io.ctrl_break().SetEnabled(true);
+  console_.OpenConsoleWindow();
+}
+
+void Program::DeliverPending() {
+  if (printer_) printer_->DeliverPending();
+}
+
+void Program::SendCommand(std::string_view bytes) { printer_->SendToPrinter(bytes); }
+
+void Program::SendLineSpacing() {
+  printer_->SendToPrinter(BuildLineSpacingCommand(settings_.LINESPACING));
+}
+
+void Program::RecreateLines() { page_.Create(settings_.PAGESIZE, settings_.LINEWIDTH); }
+
+void Program::ReopenFont() {
+  font_.Close();
+  font_.OpenFontFile(settings_, console_);
+  cache_.ResetSlotCache();
+}
+
+void Program::SelectReader() { reader_ = SelectPageReader(settings_.BIG5); }
+
+void Program::PrintFile(const std::string& path, const std::string& shown_name) {
+  JobContext job{settings_, console_, services_.clock, read_, reader_, pending_, *this};
+  PrintJob(job, path, shown_name);
+}
+
+bool Program::CanOpenForReading(const std::string& path) {
+  const std::string resolved = platform::ResolveExistingPath(path);
+  const int fd = open(resolved.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  const bool is_file = fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
+  close(fd);
+  return is_file;
+}
+
+void Program::PrintPage(const JobPage& page) {
+  const auto number = static_cast<uint32_t>(page.number);
+  DownloadPagePass(cache_, list_, number, page.status, console_, font_, *printer_);
+  EmitPage(EmitPageContext{settings_, console_, page_, cache_, pending_, *printer_, number,
+                           page.file_name, page.status, *page.pause});
+}
+
+}  // namespace tolvane

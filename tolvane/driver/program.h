@@ -1,0 +1,91 @@
+// The print driver as one object: every table and buffer of a run, created
+// by the start-up and passed down from here. main makes one Program with the
+// real platform services; tests make one with a screen model, a set clock
+// and a printer port in memory.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/platform/clock.h"
+#include "common/platform/text_console.h"
+#include "tolvane/driver/command_line.h"
+#include "tolvane/driver/console.h"
+#include "tolvane/driver/print_job.h"
+#include "tolvane/driver/settings.h"
+#include "tolvane/printer/font_file.h"
+#include "tolvane/printer/printer_output.h"
+#include "tolvane/printer/printer_port.h"
+#include "tolvane/printer/slot_cache.h"
+#include "tolvane/text/input_file.h"
+#include "tolvane/text/page_buffer.h"
+#include "tolvane/text/page_reader.h"
+
+namespace tolvane {
+
+inline constexpr const char kBannerLine1[] = "Tolvane v2.6";
+inline constexpr const char kBannerLine2[] =
+    "Print Chinese GB/HZ/BIG5 files on a HP LaserJet plus/II/III/IV printer";
+// The usage text, one line per entry.
+extern const char* const kUsageLines[19];
+
+using PortOpener = std::function<std::unique_ptr<PrinterPort>(std::string_view output_name)>;
+
+// What the program is given from outside.
+struct ProgramServices {
+  platform::TextConsole& io;
+  platform::Clock& clock;
+  std::string program_path;  // its directory holds the fallback TOLVANE.CFG
+  std::string config_dir;    // where TOLVANE.CFG is looked for first ("": here)
+  StdinSource stdin_source;
+  PortOpener open_port = OpenPrinterPort;
+};
+
+class Program : private ArgumentActions, private PagePrinter {
+ public:
+  explicit Program(ProgramServices services);
+  ~Program() override;
+
+  // The start-up and the argument loop. Returns the exit code of a normal
+  // end (0); every other end is a platform::ProgramExit.
+  int Run(const std::vector<std::string>& arguments);
+
+  // At every end of the program: what was sent to the printer and not yet
+  // written out reaches it (no prompt).
+  void DeliverPending();
+
+  const PrintSettings& settings() const { return settings_; }
+
+ private:
+  void Startup();
+
+  // ArgumentActions.
+  void SendCommand(std::string_view bytes) override;
+  void SendLineSpacing() override;
+  void RecreateLines() override;
+  void ReopenFont() override;
+  void SelectReader() override;
+  void PrintFile(const std::string& path, const std::string& shown_name) override;
+  bool CanOpenForReading(const std::string& path) override;
+
+  // PagePrinter.
+  void PrintPage(const JobPage& page) override;
+
+  ProgramServices services_;
+  PrintSettings settings_;
+  Console console_;
+  PageBuffer page_;
+  PageCodeList list_;
+  PendingUses pending_{};
+  SlotCache cache_;
+  FontFile font_;
+  std::unique_ptr<PrinterOutput> printer_;
+  InputFile input_;
+  PageReadState read_;
+  PageReader reader_ = ReadGbHzPage;
+};
+
+}  // namespace tolvane
