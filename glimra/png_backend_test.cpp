@@ -1,0 +1,61 @@
+#include "glimra/png_backend.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "common/platform/program_exit.h"
+
+namespace glimra {
+namespace {
+
+TEST(ParseKeyListTest, NamesAndCodes) {
+  auto keys = ParseKeyList("pgdn, SPACE,PgUp,esc,65");
+  ASSERT_TRUE(keys);
+  EXPECT_EQ(*keys, (std::deque<int>{0, 81, 32, 0, 73, 27, 65}));
+  EXPECT_EQ(ParseKeyList(""), std::deque<int>{});
+  for (const char* bad : {"pgdown", "0", "256", "1x", "pgdn,,esc", "-1"}) {
+    EXPECT_FALSE(ParseKeyList(bad)) << bad;
+  }
+}
+
+TEST(PngSnapshotKeyboardTest, OnePicturePerKeyAsTheScreenShows) {
+  auto dir = std::filesystem::temp_directory_path() / ("glimra_png_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  DisplayModel display;
+  display.SetVideoMode(kVgaMode);
+  display.SetBackground(1);
+  display.StoreByte(479 * kLineBytes + 79, 0x01);  // the last dot
+  PngSnapshotKeyboard keys(display, dir.string(),
+                           std::make_unique<KeyListKeyboard>(*ParseKeyList("pgdn")));
+  EXPECT_EQ(keys.ReadKey(), 0);
+  EXPECT_EQ(keys.ReadKey(), 81);  // the second code of the key: no picture
+  EXPECT_EQ(keys.ReadKey(), 27);
+  EXPECT_EQ(keys.Pictures(), 2);
+  EXPECT_TRUE(std::filesystem::exists(dir / "glimra-001.png"));
+
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_file(&image, (dir / "glimra-000.png").c_str()));
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+  ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+  EXPECT_EQ(image.width, 640u);
+  EXPECT_EQ(image.height, 480u);
+  EXPECT_EQ(rgb[0], 0x00);
+  EXPECT_EQ(rgb[2], 0xAA);
+  EXPECT_EQ(rgb[rgb.size() - 1], 0xFF);
+  EXPECT_EQ(rgb[rgb.size() - 4], 0xAA);  // the dot before the last one: blue
+  std::filesystem::remove_all(dir);
+
+  // A picture that cannot be written ends the program.
+  PngSnapshotKeyboard lost(display, (dir / "no" / "such").string(),
+                           std::make_unique<KeyListKeyboard>(std::deque<int>{}));
+  EXPECT_THROW(lost.ReadKey(), platform::ProgramExit);
+}
+
+}  // namespace
+}  // namespace glimra
