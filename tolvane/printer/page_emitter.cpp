@@ -4,7 +4,7 @@
 
 namespace tolvane {
 
-std::string PageNumberLine(uint32_t page_number, std::string_view file_name,
+std::string PageNumberLine(uint64_t page_number, std::string_view file_name,
                            const PrintSettings& settings) {
   std::string text = std::to_string(page_number);
   if (settings.FILENAME) {

@@ -19,7 +19,7 @@ namespace tolvane {
 // The page-number line: the number, with FILENAME on " - " and the file
 // name, placed by PAGEPOS in a line of LINEWIDTH bytes (1, 4: left; 2, 5:
 // centre; 3, 6: right); at most 255 bytes.
-std::string PageNumberLine(uint32_t page_number, std::string_view file_name,
+std::string PageNumberLine(uint64_t page_number, std::string_view file_name,
                            const PrintSettings& settings);
 
 // What EmitPage works on. `file_name` is the name shown in the page-number
@@ -32,7 +32,7 @@ struct EmitPageContext {
   SlotCache& cache;
   PendingUses& pending;
   PrinterOutput& printer;
-  uint32_t page_number;
+  uint64_t page_number;
   std::string_view file_name;
   ConsolePosition status;
   bool& pause;

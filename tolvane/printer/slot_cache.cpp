@@ -134,7 +134,7 @@ std::string SpinnerText(int spinner, int missing) {
 
 }  // namespace
 
-void DownloadPagePass(SlotCache& cache, PageCodeList& list, uint32_t page_number,
+void DownloadPagePass(SlotCache& cache, PageCodeList& list, uint64_t page_number,
                       ConsolePosition status, Console& console, FontFile& font,
                       PrinterOutput& printer) {
   console.GotoXY(status);

@@ -103,7 +103,7 @@ class SlotCache {
 // resident, downloading the glyphs the printer does not hold, and shows
 // "pg#=" with the page number, then the spinner and the number of glyphs
 // still to download, at the job status position.
-void DownloadPagePass(SlotCache& cache, PageCodeList& list, uint32_t page_number,
+void DownloadPagePass(SlotCache& cache, PageCodeList& list, uint64_t page_number,
                       ConsolePosition status, Console& console, FontFile& font,
                       PrinterOutput& printer);
 

@@ -1,0 +1,302 @@
+#include "tests/support/pcl_decoder.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+#include "common/pcl_formats.h"
+
+namespace tvtest {
+namespace {
+
+constexpr char kEsc = 0x1B;
+constexpr std::string_view kMacroEnd = "\x1b&f1X";
+
+bool IsGroupChar(uint8_t c) { return c >= 0x60 && c <= 0x7E; }
+bool IsParameterizedChar(uint8_t c) { return c >= 0x21 && c <= 0x2F; }
+
+int ValueInt(const std::string& value) {
+  if (value.empty()) return 0;
+  return static_cast<int>(std::strtol(value.c_str(), nullptr, 10));
+}
+
+}  // namespace
+
+void PclDecoder::Decode(std::string_view stream) { Run(stream, 0); }
+
+void PclDecoder::Run(std::string_view s, int depth) {
+  size_t i = 0;
+  while (i < s.size()) {
+    const uint8_t b = static_cast<uint8_t>(s[i]);
+    if (b != kEsc) {
+      ++i;
+      if (b == '\r') {
+        line_has_cr_ = true;
+      } else if (b == '\n') {
+        page_.lines.push_back(line_);
+        line_.clear();
+        line_has_cr_ = false;
+        ++page_.line_ends;
+      } else if (b == '\f') {
+        EndPage();
+      } else {
+        PrintByte(b);
+      }
+      continue;
+    }
+    if (i + 1 >= s.size()) {
+      Error("ESC at the end of the stream");
+      return;
+    }
+    const uint8_t c = static_cast<uint8_t>(s[i + 1]);
+    if (!IsParameterizedChar(c)) {
+      if (c == 'E') {
+        ++resets_;
+        fonts_.clear();
+        macros_.clear();
+        primary_ = Primary::kNone;
+      } else {
+        Error(std::string("unknown two-character escape ") + static_cast<char>(c));
+      }
+      i += 2;
+      continue;
+    }
+    PclCommand cmd;
+    cmd.parameterized = static_cast<char>(c);
+    i += 2;
+    if (i < s.size() && IsGroupChar(static_cast<uint8_t>(s[i]))) cmd.group = s[i++];
+    for (;;) {
+      std::string value;
+      while (i < s.size() && (std::isdigit(static_cast<unsigned char>(s[i])) || s[i] == '.' ||
+                              s[i] == '+' || s[i] == '-')) {
+        value += s[i++];
+      }
+      if (i >= s.size()) {
+        Error("command cut off at the end of the stream");
+        return;
+      }
+      const uint8_t term = static_cast<uint8_t>(s[i++]);
+      bool more;
+      if (term >= 0x60 && term <= 0x7E) {
+        more = true;
+      } else if (term >= 0x40 && term <= 0x5E) {
+        more = false;
+      } else {
+        Error("bad command terminator");
+        break;
+      }
+      cmd.letter = static_cast<char>(more ? term - 0x20 : term);
+      cmd.value = value;
+      cmd.pages_before = pages_.size();
+      commands_.push_back(cmd);
+      Execute(cmd, s, &i, depth);
+      if (!more) break;
+    }
+  }
+}
+
+void PclDecoder::Execute(const PclCommand& cmd, std::string_view s, size_t* i, int depth) {
+  const char p = cmd.parameterized;
+  const char g = cmd.group;
+  const char l = cmd.letter;
+  const int v = ValueInt(cmd.value);
+  auto take_data = [&](size_t n) -> std::optional<std::string_view> {
+    if (*i + n > s.size()) {
+      Error("binary data cut off");
+      *i = s.size();
+      return std::nullopt;
+    }
+    std::string_view data = s.substr(*i, n);
+    *i += n;
+    return data;
+  };
+  if (p == '&' && g == 'f' && l == 'Y') {
+    macro_id_ = v;
+  } else if (p == '&' && g == 'f' && l == 'X') {
+    if (v == 6) {
+      macros_.clear();
+    } else if (v == 0) {
+      const size_t end = s.find(kMacroEnd, *i);
+      if (end == std::string_view::npos) {
+        Error("macro definition without end");
+        *i = s.size();
+        return;
+      }
+      macros_[macro_id_] = std::string(s.substr(*i, end - *i));
+      *i = end + kMacroEnd.size();
+    } else if (v == 2 || v == 3) {
+      auto it = macros_.find(macro_id_);
+      if (it == macros_.end()) {
+        Error("macro " + std::to_string(macro_id_) + " executed but not defined");
+      } else if (depth > 2) {
+        Error("macros nested too deep");
+      } else {
+        const std::string body = it->second;
+        Run(body, depth + 1);
+      }
+    } else {
+      Error("macro control " + cmd.value);
+    }
+  } else if (p == '(' && g == 's' && l == 'T') {
+    primary_ = Primary::kAscii;
+    ascii_typeface_ = cmd.value.empty() ? 0 : cmd.value[0];
+  } else if (p == '(' && g == 's' && (l == 'P' || l == 'H' || l == 'S' || l == 'B')) {
+    // Attributes of the font selection; the typeface completes it.
+  } else if (p == '(' && g == 0 && l == 'X') {
+    if (fonts_.count(v) == 0) {
+      Error("soft font " + std::to_string(v) + " selected but not defined");
+    }
+    primary_ = Primary::kSoft;
+    primary_soft_ = v;
+  } else if (p == '(' && g == 0 && l == 'U') {
+    // Symbol set.
+  } else if (p == '*' && g == 'c' && l == 'D') {
+    font_id_ = v;
+  } else if (p == '*' && g == 'c' && l == 'E') {
+    char_code_ = v;
+  } else if (p == '*' && g == 'c' && l == 'F') {
+    if (v == 0) fonts_.clear();
+  } else if (p == ')' && g == 's' && l == 'W') {
+    auto data = take_data(static_cast<size_t>(v));
+    if (!data) return;
+    if (data->size() != tv::kSoftFontHeader.size() ||
+        std::memcmp(data->data(), tv::kSoftFontHeader.data(), data->size()) != 0) {
+      Error("unexpected soft-font header");
+    }
+    fonts_[font_id_] = SoftFont{};
+  } else if (p == '(' && g == 's' && l == 'W') {
+    auto data = take_data(static_cast<size_t>(v));
+    if (!data) return;
+    if (data->size() != 16 + 288 ||
+        std::memcmp(data->data(), tv::kCharDescriptor.data(), tv::kCharDescriptor.size()) != 0) {
+      Error("unexpected character descriptor");
+      return;
+    }
+    auto font = fonts_.find(font_id_);
+    if (font == fonts_.end()) {
+      Error("character for soft font " + std::to_string(font_id_) + " that has no header");
+      return;
+    }
+    if (char_code_ < 33 || char_code_ > 126) Error("character code outside 33..126");
+    Glyph48 glyph;
+    std::memcpy(glyph.data(), data->data() + 16, glyph.size());
+    font->second.glyphs[char_code_] = glyph;
+    ++downloads_;
+  } else if (p == '*' && g == 'p' && l == 'Y') {
+    page_.vertical_positions.push_back(v);
+  } else if ((p == '&' && g == 'l' && (l == 'O' || l == 'X' || l == 'C')) ||
+             (p == '&' && g == 's' && l == 'C') || (p == '&' && g == 'k' && l == 'H') ||
+             (p == '&' && g == 'a' && l == 'L')) {
+    // Page set-up: kept in commands().
+  } else {
+    Error(std::string("unknown command ") + p + (g ? std::string(1, g) : "") + cmd.value + l);
+  }
+}
+
+void PclDecoder::PrintByte(uint8_t b) {
+  switch (primary_) {
+    case Primary::kNone:
+      Error("text printed before any font was selected");
+      line_ += static_cast<char>(b);
+      break;
+    case Primary::kAscii:
+      if (b < 0x20 || b > 0x7F) Error("control byte in ASCII text");
+      line_ += static_cast<char>(b);
+      break;
+    case Primary::kSoft: {
+      PrintedChinese printed;
+      printed.font_id = primary_soft_;
+      printed.char_code = b;
+      auto font = fonts_.find(primary_soft_);
+      const bool present = font != fonts_.end() && font->second.glyphs.count(b) != 0;
+      if (!present) {
+        Error("character " + std::to_string(b) + " of soft font " + std::to_string(primary_soft_) +
+              " printed but never downloaded");
+      } else {
+        printed.glyph = font->second.glyphs.at(b);
+        if (identify_) printed.shown = identify_(printed.glyph);
+      }
+      if (printed.shown) {
+        line_ += static_cast<char>(*printed.shown >> 8);
+        line_ += static_cast<char>(*printed.shown & 0xFF);
+      } else {
+        line_ += "\xFF\xFF";
+      }
+      page_.chinese.push_back(printed);
+      break;
+    }
+  }
+}
+
+void PclDecoder::EndPage() {
+  if (!line_.empty() || line_has_cr_) page_.lines.push_back(line_);
+  line_.clear();
+  line_has_cr_ = false;
+  pages_.push_back(std::move(page_));
+  page_ = DecodedPage{};
+}
+
+namespace {
+
+uint8_t PatternByte(uint8_t r, uint8_t c, size_t k, uint8_t tag) {
+  return static_cast<uint8_t>(r * 7 + c * 13 + k * 29 + tag * 101 + (k >> 3));
+}
+
+}  // namespace
+
+std::string SyntheticFontRecord(uint16_t code, int glyph_size, uint8_t tag) {
+  const size_t size = glyph_size == 48 ? 288 : 72;
+  const uint8_t r = static_cast<uint8_t>(code >> 8);
+  const uint8_t c = static_cast<uint8_t>(code & 0xFF);
+  std::string record(size, '\0');
+  record[0] = static_cast<char>(r);
+  record[1] = static_cast<char>(c);
+  record[2] = static_cast<char>(tag);
+  for (size_t k = 3; k < size; ++k) record[k] = static_cast<char>(PatternByte(r, c, k, tag));
+  return record;
+}
+
+std::string SyntheticFontFile(int glyph_size, bool skip, int header, uint8_t tag) {
+  std::string file(static_cast<size_t>(header), 'H');
+  for (int row = 1; row <= 87; ++row) {
+    if (skip && row >= 10 && row <= 15) continue;
+    for (int cell = 1; cell <= 94; ++cell) {
+      file += SyntheticFontRecord(static_cast<uint16_t>(((row + 0xA0) << 8) | (cell + 0xA0)),
+                                  glyph_size, tag);
+    }
+  }
+  return file;
+}
+
+std::optional<uint16_t> IdentifySyntheticGlyph(const Glyph48& glyph, int glyph_size, uint8_t tag) {
+  std::string record;
+  if (glyph_size == 48) {
+    record.assign(reinterpret_cast<const char*>(glyph.data()), glyph.size());
+  } else {
+    // Undo the doubling dot by dot, and require that every dot of the
+    // 48 x 48 glyph is the dot it was made from.
+    record.assign(72, '\0');
+    for (int y = 0; y < 24; ++y) {
+      for (int x = 0; x < 24; ++x) {
+        const int bit = (glyph[(2 * y) * 6 + (2 * x) / 8] >> (7 - (2 * x) % 8)) & 1;
+        if (bit)
+          record[y * 3 + x / 8] = static_cast<char>(record[y * 3 + x / 8] | (0x80 >> (x % 8)));
+      }
+    }
+    for (int y = 0; y < 48; ++y) {
+      for (int x = 0; x < 48; ++x) {
+        const int bit = (glyph[y * 6 + x / 8] >> (7 - x % 8)) & 1;
+        const int src =
+            (static_cast<uint8_t>(record[(y / 2) * 3 + (x / 2) / 8]) >> (7 - (x / 2) % 8)) & 1;
+        if (bit != src) return std::nullopt;
+      }
+    }
+  }
+  const uint16_t code = static_cast<uint16_t>((static_cast<uint8_t>(record[0]) << 8) |
+                                              static_cast<uint8_t>(record[1]));
+  if (record != SyntheticFontRecord(code, glyph_size, tag)) return std::nullopt;
+  return code;
+}
+
+}  // namespace tvtest

@@ -1,0 +1,118 @@
+// A decoder of the PCL that the print driver sends, for tests: it plays the
+// printer. It follows the set-up, the soft-font headers and character
+// downloads, the ASCII font macro, the font selections, the cursor and line
+// commands, and rebuilds every page as lines of text (ASCII bytes, and for
+// each Chinese character the GbCode its glyph shows), together with the
+// 48 x 48 bitmap the printer would draw for each Chinese character. What it
+// cannot follow, or what a printer would not accept, is listed in errors().
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tvtest {
+
+using Glyph48 = std::array<uint8_t, 288>;
+
+struct PrintedChinese {
+  int font_id = 0;
+  int char_code = 0;
+  Glyph48 glyph{};
+  std::optional<uint16_t> shown;  // the code the glyph shows, when identified
+};
+
+struct DecodedPage {
+  // Lines ended by LF; a last line ended only by CR before the form feed is
+  // included too. Chinese characters appear as their two GB bytes, or as
+  // "\xFF\xFF" when the glyph could not be identified.
+  std::vector<std::string> lines;
+  std::vector<PrintedChinese> chinese;  // in print order
+  int line_ends = 0;                    // LF bytes on the page
+  std::vector<int> vertical_positions;  // values of "\e*p#Y"
+};
+
+// One PCL command as sent: the parameterized and group characters (0 when
+// absent), the command letter in upper case, and its value text.
+struct PclCommand {
+  char parameterized = 0;
+  char group = 0;
+  char letter = 0;
+  std::string value;
+  size_t pages_before = 0;  // pages completed when it came
+  bool operator==(const PclCommand&) const = default;
+};
+
+class PclDecoder {
+ public:
+  // Tells which GbCode a downloaded glyph shows (synthetic test fonts draw
+  // their own code); may be empty.
+  using GlyphIdentifier = std::function<std::optional<uint16_t>(const Glyph48&)>;
+
+  explicit PclDecoder(GlyphIdentifier identify = nullptr) : identify_(std::move(identify)) {}
+
+  // Decodes a whole stream from its first byte.
+  void Decode(std::string_view stream);
+
+  const std::vector<DecodedPage>& pages() const { return pages_; }
+  const std::vector<std::string>& errors() const { return errors_; }
+  const std::vector<PclCommand>& commands() const { return commands_; }
+  // Soft fonts created by headers; and the glyph downloads seen.
+  int soft_fonts() const { return static_cast<int>(fonts_.size()); }
+  int downloads() const { return downloads_; }
+  int resets() const { return resets_; }
+  char ascii_typeface() const { return ascii_typeface_; }
+  // Text after the last form feed (should be empty at the end of a job).
+  const std::string& pending_line() const { return line_; }
+
+ private:
+  enum class Primary { kNone, kAscii, kSoft };
+
+  void Run(std::string_view s, int depth);
+  // Runs one command; may consume binary data after it from s at *i.
+  void Execute(const PclCommand& cmd, std::string_view s, size_t* i, int depth);
+  void PrintByte(uint8_t b);
+  void EndPage();
+  void Error(std::string what) { errors_.push_back(std::move(what)); }
+
+  GlyphIdentifier identify_;
+  std::vector<DecodedPage> pages_;
+  DecodedPage page_;
+  std::string line_;
+  bool line_has_cr_ = false;
+  std::vector<std::string> errors_;
+  std::vector<PclCommand> commands_;
+
+  struct SoftFont {
+    std::map<int, Glyph48> glyphs;
+  };
+  std::map<int, SoftFont> fonts_;
+  std::map<int, std::string> macros_;
+  int font_id_ = 0;
+  int char_code_ = 0;
+  int macro_id_ = 0;
+  int downloads_ = 0;
+  int resets_ = 0;
+  Primary primary_ = Primary::kNone;
+  int primary_soft_ = 0;
+  char ascii_typeface_ = 0;
+};
+
+// Synthetic Chinese font files whose every glyph draws its own code: the
+// record of (row byte r, cell byte c) starts with r, c and `tag`, and the
+// rest is a pattern of r, c and the byte's place.
+std::string SyntheticFontRecord(uint16_t code, int glyph_size, uint8_t tag);
+// A whole file: `header` bytes of header, then the records of rows 1..87
+// (with `skip`, rows 10..15 left out).
+std::string SyntheticFontFile(int glyph_size, bool skip, int header = 0, uint8_t tag = 0);
+// The code a printed 48 x 48 glyph shows, when it is exactly the record of
+// that code from a synthetic font of this glyph size and tag (24 x 24
+// records doubled dot by dot).
+std::optional<uint16_t> IdentifySyntheticGlyph(const Glyph48& glyph, int glyph_size, uint8_t tag);
+
+}  // namespace tvtest

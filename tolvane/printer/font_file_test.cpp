@@ -1,0 +1,223 @@
+#include "tolvane/printer/font_file.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "common/pcl_formats.h"
+#include "common/platform/program_exit.h"
+#include "tests/support/pcl_decoder.h"
+#include "tolvane/printer/printer_test_support.h"
+
+namespace tolvane {
+namespace {
+
+using testing::ConsoleHarness;
+using testing::PrinterHarness;
+
+// A file in a fresh temporary directory: given bytes, or a sparse file of a
+// given size.
+class FontFixture {
+ public:
+  FontFixture() {
+    const char* base = std::getenv("TMPDIR");
+    dir_ = std::string(base && *base ? base : "/tmp") + "/tv_font_XXXXXX";
+    if (mkdtemp(dir_.data()) == nullptr) std::abort();
+    path_ = dir_ + "/CCLIB.24";
+  }
+  ~FontFixture() {
+    unlink(path_.c_str());
+    rmdir(dir_.c_str());
+  }
+  void WriteBytes(const std::string& bytes) {
+    const int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    close(fd);
+  }
+  void WriteSize(off_t size) {
+    const int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, size), 0);
+    close(fd);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string dir_;
+  std::string path_;
+};
+
+TEST(StretchGlyph, EveryDotBecomesTwoByTwo) {
+  SmallGlyph small{};
+  small[0] = 0xA5;
+  small[1] = 0x80;
+  small[71] = 0x01;
+  LargeGlyph large{};
+  StretchGlyph(small, large);
+  EXPECT_EQ(large[0], 0xCC);
+  EXPECT_EQ(large[1], 0x33);
+  EXPECT_EQ(large[2], 0xC0);
+  EXPECT_EQ(large[3], 0x00);
+  EXPECT_EQ(large[6], 0xCC);  // the row is stored twice
+  EXPECT_EQ(large[9], 0x00);
+  EXPECT_EQ(large[287], 0x03);
+  EXPECT_EQ(large[281], 0x03);
+
+  // A dot-by-dot comparison over a glyph with every byte value.
+  for (int i = 0; i < 72; ++i) small[i] = static_cast<uint8_t>(i * 37 + 11);
+  StretchGlyph(small, large);
+  for (int y = 0; y < 48; ++y) {
+    for (int x = 0; x < 48; ++x) {
+      const int dot = (large[y * 6 + x / 8] >> (7 - x % 8)) & 1;
+      const int src = (small[(y / 2) * 3 + (x / 2) / 8] >> (7 - (x / 2) % 8)) & 1;
+      ASSERT_EQ(dot, src) << x << "," << y;
+    }
+  }
+}
+
+TEST(GlyphRecordPosition, WithAndWithoutMissingRows) {
+  struct Case {
+    GbCode code;
+    int32_t header;
+    int size;
+    bool skip;
+    int64_t position;
+  };
+  const Case cases[] = {
+      {0xA1A1, 0, 24, false, 0},
+      {0xA1A1, 512, 48, false, 512},
+      {0xF7FE, 0, 24, false, 8177 * 72},
+      {0xF7FE, 10, 48, false, 10 + 8177 * 288},
+      {0xB0A1, 0, 24, false, 1410 * 72},
+      {0xB0A1, 0, 24, true, 846 * 72},
+      {0xB0A1, 100, 48, true, 100 + 846 * 288},
+      {0xA9FE, 0, 24, true, (8 * 94 + 93) * 72},  // row 9 is before the gap
+      {0xF7FE, 0, 24, true, 7613 * 72},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(GlyphRecordPosition(c.code, c.header, c.size, c.skip), c.position) << c.code;
+  }
+}
+
+TEST(OpenFontFile, ExactSizesSetMissingRowsAndSmallFilesWarn) {
+  struct Case {
+    int size;
+    int32_t header;
+    bool skip_before;
+    off_t file_size;
+    bool skip_after;
+    bool warns;
+  };
+  const Case cases[] = {
+      {24, 0, true, 588816, false, false},
+      {24, 0, false, 548208, true, false},
+      {48, 0, true, 2355264, false, false},
+      {48, 0, false, 2192832, true, false},
+      {24, 16, true, 588816 + 16, false, false},
+      {24, 0, false, 600000, false, false},
+      {24, 0, true, 600000, true, false},
+      {24, 0, false, 560000, false, true},
+      {24, 0, true, 560000, true, false},
+      {24, 0, true, 500000, true, true},
+      {48, 0, false, 588816, false, true},
+      {24, 600000, false, 588816, false, true},  // header beyond the end
+  };
+  for (const Case& c : cases) {
+    FontFixture font;
+    font.WriteSize(c.file_size);
+    PrintSettings s;
+    s.FontFileName = font.path();
+    s.HZSIZE = static_cast<uint8_t>(c.size);
+    s.HZHEADER = c.header;
+    s.HZSKIP = c.skip_before;
+    ConsoleHarness console(&s);
+    FontFile file;
+    file.OpenFontFile(s, console.console);
+    EXPECT_EQ(s.HZSKIP, c.skip_after) << c.file_size;
+    EXPECT_EQ(console.Row(1) == "Font file appears too small.", c.warns) << c.file_size;
+  }
+}
+
+TEST(OpenFontFile, MissingFileIsFatal) {
+  PrintSettings s;
+  s.FontFileName = "/nonexistent/CCLIB.24";
+  ConsoleHarness console(&s);
+  FontFile file;
+  try {
+    file.OpenFontFile(s, console.console);
+    FAIL();
+  } catch (const platform::ProgramExit& e) {
+    EXPECT_EQ(e.code, 1);
+  }
+  EXPECT_EQ(console.Row(2), "Error: Can't open font: /nonexistent/CCLIB.24");
+}
+
+TEST(DownloadGlyph, SendsTheCharacterDownload) {
+  for (int size : {24, 48}) {
+    for (bool skip : {false, true}) {
+      FontFixture font;
+      font.WriteBytes(tvtest::SyntheticFontFile(size, skip, 7));
+      PrintSettings s;
+      s.FontFileName = font.path();
+      s.HZSIZE = static_cast<uint8_t>(size);
+      s.HZHEADER = 7;
+      ConsoleHarness console(&s);
+      PrinterHarness out(console.console);
+      FontFile file;
+      file.OpenFontFile(s, console.console);
+      EXPECT_EQ(s.HZSKIP, skip);
+      for (GbCode code : {GbCode{0xA1A1}, GbCode{0xB0A1}, GbCode{0xF7FE}, GbCode{0xA9C3}}) {
+        out.port->received.clear();
+        file.DownloadGlyph(code, FontSlot{3, 126}, *out.printer, console.console);
+        out.printer->Flush();
+        const std::string& got = out.port->received;
+        const std::string head = "\x1b*c3d126E\x1b(s304W";
+        ASSERT_EQ(got.size(), head.size() + 16 + 288);
+        EXPECT_EQ(got.substr(0, head.size()), head);
+        EXPECT_EQ(got.substr(head.size(), 16),
+                  std::string(reinterpret_cast<const char*>(tv::kCharDescriptor.data()), 16));
+        tvtest::Glyph48 glyph;
+        std::copy(got.end() - 288, got.end(), glyph.begin());
+        EXPECT_EQ(tvtest::IdentifySyntheticGlyph(glyph, size, 0), code) << size << skip;
+      }
+    }
+  }
+}
+
+TEST(DownloadGlyph, RecordPastTheEndIsFatalAndSendsNothing) {
+  FontFixture font;
+  // Rows 1..9 only: row 16 lies past the end.
+  font.WriteBytes(tvtest::SyntheticFontFile(24, false).substr(0, 9 * 94 * 72));
+  PrintSettings s;
+  s.FontFileName = font.path();
+  ConsoleHarness console(&s);
+  PrinterHarness out(console.console);
+  FontFile file;
+  file.OpenFontFile(s, console.console);
+  EXPECT_EQ(console.Row(1), "Font file appears too small.");
+  file.DownloadGlyph(0xA9FE, FontSlot{1, 33}, *out.printer, console.console);  // last record
+  try {
+    file.DownloadGlyph(0xB0A1, FontSlot{1, 34}, *out.printer, console.console);
+    FAIL();
+  } catch (const platform::ProgramExit& e) {
+    EXPECT_EQ(e.code, 1);
+  }
+  out.printer->DeliverPending();
+  EXPECT_EQ(out.port->received.size(), 15u + 16 + 288);  // only the first glyph
+  EXPECT_EQ(console.Row(3), "Error: can't read font");
+
+  // A header that points before the file's start is as unreadable.
+  PrintSettings neg = s;
+  neg.HZHEADER = -100;
+  ConsoleHarness console2(&neg);
+  FontFile file2;
+  file2.OpenFontFile(neg, console2.console);
+  EXPECT_THROW(file2.DownloadGlyph(0xA1A1, FontSlot{1, 33}, *out.printer, console2.console),
+               platform::ProgramExit);
+}
+
+}  // namespace
+}  // namespace tolvane

@@ -1,0 +1,196 @@
+#include "tolvane/printer/page_emitter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "common/platform/program_exit.h"
+#include "tolvane/printer/printer_test_support.h"
+
+namespace tolvane {
+namespace {
+
+using testing::ConsoleHarness;
+using testing::PrinterHarness;
+
+TEST(PageNumberLine, PlacedByPagePosition) {
+  struct Case {
+    int pagepos;
+    int linewidth;
+    bool filename;
+    uint64_t page;
+    size_t spaces;
+    const char* text;
+  };
+  const Case cases[] = {
+      {5, 84, false, 12, 41, "12"},
+      {5, 84, true, 12, 36, "12 - MEMO.GB"},
+      {2, 84, false, 3, 41, "3"},
+      {3, 84, false, 7, 83, "7"},
+      {6, 84, false, 7, 83, "7"},
+      {1, 84, true, 7, 0, "7 - MEMO.GB"},
+      {4, 84, false, 70000, 0, "70000"},
+      {3, 12, true, 12, 0, "12 - MEMO.GB"},  // exactly LINEWIDTH long
+      {2, 5, true, 12, 0, "12 - MEMO.GB"},   // longer than LINEWIDTH
+      {3, 13, true, 12, 1, "12 - MEMO.GB"},
+  };
+  for (const Case& c : cases) {
+    PrintSettings s;
+    s.PAGEPOS = static_cast<uint8_t>(c.pagepos);
+    s.LINEWIDTH = static_cast<uint8_t>(c.linewidth);
+    s.FILENAME = c.filename;
+    EXPECT_EQ(PageNumberLine(c.page, "MEMO.GB", s), std::string(c.spaces, ' ') + c.text)
+        << c.pagepos << " " << c.linewidth;
+  }
+  PrintSettings s;
+  s.FILENAME = true;
+  s.PAGEPOS = 1;
+  EXPECT_EQ(PageNumberLine(1, std::string(300, 'N'), s).size(), 255u);
+}
+
+// A page with its cache and pending counts, emitted to a memory port.
+class EmitFixture : public ::testing::Test {
+ protected:
+  EmitFixture() {
+    cache.Create(settings.HPSOFT);
+    pending.fill(0);
+  }
+  void MakePage(uint8_t pagesize, uint8_t linewidth, const std::vector<std::string>& lines) {
+    settings.PAGESIZE = pagesize;
+    settings.LINEWIDTH = linewidth;
+    page.Create(pagesize, linewidth);
+    for (size_t n = 0; n < lines.size(); ++n) {
+      std::memcpy(page.LineData(static_cast<int>(n + 1)), lines[n].data(), lines[n].size());
+      page.MutableLength(static_cast<int>(n + 1)) = static_cast<uint8_t>(lines[n].size());
+    }
+  }
+  // Makes the code resident in the slot, as the download pass would.
+  void Place(GbCode code, FontSlot slot, uint32_t uses) {
+    cache.resident_map()[code] = slot;
+    cache.QueueAppend(code);
+    pending[GbIndex(code)] = uses;
+  }
+  std::string Emit(uint64_t page_number, std::string_view name = "MEMO.GB") {
+    out.port->received.clear();
+    EmitPage(EmitPageContext{settings, console.console, page, cache, pending, *out.printer,
+                             page_number, name, ConsolePosition{30, 3}, pause});
+    return out.port->received;
+  }
+
+  PrintSettings settings;
+  ConsoleHarness console{&settings};
+  PrinterHarness out{console.console};
+  SlotCache cache;
+  PageBuffer page;
+  PendingUses pending{};
+  bool pause = false;
+};
+
+TEST_F(EmitFixture, TheExamplePageByteForByte) {
+  settings.TOPMARGIN = 100;
+  settings.PAGENUM = true;
+  settings.PAGEPOS = 2;
+  settings.FILENAME = false;
+  MakePage(2, 84, {"Hi\xB0\xA1", ""});
+  Place(0xB0A1, FontSlot{1, 33}, 5);
+  out.printer->SelectAsciiFont();  // on from the previous page
+  out.printer->Flush();
+  const std::string expected =
+      "\x1b*p100YHi\x1b(1X!\r\n\r\n\r\n\x1b&f1y2X" + std::string(41, ' ') + "3\r\f";
+  EXPECT_EQ(Emit(3), expected);
+  EXPECT_EQ(pending[GbIndex(0xB0A1)], 4u);
+}
+
+TEST_F(EmitFixture, SoftFontSelectedOnlyWhenItChanges) {
+  settings.PAGENUM = false;
+  MakePage(3, 84, {"\xB0\xA1\xB0\xA2\xB0\xA3", "\xB0\xA1x\xB0\xA1", ""});
+  Place(0xB0A1, FontSlot{1, 33}, 9);
+  Place(0xB0A2, FontSlot{1, 34}, 9);
+  Place(0xB0A3, FontSlot{2, 33}, 9);
+  const std::string expected =
+      "\x1b*p100Y"
+      "\x1b(1X!\"\x1b(2X!\r\n"           // same font: one selection; new font: another
+      "\x1b(1X!\x1b&f1y2Xx\x1b(1X!\r\n"  // ASCII between: both selected again
+      "\r\n\f";
+  EXPECT_EQ(Emit(1), expected);
+  // The next page's first character selects its font again, and ASCII
+  // needs no new selection while it stays selected.
+  MakePage(1, 84, {"\xB0\xA1"});
+  EXPECT_EQ(Emit(2), "\x1b*p100Y\x1b(1X!\r\n\f");
+  MakePage(1, 84, {"ab"});
+  EXPECT_EQ(Emit(3), "\x1b*p100Y\x1b&f1y2Xab\r\n\f");
+  EXPECT_EQ(Emit(4), "\x1b*p100Yab\r\n\f");
+}
+
+TEST_F(EmitFixture, LineEndsPerPagePosition) {
+  for (int pagepos = 0; pagepos <= 6; ++pagepos) {
+    settings.PAGENUM = pagepos != 0;
+    settings.PAGEPOS = static_cast<uint8_t>(pagepos == 0 ? 2 : pagepos);
+    MakePage(5, 20, {"a", "", "b"});
+    const std::string bytes = Emit(7);
+    const int line_ends = static_cast<int>(std::count(bytes.begin(), bytes.end(), '\n'));
+    const int expected = 5 + (pagepos == 0 ? 0 : pagepos <= 3 ? 1 : 2);
+    EXPECT_EQ(line_ends, expected) << pagepos;
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\f'), 1);
+    EXPECT_EQ(bytes.back(), '\f');
+    if (pagepos >= 4) {
+      EXPECT_NE(bytes.find("7\r\n\r\na\r\n"), std::string::npos) << pagepos;
+    } else if (pagepos >= 1) {
+      EXPECT_EQ(bytes.substr(bytes.size() - 3), "7\r\f");
+    }
+  }
+}
+
+TEST_F(EmitFixture, LastUseMovesTheCodeToTheFront) {
+  settings.PAGENUM = false;
+  MakePage(1, 84, {"\xB0\xA1\xB0\xA2\xB0\xA2\xB0\xA3"});
+  Place(0xB0A1, FontSlot{1, 33}, 3);
+  Place(0xB0A2, FontSlot{1, 34}, 2);
+  Place(0xB0A3, FontSlot{1, 35}, 1);
+  Emit(1);
+  EXPECT_EQ(pending[GbIndex(0xB0A1)], 2u);
+  EXPECT_EQ(pending[GbIndex(0xB0A2)], 0u);
+  EXPECT_EQ(pending[GbIndex(0xB0A3)], 0u);
+  // The code finished last stands first; all stay resident.
+  EXPECT_EQ(cache.QueueEntry(1), 0xB0A3);
+  EXPECT_EQ(cache.QueueEntry(2), 0xB0A2);
+  EXPECT_EQ(cache.QueueEntry(3), 0xB0A1);
+  EXPECT_TRUE(cache.resident_map().IsResident(0xB0A3));
+  EXPECT_EQ(cache.QueueCount(), 3);
+}
+
+TEST_F(EmitFixture, CharacterNotInThePrinterIsAnInternalFault) {
+  MakePage(1, 84, {"\xB0\xA1"});
+  EXPECT_THROW(Emit(1), platform::ProgramExit);
+}
+
+TEST_F(EmitFixture, PauseAfterThePage) {
+  settings.PAUSE = true;
+  settings.PAGENUM = false;
+  MakePage(1, 84, {"x"});
+  pause = true;
+  console.keys().Push(0);  // a cursor key: two codes, pauses go on
+  console.keys().Push(80);
+  Emit(1);
+  EXPECT_TRUE(pause);
+  EXPECT_EQ(console.Row(3), std::string(29, ' ') + "Press any key to continue...");
+  // The page was written out before the wait.
+  EXPECT_EQ(out.port->received.back(), '\f');
+  console.keys().Push('q');
+  Emit(2);
+  EXPECT_TRUE(pause);
+  console.keys().Push(27);  // ESC: no more pauses in this job
+  Emit(3);
+  EXPECT_FALSE(pause);
+  const int reads = console.keys().reads();
+  Emit(4);
+  EXPECT_EQ(console.keys().reads(), reads);
+  // PAUSE off: no prompt even with the job flag on.
+  settings.PAUSE = false;
+  pause = true;
+  Emit(5);
+  EXPECT_EQ(console.keys().reads(), reads);
+}
+
+}  // namespace
+}  // namespace tolvane

@@ -1,0 +1,230 @@
+#include "tolvane/printer/printer_output.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "common/platform/program_exit.h"
+#include "tolvane/printer/printer_test_support.h"
+
+namespace tolvane {
+namespace {
+
+using testing::ConsoleHarness;
+using testing::PrinterHarness;
+
+// A job-like stream: commands, a flush (page end), more bytes, another
+// flush; the returned text is what the device must hold in the end.
+std::string SendSample(PrinterOutput& out) {
+  std::string all;
+  auto send = [&](const std::string& s) {
+    out.SendToPrinter(s);
+    all += s;
+  };
+  send("\x1b*p100Y");
+  out.SelectAsciiFont();
+  all += "\x1b&f1y2X";
+  send("Hello");
+  out.SendLineEnd();
+  all += "\r\n";
+  out.SelectAsciiFont();          // already selected: nothing
+  send(std::string(20000, 'x'));  // more than one block
+  send("\f");
+  out.Flush();
+  send("\x1b&l3X");
+  out.SendByte(0x1A);
+  all += '\x1a';
+  send("\f");
+  out.Flush();
+  return all;
+}
+
+TEST(PrinterOutput, BuffersAndFlushesExactly) {
+  ConsoleHarness console;
+  PrinterHarness out(console.console);
+  const std::string all = SendSample(*out.printer);
+  EXPECT_EQ(out.port->received, all);
+  EXPECT_EQ(out.printer->BytesTaken(), all.size());
+  // Blocks, not a write per byte.
+  EXPECT_LT(out.port->writes, 10);
+  EXPECT_TRUE(out.printer->AsciiSelected());
+  out.printer->ClearAsciiSelected();
+  out.printer->SelectAsciiFont();
+  out.printer->Flush();
+  EXPECT_EQ(out.port->received, all + "\x1b&f1y2X");
+}
+
+// A device that refuses the byte at position k: the prompt comes, a key
+// retries from exactly that byte; the device ends up with every byte once.
+TEST(PrinterOutput, FailureAtEveryByteIsRetriedFromThatByte) {
+  std::string reference;
+  {
+    ConsoleHarness console;
+    PrinterHarness out(console.console);
+    reference = SendSample(*out.printer);
+  }
+  for (size_t k = 0; k < reference.size(); k += (k < 64 || k > reference.size() - 64) ? 1 : 997) {
+    ConsoleHarness console;
+    PrinterHarness out(console.console);
+    out.port->FailAt(k);
+    console.keys().Push(' ');
+    SendSample(*out.printer);
+    ASSERT_EQ(out.port->received, reference) << k;
+    EXPECT_EQ(console.keys().reads(), 1) << k;
+    EXPECT_EQ(out.port->retries, 1);
+  }
+}
+
+TEST(PrinterOutput, ShortWritesAndRepeatedFailures) {
+  ConsoleHarness console;
+  PrinterHarness out(console.console);
+  out.port->max_per_write = 1000;  // every block write falls short
+  out.port->FailAt(5);
+  out.port->FailAt(5);  // refused twice: two prompts
+  // Keys: an extended key (0 and its scan code), then a letter, then keys
+  // for the short writes.
+  for (int key : {0, 59, int{'r'}}) console.keys().Push(key);
+  for (int i = 0; i < 100; ++i) console.keys().Push(' ');
+  out.printer->SendToPrinter(std::string(3000, 'a'));
+  out.printer->Flush();
+  EXPECT_EQ(out.port->received, std::string(3000, 'a'));
+}
+
+TEST(PrinterOutput, EscAtThePromptDropsTheBytesFromTheFailedOne) {
+  ConsoleHarness console;
+  PrinterHarness out(console.console);
+  out.port->FailAt(3);
+  console.keys().Push(27);
+  out.printer->SendToPrinter("abcdef");
+  try {
+    out.printer->Flush();
+    FAIL() << "ESC must end the program";
+  } catch (const platform::ProgramExit& e) {
+    EXPECT_EQ(e.code, 0);
+  }
+  out.printer->DeliverPending();  // what main does on every way out
+  EXPECT_EQ(out.port->received, "abc");
+  bool aborted_shown = false;
+  for (int r = 1; r <= 25; ++r) aborted_shown |= console.Row(r) == "*Aborted*";
+  EXPECT_TRUE(aborted_shown);
+}
+
+TEST(PrinterOutput, DeliverPendingWritesWhatWasSentWithoutPrompting) {
+  ConsoleHarness console;
+  PrinterHarness out(console.console);
+  out.printer->SendToPrinter("page so far");
+  EXPECT_EQ(out.port->received, "");
+  out.printer->DeliverPending();
+  EXPECT_EQ(out.port->received, "page so far");
+  // A device that is gone at the end: no prompt, no hang.
+  out.port->refuse_all = true;
+  out.printer->SendToPrinter("lost");
+  out.printer->DeliverPending();
+  EXPECT_EQ(console.keys().reads(), 0);
+}
+
+TEST(PrinterOutput, CloseWritesOutWithRetry) {
+  ConsoleHarness console;
+  PrinterHarness out(console.console);
+  out.printer->SendToPrinter("\x1b&l2X");
+  out.port->FailAt(1);
+  console.keys().Push('x');
+  EXPECT_TRUE(out.printer->Close());
+  EXPECT_EQ(out.port->received, "\x1b&l2X");
+  EXPECT_TRUE(out.port->closed);
+}
+
+// --- Ports -----------------------------------------------------------------
+
+TEST(SocketName, Forms) {
+  struct Case {
+    const char* name;
+    bool ok;
+    const char* host;
+    const char* port;
+  };
+  const Case cases[] = {
+      {"socket://printer", true, "printer", "9100"},
+      {"SOCKET://10.0.0.7:9101", true, "10.0.0.7", "9101"},
+      {"socket://host:9100/", true, "host", "9100"},
+      {"socket://[::1]:631", true, "::1", "631"},
+      {"socket://[::1]", true, "::1", "9100"},
+      {"socket://", false, "", ""},
+      {"socket://host:0", false, "", ""},
+      {"socket://host:70000", false, "", ""},
+      {"socket://host:12ab", false, "", ""},
+      {"LPT1", false, "", ""},
+  };
+  for (const Case& c : cases) {
+    std::string host, port;
+    EXPECT_EQ(ParseSocketName(c.name, &host, &port), c.ok) << c.name;
+    if (c.ok) {
+      EXPECT_EQ(host, c.host) << c.name;
+      EXPECT_EQ(port, c.port) << c.name;
+    }
+  }
+}
+
+class TempDir {
+ public:
+  TempDir() {
+    const char* base = std::getenv("TMPDIR");
+    path_ = std::string(base && *base ? base : "/tmp") + "/tv_printer_XXXXXX";
+    if (mkdtemp(path_.data()) == nullptr) std::abort();
+  }
+  ~TempDir() { std::system(("rm -rf '" + path_ + "'").c_str()); }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+TEST(PrinterPort, FileIsCreatedOrTruncatedAndFoundIgnoringCase) {
+  TempDir dir;
+  const std::string path = dir.path() + "/out.prn";
+  {
+    auto port = OpenPrinterPort(path);
+    ASSERT_NE(port, nullptr);
+    const std::string bytes(
+        "\x1b"
+        "E\x00\x1a\r\n",
+        6);
+    EXPECT_TRUE(port->Write(reinterpret_cast<const uint8_t*>(bytes.data()), 6).ok);
+    EXPECT_TRUE(port->Close());
+  }
+  EXPECT_EQ(ReadFile(path), std::string("\x1b"
+                                        "E\x00\x1a\r\n",
+                                        6));
+  // The name in capitals (as the configuration file gives it) opens the
+  // existing file, which is truncated.
+  std::string upper = dir.path() + "/OUT.PRN";
+  auto port = OpenPrinterPort(upper);
+  ASSERT_NE(port, nullptr);
+  EXPECT_TRUE(port->Write(reinterpret_cast<const uint8_t*>("x"), 1).ok);
+  EXPECT_TRUE(port->Close());
+  EXPECT_EQ(ReadFile(path), "x");
+  EXPECT_FALSE(access(upper.c_str(), F_OK) == 0 && upper != path);
+}
+
+TEST(PrinterPort, DeviceNamesAndFailures) {
+  auto nul = OpenPrinterPort("nul:");
+  ASSERT_NE(nul, nullptr);
+  EXPECT_TRUE(nul->Write(reinterpret_cast<const uint8_t*>("abc"), 3).ok);
+  EXPECT_EQ(OpenPrinterPort("/nonexistent-dir/x/out.prn"), nullptr);
+  EXPECT_EQ(OpenPrinterPort("socket://bad:port"), nullptr);
+}
+
+}  // namespace
+}  // namespace tolvane
