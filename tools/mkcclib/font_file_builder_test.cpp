@@ -1,0 +1,252 @@
+#include "tools/mkcclib/font_file_builder.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <vector>
+
+#include "tools/mkcclib/font_file_layout.h"
+#include "tools/mkcclib/test_font.h"
+
+namespace mkcclib {
+namespace {
+
+using testing::DotAt;
+using testing::InkOf;
+using testing::ReadFile;
+using testing::TempDir;
+using testing::TestBdf;
+
+constexpr char kArphicSong[] = "/usr/share/fonts/truetype/arphic-gbsn00lp/gbsn00lp.ttf";
+constexpr char kWenQuanYi16[] = "/usr/share/fonts/X11/misc/wenquanyi_12pt.pcf";
+
+const uint8_t* Record(const std::string& file, int64_t header, int size, bool skip, int row,
+                      int cell) {
+  const int64_t at = header + int64_t{*RecordIndex(row, cell, skip)} * RecordBytes(size);
+  return reinterpret_cast<const uint8_t*>(file.data() + at);
+}
+
+BuildOptions Options(const std::string& font, const std::string& out, int size) {
+  BuildOptions o;
+  o.font_path = font;
+  o.output_path = out;
+  o.render.size = size;
+  return o;
+}
+
+TEST(BuildFontFile, SizeRowsAndHeaderGiveTheFileAndEachCharacterItsRecord) {
+  struct Case {
+    int size;
+    bool skip;
+    int64_t header;
+    int64_t bytes;
+  };
+  const Case cases[] = {
+      {24, false, 0, 588816},         {24, true, 0, 548208},     {48, false, 0, 2355264},
+      {48, true, 0, 2192832},         {16, false, 0, 32 * 8178}, {16, true, 0, 32 * 7614},
+      {24, false, 512, 512 + 588816},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.size << (c.skip ? " skip" : "") << " " << c.header);
+    TempDir dir;
+    dir.Write("font.bdf", TestBdf(c.size));
+    BuildOptions options = Options(dir.File("font.bdf"), dir.File("OUT"), c.size);
+    options.skip_rows = c.skip;
+    options.header = c.header;
+    Expected<BuildReport> report = BuildFontFile(options, nullptr);
+    ASSERT_TRUE(report.ok()) << report.error();
+    EXPECT_EQ(report->bytes, c.bytes);
+    EXPECT_EQ(report->assigned, kAssignedCharacters);  // rows 10..15 hold none
+    EXPECT_EQ(report->drawn, testing::kTestBdfGb2312Glyphs);
+    EXPECT_EQ(report->missing.size(), size_t{kAssignedCharacters - testing::kTestBdfGb2312Glyphs});
+    EXPECT_EQ(dir.List(), (std::vector<std::string>{"OUT", "font.bdf"}));
+
+    const std::string file = ReadFile(dir.File("OUT"));
+    ASSERT_EQ(static_cast<int64_t>(file.size()), c.bytes);
+    EXPECT_EQ(file.substr(0, c.header), std::string(c.header, '\0'));
+    // 啊 (B0A1, row 16) lies after the rows that may be left out.
+    const uint8_t* ah = Record(file, c.header, c.size, c.skip, 16, 1);
+    for (int y = 0; y < c.size; ++y) {
+      for (int x = 0; x < c.size; ++x) {
+        ASSERT_EQ(DotAt(ah, c.size, x, y), testing::TestDot(x, y)) << x << "," << y;
+      }
+    }
+    // 国 (B9FA): the frame; 中 (D6D0): not in the font, blank; row 2 cell 1
+    // is unassigned, blank.
+    testing::InkBox frame = InkOf(Record(file, c.header, c.size, c.skip, 25, 90), c.size);
+    EXPECT_FALSE(frame.empty);
+    EXPECT_EQ(frame.left, 0);
+    EXPECT_EQ(frame.top, 0);
+    EXPECT_EQ(frame.right, c.size - 1);
+    EXPECT_EQ(frame.bottom, c.size - 1);
+    EXPECT_TRUE(InkOf(Record(file, c.header, c.size, c.skip, 54, 48), c.size).empty);
+    EXPECT_TRUE(InkOf(Record(file, c.header, c.size, c.skip, 2, 1), c.size).empty);
+  }
+}
+
+TEST(BuildFontFile, GlyphsKeepTheFontsPlaceAndStayWhole) {
+  for (int n : {16, 24, 48}) {
+    SCOPED_TRACE(n);
+    TempDir dir;
+    dir.Write("font.bdf", TestBdf(n));
+    Expected<BuildReport> report =
+        BuildFontFile(Options(dir.File("font.bdf"), dir.File("OUT"), n), nullptr);
+    ASSERT_TRUE(report.ok()) << report.error();
+    const std::string file = ReadFile(dir.File("OUT"));
+    struct Expect {
+      int row, cell;
+      testing::InkBox box;
+    };
+    const Expect expects[] = {
+        // 。 sits on the baseline, whose dot row is three quarters down.
+        {1, 3, {false, 2, n * 3 / 4 - 4, 5, n * 3 / 4 - 1}},
+        // The narrow middle dot is centred on the square.
+        {1, 4, {false, n / 2 - 1, n / 2 - 2, n / 2, n / 2 - 1}},
+        // ， reached below the square: moved up into it.
+        {3, 12, {false, 1, n - 5, 3, n - 1}},
+    };
+    for (const Expect& e : expects) {
+      testing::InkBox got = InkOf(Record(file, 0, n, false, e.row, e.cell), n);
+      EXPECT_FALSE(got.empty) << e.row << "/" << e.cell;
+      EXPECT_EQ(got.left, e.box.left) << e.row << "/" << e.cell;
+      EXPECT_EQ(got.top, e.box.top) << e.row << "/" << e.cell;
+      EXPECT_EQ(got.right, e.box.right) << e.row << "/" << e.cell;
+      EXPECT_EQ(got.bottom, e.box.bottom) << e.row << "/" << e.cell;
+    }
+    EXPECT_EQ(report->moved, 1);
+    EXPECT_EQ(report->cut, 0);
+  }
+}
+
+TEST(BuildFontFile, ProgressCountsTheRowsWritten) {
+  TempDir dir;
+  dir.Write("font.bdf", TestBdf(16));
+  BuildOptions options = Options(dir.File("font.bdf"), dir.File("OUT"), 16);
+  options.skip_rows = true;
+  std::vector<int> seen;
+  ASSERT_TRUE(BuildFontFile(options, [&](int done, int total) {
+                EXPECT_EQ(total, 81);
+                seen.push_back(done);
+              }).ok());
+  ASSERT_EQ(seen.size(), 81u);
+  EXPECT_EQ(seen.front(), 1);
+  EXPECT_EQ(seen.back(), 81);
+}
+
+TEST(BuildFontFile, ErrorsSayWhatAndLeaveNoFile) {
+  struct Case {
+    const char* what;
+    std::string font;  // in the test directory
+    std::string out;
+    int size;
+    int face;
+    int64_t header;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"missing font", "none.ttf", "OUT", 24, 0, 0, "cannot open font"},
+      {"not a font", "text.txt", "OUT", 24, 0, 0, "not a font that FreeType reads"},
+      {"face out of range", "font.bdf", "OUT", 24, 1, 0, "face 1 is out of range"},
+      {"no bitmaps of the size", "font.bdf", "OUT", 48, 0, 0, "without glyphs of 48 x 48"},
+      {"size", "font.bdf", "OUT", 20, 0, 0, "glyph size 20 is not 16, 24 or 48"},
+      {"header", "font.bdf", "OUT", 24, 0, -1, "header size -1 is out of range"},
+      {"output in a missing directory", "font.bdf", "no/such/dir/OUT", 24, 0, 0, "cannot write"},
+      {"output is a directory", "font.bdf", "sub", 24, 0, 0, "is a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.Write("font.bdf", TestBdf(24));
+    dir.Write("text.txt", "plain text, no font\n");
+    ASSERT_EQ(::mkdir(dir.File("sub").c_str(), 0755), 0);
+    BuildOptions options = Options(dir.File(c.font), dir.File(c.out), c.size);
+    options.render.face_index = c.face;
+    options.header = c.header;
+    Expected<BuildReport> report = BuildFontFile(options, nullptr);
+    ASSERT_FALSE(report.ok());
+    EXPECT_NE(report.error().find(c.message), std::string::npos) << report.error();
+    EXPECT_EQ(dir.List(), (std::vector<std::string>{"font.bdf", "sub", "text.txt"}));
+    ::rmdir(dir.File("sub").c_str());
+  }
+}
+
+TEST(BuildFontFile, FailedWriteRemovesThePartFileAndKeepsTheOldOutput) {
+  TempDir dir;
+  dir.Write("font.bdf", TestBdf(24));
+  dir.Write("OUT", "old");
+  // Files may not grow past 100000 bytes: the write fails part way.
+  rlimit old_limit;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  rlimit limit = old_limit;
+  limit.rlim_cur = 100000;
+  auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+  Expected<BuildReport> report =
+      BuildFontFile(Options(dir.File("font.bdf"), dir.File("OUT"), 24), nullptr);
+  ::setrlimit(RLIMIT_FSIZE, &old_limit);
+  std::signal(SIGXFSZ, old_handler);
+  ASSERT_FALSE(report.ok());
+  EXPECT_NE(report.error().find("cannot write"), std::string::npos) << report.error();
+  EXPECT_EQ(dir.List(), (std::vector<std::string>{"OUT", "font.bdf"}));
+  EXPECT_EQ(ReadFile(dir.File("OUT")), "old");
+}
+
+// The free fonts that the demo uses, when they are installed.
+TEST(BuildFontFile, ArphicSongOutlinesFillTheSquareUnclipped) {
+  if (::access(kArphicSong, R_OK) != 0) GTEST_SKIP() << kArphicSong << " is not installed";
+  for (int n : {24, 48}) {
+    SCOPED_TRACE(n);
+    TempDir dir;
+    Expected<BuildReport> report = BuildFontFile(Options(kArphicSong, dir.File("OUT"), n), nullptr);
+    ASSERT_TRUE(report.ok()) << report.error();
+    EXPECT_EQ(report->drawn, kAssignedCharacters);
+    EXPECT_EQ(report->cut, 0);
+    EXPECT_NE(report->font_description.find("outlines"), std::string::npos);
+    const std::string file = ReadFile(dir.File("OUT"));
+    ASSERT_EQ(static_cast<int64_t>(file.size()), RecordsBytes(n, false));
+
+    // 一 中 国 。: whole, with a margin on every side.
+    const int codes[][2] = {{50, 27}, {54, 48}, {25, 90}, {1, 3}};
+    for (const auto& code : codes) {
+      testing::InkBox box = InkOf(Record(file, 0, n, false, code[0], code[1]), n);
+      ASSERT_FALSE(box.empty);
+      EXPECT_GE(box.left, 1);
+      EXPECT_GE(box.top, 1);
+      EXPECT_LE(box.right, n - 2);
+      EXPECT_LE(box.bottom, n - 2);
+    }
+    // 国 fills its square and is centred on it.
+    testing::InkBox guo = InkOf(Record(file, 0, n, false, 25, 90), n);
+    EXPECT_GE(guo.bottom - guo.top + 1, n * 3 / 4);
+    EXPECT_GE(guo.right - guo.left + 1, n * 2 / 3);
+    EXPECT_LE(std::abs(guo.top - (n - 1 - guo.bottom)), n / 12);
+    EXPECT_LE(std::abs(guo.left - (n - 1 - guo.right)), n / 12);
+    // 一 is a line across the middle.
+    testing::InkBox yi = InkOf(Record(file, 0, n, false, 50, 27), n);
+    EXPECT_GE(yi.right - yi.left + 1, n * 3 / 4);
+    EXPECT_LE(yi.bottom - yi.top + 1, n / 6);
+    EXPECT_NEAR((yi.top + yi.bottom) / 2.0, n / 2.0, n / 8.0);
+    // 。 in the lower left, above the baseline's dot row.
+    testing::InkBox stop = InkOf(Record(file, 0, n, false, 1, 3), n);
+    EXPECT_LT(stop.right, n / 2);
+    EXPECT_GT(stop.top, n / 2);
+    EXPECT_LE(stop.bottom, n * 3 / 4 + 1);
+  }
+}
+
+TEST(BuildFontFile, WenQuanYiUsesItsBitmapsAt16) {
+  if (::access(kWenQuanYi16, R_OK) != 0) GTEST_SKIP() << kWenQuanYi16 << " is not installed";
+  TempDir dir;
+  Expected<BuildReport> report = BuildFontFile(Options(kWenQuanYi16, dir.File("OUT"), 16), nullptr);
+  ASSERT_TRUE(report.ok()) << report.error();
+  EXPECT_EQ(report->drawn, kAssignedCharacters);
+  EXPECT_NE(report->font_description.find("bitmaps of 16 dots"), std::string::npos);
+  const std::string file = ReadFile(dir.File("OUT"));
+  testing::InkBox guo = InkOf(Record(file, 0, 16, false, 25, 90), 16);
+  EXPECT_GE(guo.bottom - guo.top + 1, 14);
+}
+
+}  // namespace
+}  // namespace mkcclib
