@@ -132,6 +132,14 @@ bool ParsePageRange(std::string_view value, uint32_t& from, uint32_t& to) {
   return true;
 }
 
+void CommandLine::Message(std::string_view text) {
+  // The window's rows may still hold start-up messages: this line replaces
+  // what stood on its row.
+  console_.Write(text);
+  console_.ClrEol();
+  console_.WriteLine();
+}
+
 void CommandLine::Run(std::span<const std::string> arguments) {
   for (const std::string& argument : arguments) HandleArgument(argument);
 }
@@ -227,8 +235,8 @@ void CommandLine::HandlePageRange(std::string_view argument, const std::string& 
     settings_.PrintFrom = from;
     settings_.PrintTo = to;
   } else {
-    console_.WriteLine(std::string(argument) +
-                       ": page range must be #-#, -#, #- or # (pages 1..65535, first <= last)");
+    Message(std::string(argument) +
+            ": page range must be #-#, -#, #- or # (pages 1..65535, first <= last)");
   }
 }
 
@@ -240,16 +248,16 @@ void CommandLine::HandleLines(std::string_view argument, char letter, const std:
   if (letter == 'S') {
     if (n == 0) {
       // A page of no lines would never take a byte of the input.
-      console_.WriteLine(std::string(argument) + ": page size must be 1..255 lines, kept " +
-                         std::to_string(old_size));
+      Message(std::string(argument) + ": page size must be 1..255 lines, kept " +
+              std::to_string(old_size));
       return;
     }
     s.PAGESIZE = n;
   } else {
     if (n == 0) {
       // A line of no room cannot hold a single character.
-      console_.WriteLine(std::string(argument) + ": line width must be 1..254 bytes, kept " +
-                         std::to_string(old_width));
+      Message(std::string(argument) + ": line width must be 1..254 bytes, kept " +
+              std::to_string(old_width));
       return;
     }
     s.LINEWIDTH = n > 254 ? 254 : n;  // as the configuration file caps it
@@ -303,8 +311,13 @@ void CommandLine::HandleStdin() {
   for (;;) {
     ssize_t n = read(stdin_.fd, block, sizeof block);
     if (n < 0) {
-      if (errno == EINTR) continue;
-      console_.WriteLine(std::string("Can't read stdin: ") + std::strerror(errno));
+      if (errno == EINTR) {
+        // Ctrl-Break while waiting for the pipe: acted on here, as at a
+        // console write, rather than after a pipe that may never end.
+        console_.Write({});
+        continue;
+      }
+      Message(std::string("Can't read stdin: ") + std::strerror(errno));
       return;  // nothing is printed; the temporary file goes
     }
     if (n == 0) break;

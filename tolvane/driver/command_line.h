@@ -67,6 +67,8 @@ class CommandLine {
   void HandleFont(const std::string& value);
   void HandleStdin();
   void HandleFileArgument(const std::string& argument);
+  // A message of the driver's own checks, on a line of its own.
+  void Message(std::string_view text);
 
   PrintSettings& settings_;
   Console& console_;

@@ -29,7 +29,10 @@ std::string LinePrefix(std::string_view file_name, int line_number) {
 // Opens a file for reading only; a directory does not count as a file.
 int OpenForReading(const std::string& name) {
   std::string path = platform::ResolveExistingPath(name);
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd;
+  do {
+    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
   if (fd < 0) return -1;
   struct stat st;
   if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {

@@ -54,7 +54,7 @@ int Program::Run(const std::vector<std::string>& arguments) {
   io.SetAttr(platform::kWhite);
   io.WriteLine(kBannerLine1);
   io.WriteLine(kBannerLine2);
-  io.GotoXY(1, 4);
+  io.WriteLine();  // row 3 stays empty; the cursor is at column 1 of row 4
   io.SetAttr(platform::kLightGrey);
   // 3. No arguments: the usage text, and nothing else happens.
   if (arguments.empty()) {

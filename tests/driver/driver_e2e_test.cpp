@@ -1,0 +1,329 @@
+// End-to-end tests of the print driver: the built program run in a scratch
+// directory with its own TOLVANE.CFG, the printer output going to a file.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+size_t Count(const std::string& haystack, const std::string& needle) {
+  size_t n = 0;
+  for (size_t at = haystack.find(needle); at != std::string::npos;
+       at = haystack.find(needle, at + 1)) {
+    ++n;
+  }
+  return n;
+}
+
+// The set-up with the defaults: reset and page set-up, the ASCII font
+// macro, the line spacing, and eight empty soft fonts.
+std::string DefaultSetup() {
+  std::string setup =
+      "\x1b"
+      "E\x1b&l0O\x1b&s0C\x1b*c0F\x1b(8U\x1b&k12H\x1b&a5L\x1b&l1X";
+  setup += "\x1b&f6x1y0X\x1b(s0p12h0s0b3T\x1b&f1X";
+  setup += "\x1b&l10.00C";
+  const std::string header(
+      "\x00\x1a\x00\x01\x00\x00\x00\x7f\x00\x7f\x00\xff\x00\x01\x01\x15"
+      "\x00\x78\x00\xa6\x00\x00\x00\x00\x00\x04",
+      26);
+  for (int id = 1; id <= 8; ++id) {
+    setup += "\x1b*c" + std::to_string(id) + "D\x1b)s26W" + header;
+  }
+  return setup;
+}
+
+// One run of the program, started in `dir` with standard input from a pipe
+// and standard output and error to files beside the directory.
+class Tolvane {
+ public:
+  Tolvane(const fs::path& dir, const std::vector<std::string>& args,
+          const std::vector<std::string>& extra_env = {})
+      : out_(dir.string() + ".stdout"), err_(dir.string() + ".stderr") {
+    int in[2];
+    EXPECT_EQ(pipe(in), 0);
+    stdin_ = in[1];
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_addclose(&actions, in[1]);
+    posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+    // A session of its own: no controlling terminal, so keys read as ESC.
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+
+    std::vector<std::string> argv_text = {TOLVANE_BIN};
+    argv_text.insert(argv_text.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : argv_text) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env_text;
+    for (char** e = environ; *e != nullptr; ++e) env_text.emplace_back(*e);
+    env_text.insert(env_text.end(), extra_env.begin(), extra_env.end());
+    std::vector<char*> env;
+    for (std::string& e : env_text) env.push_back(e.data());
+    env.push_back(nullptr);
+
+    EXPECT_EQ(posix_spawn(&pid_, TOLVANE_BIN, &actions, &attr, argv.data(), env.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    close(in[0]);
+  }
+
+  void Feed(const std::string& bytes) {
+    EXPECT_EQ(write(stdin_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  void CloseStdin() {
+    if (stdin_ >= 0) close(stdin_);
+    stdin_ = -1;
+  }
+  void Signal(int sig) { kill(pid_, sig); }
+
+  // Waits for the end; returns the exit code (-1 for a signal).
+  int Wait() {
+    CloseStdin();
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    out = ReadFile(out_);
+    err = ReadFile(err_);
+    fs::remove(out_);
+    fs::remove(err_);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  std::string out, err;
+
+ private:
+  std::string out_, err_;
+  pid_t pid_ = -1;
+  int stdin_ = -1;
+};
+
+class DriverTest : public ::testing::Test {
+ protected:
+  DriverTest() {
+    std::string pattern = (fs::temp_directory_path() / "tvdrive-XXXXXX").string();
+    dir_ = mkdtemp(pattern.data());
+    // An empty 24 x 24 font of the full size, and output to a file.
+    WriteFile(dir_ / "CCLIB.24", std::string(588816, '\0'));
+    WriteFile(dir_ / "TOLVANE.CFG", "OUTPUT=out.prn\n");
+  }
+  ~DriverTest() override { fs::remove_all(dir_); }
+
+  int Run(const std::vector<std::string>& args, const std::string& input = {},
+          const std::vector<std::string>& env = {}) {
+    Tolvane run(dir_, args, env);
+    if (!input.empty()) run.Feed(input);
+    const int code = run.Wait();
+    out_ = run.out;
+    err_ = run.err;
+    return code;
+  }
+  // The printer output (created as OUT.PRN: configuration values are
+  // upper-cased).
+  std::string Printed() { return ReadFile(dir_ / "OUT.PRN"); }
+  bool PrinterTouched() { return fs::exists(dir_ / "OUT.PRN"); }
+
+  fs::path dir_;
+  std::string out_, err_;
+};
+
+TEST_F(DriverTest, NoArgumentsShowsTheUsageOnly) {
+  WriteFile(dir_ / "TOLVANE.CFG", "OUTPUT=out.prn\nnot a setting\n");
+  EXPECT_EQ(Run({}), 0);
+  EXPECT_EQ(out_,
+            "Tolvane v2.6\n"
+            "Print Chinese GB/HZ/BIG5 files on a HP LaserJet plus/II/III/IV printer\n"
+            "\n"
+            "Usage: Tolvane [options] file1 [[options] file2 ...]\n"
+            "       (*,? are accepted in filenames; default file extension=.gb|.hz)\n"
+            "\n"
+            "To customize TOLVANE, please modify the file \"tolvane.cfg\",\n"
+            "Or, use the following command line options:\n"
+            "  /l# = left margin                  /t# = top margin in dots\n"
+            "  /w# = line width                   /s# = page size in lines\n"
+            "  /c# = number of copies             /g$ = switch Courier/Gothic(+|-)\n"
+            "  /f$ = print filename switch(+|-)   /b$ = speaker beeping switch(+|-)\n"
+            "  /z$ = set new Chinese font ($=fontfile,header,size(24|48),skip(0|1))\n"
+            "  /5$ = toggle BIG5 and GB/HZ file print(+|-)\n"
+            "  /p$ = pause between pages(+|-), or page position(1..6)\n"
+            "  /n$ = new initial page number(#), or page number switch(+|-)\n"
+            "  /h# = line spacing in LPI          /! = take input via pipe/redirection\n"
+            "  /k$ = continous page numbering switch(+|-)\n"
+            "  /r$ = print specific page(s), valid patterns: #-# or -# or #- or #\n"
+            "\n"
+            "Note: An option begins with a / or -; No space is allowed within an option.\n"
+            "      Options must be separated in space(s).\n");
+  EXPECT_FALSE(PrinterTouched());  // and no configuration message
+}
+
+TEST_F(DriverTest, OptionsOnlySendTheirCommandsInOrder) {
+  EXPECT_EQ(Run({"/c3", "-L7", "/g+", "/h6", "/h0", "/x", "/t50"}), 0);
+  EXPECT_EQ(Printed(), DefaultSetup() + "\x1b&l3X\x1b&a7L\x1b&f6x1y0X\x1b(s0p12h0s0b6T\x1b&f1X" +
+                           "\x1b&l8.00C\x1b&l10.00C");
+  EXPECT_EQ(out_.find('\x1b'), std::string::npos);  // plain lines, no cursor codes
+}
+
+TEST_F(DriverTest, CopiesCommandBeforeEachFile) {
+  WriteFile(dir_ / "a.gb", "first file\r\n");
+  WriteFile(dir_ / "b.gb", "second file\r\n");
+  EXPECT_EQ(Run({"/c3", "a.gb", "/c1", "b.gb"}), 0);
+  const std::string printed = Printed();
+  const size_t copies3 = printed.find("\x1b&l3X");
+  const size_t a = printed.find("first file");
+  const size_t copies1 = printed.find("\x1b&l1X", copies3);
+  const size_t b = printed.find("second file");
+  ASSERT_NE(b, std::string::npos);
+  EXPECT_LT(copies3, a);
+  EXPECT_LT(a, copies1);
+  EXPECT_LT(copies1, b);
+  EXPECT_NE(out_.find("Printing a.gb (1 pages in "), std::string::npos) << out_;
+  EXPECT_NE(out_.find("Printing b.gb (1 pages in "), std::string::npos) << out_;
+}
+
+TEST_F(DriverTest, PrintsChineseText) {
+  // Two characters: two glyph downloads into the first slots, each printed
+  // from soft font 1.
+  WriteFile(dir_ / "memo.gb", "Hi \xc4\xe3\xba\xc3\r\n");
+  EXPECT_EQ(Run({"memo"}), 0);
+  const std::string printed = Printed();
+  EXPECT_EQ(printed.rfind(DefaultSetup(), 0), 0u);
+  EXPECT_EQ(Count(printed, "\x1b(s304W"), 2u);
+  EXPECT_NE(printed.find("\x1b*c1d33E"), std::string::npos);
+  EXPECT_NE(printed.find("\x1b*c1d34E"), std::string::npos);
+  EXPECT_NE(printed.find("Hi \x1b(1X!\""), std::string::npos);
+  EXPECT_EQ(printed.back(), '\f');
+  EXPECT_NE(out_.find("Printing memo.gb (1 pages in 0 sec)"), std::string::npos) << out_;
+}
+
+TEST_F(DriverTest, FileArgumentsThatMatchNothing) {
+  WriteFile(dir_ / "memo.gb", "x");
+  EXPECT_EQ(Run({"note", "memo.txt", "-", "memo"}), 0);
+  EXPECT_NE(out_.find("note.HZ : no such file(s)\n"), std::string::npos) << out_;
+  EXPECT_NE(out_.find("memo.txt : no such file(s)\n"), std::string::npos);
+  EXPECT_NE(out_.find("-.HZ : no such file(s)\n"), std::string::npos);
+  EXPECT_NE(out_.find("Printing memo.gb"), std::string::npos);
+}
+
+TEST_F(DriverTest, WildcardsPrintEveryMatchInNameOrder) {
+  WriteFile(dir_ / "b.gb", "B");
+  WriteFile(dir_ / "a.GB", "A");
+  WriteFile(dir_ / "c.hz", "C");
+  EXPECT_EQ(Run({"*"}), 0);
+  const size_t a = out_.find("Printing a.GB");
+  const size_t b = out_.find("Printing b.gb");
+  EXPECT_NE(a, std::string::npos) << out_;
+  EXPECT_LT(a, b);
+  EXPECT_EQ(out_.find("c.hz"), std::string::npos);
+}
+
+TEST_F(DriverTest, StandardInputIsPrintedAsStdin) {
+  const fs::path tmp = dir_ / "tmp";
+  fs::create_directory(tmp);
+  std::string text;
+  for (int i = 0; i < 2000; ++i) text += "line " + std::to_string(i) + "\r\n";
+  EXPECT_EQ(Run({"/s100", "/!"}, text, {"TMPDIR=" + tmp.string()}), 0);
+  EXPECT_NE(out_.find("Printing stdin (20 pages in "), std::string::npos) << out_;
+  EXPECT_NE(Printed().find("line 1999\r\n"), std::string::npos);
+  EXPECT_TRUE(fs::is_empty(tmp));
+}
+
+TEST_F(DriverTest, MessagesForRefusedValues) {
+  WriteFile(dir_ / "TOLVANE.CFG", "OUTPUT=out.prn\nHPSOFT=0\nPAGESIZE=0\n");
+  EXPECT_EQ(Run({"/r9-2", "/w0"}), 0);
+  EXPECT_NE(out_.find("TOLVANE.CFG: line 2 HPSOFT must be 1..87, kept 8\n"), std::string::npos)
+      << out_;
+  EXPECT_NE(out_.find("TOLVANE.CFG: line 3 PAGESIZE must be 1..255, kept 44\n"), std::string::npos);
+  EXPECT_NE(out_.find("/r9-2: page range must be"), std::string::npos);
+  EXPECT_NE(out_.find("/w0: line width must be 1..254 bytes, kept 84\n"), std::string::npos);
+  EXPECT_EQ(Printed(), DefaultSetup());
+}
+
+TEST_F(DriverTest, MissingFontIsFatalBeforeThePrinterIsOpened) {
+  fs::remove(dir_ / "CCLIB.24");
+  EXPECT_EQ(Run({"memo"}), 1);
+  EXPECT_NE(out_.find("\nError: Can't open font: CCLIB.24\n"), std::string::npos) << out_;
+  EXPECT_FALSE(PrinterTouched());
+}
+
+TEST_F(DriverTest, PrinterThatCannotBeOpenedIsFatal) {
+  WriteFile(dir_ / "TOLVANE.CFG", "OUTPUT=no/such/dir/out.prn\n");
+  EXPECT_EQ(Run({"memo"}), 1);
+  EXPECT_NE(out_.find("Error: can't initialize NO/SUCH/DIR/OUT.PRN\n"), std::string::npos) << out_;
+}
+
+TEST_F(DriverTest, PrinterBytesOnStandardOutputConsoleOnStandardError) {
+  WriteFile(dir_ / "TOLVANE.CFG", "OUTPUT=-\n");
+  WriteFile(dir_ / "memo.gb", "to stdout\r\n");
+  EXPECT_EQ(Run({"memo"}), 0);
+  EXPECT_EQ(out_.rfind(DefaultSetup(), 0), 0u);
+  EXPECT_NE(out_.find("to stdout\r\n"), std::string::npos);
+  EXPECT_EQ(out_.find("Printing"), std::string::npos);
+  EXPECT_NE(err_.find("Printing memo.gb (1 pages in 0 sec)"), std::string::npos) << err_;
+}
+
+TEST_F(DriverTest, CtrlBreakDuringStartUpChangesNothing) {
+  // The configuration file is a FIFO, so the start-up waits in it while
+  // the test sends SIGINT. (It is read twice: once to learn OUTPUT.)
+  fs::remove(dir_ / "TOLVANE.CFG");
+  ASSERT_EQ(mkfifo((dir_ / "TOLVANE.CFG").c_str(), 0644), 0);
+  WriteFile(dir_ / "memo.gb", "still printed\r\n");
+  Tolvane run(dir_, {"memo"});
+  for (int pass = 0; pass < 2; ++pass) {
+    if (pass == 1) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      run.Signal(SIGINT);
+    }
+    int fd = open((dir_ / "TOLVANE.CFG").c_str(), O_WRONLY);  // waits for the reader
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, "OUTPUT=out.prn\n", 15), 15);
+    close(fd);
+  }
+  EXPECT_EQ(run.Wait(), 0);
+  EXPECT_NE(run.out.find("Printing memo.gb (1 pages in "), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("^C"), std::string::npos);
+  EXPECT_NE(Printed().find("still printed"), std::string::npos);
+}
+
+TEST_F(DriverTest, CtrlBreakAfterStartUpEndsWithCaretC) {
+  // The program waits for standard input ("/!"), past the start-up.
+  const fs::path tmp = dir_ / "tmp";
+  fs::create_directory(tmp);
+  Tolvane run(dir_, {"/!"}, {"TMPDIR=" + tmp.string()});
+  run.Feed("some text");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  run.Signal(SIGINT);
+  EXPECT_EQ(run.Wait(), 255);
+  EXPECT_NE(run.out.find("^C\n"), std::string::npos) << run.out;
+  EXPECT_TRUE(fs::is_empty(tmp));  // the temporary file went too
+}
+
+}  // namespace
