@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# The console text of the font browser's ends, byte for byte, and its exit
+# codes, from the built program.
+set -u
+glimra=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+banner=$'Glimra v1.5\r\nChinese bitmap font browser for EGA/VGA\n\r\n'
+usage=$'Usage: glimra [-s24|48|16] [-h#] file\r\nwhere: -s24 = 24x24; -s48 = 48x48; -s16 = 16x16 (default=24x24)\r\n       -h#  = header size in bytes (default=0)\r\n       file = Chinese font file\n\r\n'
+status=0
+check() {  # expected-text arguments...
+  local want=$1
+  shift
+  printf '%s' "$want" > "$work/want"
+  (cd "$work" && GLIMRA_HEADLESS="$work" "$glimra" "$@" > "$work/got" 2> "$work/err")
+  local rc=$?
+  if [ "$rc" -ne 0 ] || ! cmp -s "$work/want" "$work/got"; then
+    echo "FAIL: glimra $* (exit $rc)"
+    od -c "$work/got" | head -20
+    cat "$work/err"
+    status=1
+  fi
+}
+check "$banner$usage"
+check "$banner"$'Invalid font size\n\r\n' -S24X font
+check "$banner"$'Invalid header size\n\r\n' -h-1 font
+check "$banner"$'Can\'t open font: NO/SUCH.FNT\n\r\n' no/such.fnt
+head -c 6768 /dev/zero > "$work/Mixed.Case"
+check "$banner" mixed.case
+[ -e "$work/glimra-000.png" ] || { echo "FAIL: no picture of the screen"; status=1; }
+GLIMRA_ADAPTER=NONE check "$banner"$'Glimra requires EGA or VGA\n\r\n' mixed.case
+exit $status
