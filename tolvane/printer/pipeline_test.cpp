@@ -1,0 +1,329 @@
+// The whole printing pipeline on generated documents: the page reader, the
+// pre-scan counts, the download pass and the page emission, into a memory
+// port, and the PCL decoded again as the printer would draw it.
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <random>
+
+#include "common/platform/program_exit.h"
+#include "tests/support/pcl_decoder.h"
+#include "tolvane/printer/font_file.h"
+#include "tolvane/printer/page_emitter.h"
+#include "tolvane/printer/printer_setup.h"
+#include "tolvane/printer/printer_test_support.h"
+#include "tolvane/printer/slot_cache.h"
+#include "tolvane/text/page_reader.h"
+#include "tolvane/text/prescan.h"
+#include "tolvane/text/text_test_support.h"
+
+namespace tolvane {
+namespace {
+
+using testing::ConsoleHarness;
+using testing::TempFile;
+
+// Synthetic fonts, made once: 24 x 24 full, 24 x 24 without rows 10..15,
+// and 48 x 48 full.
+struct Fonts {
+  TempFile full24{tvtest::SyntheticFontFile(24, false)};
+  TempFile short24{tvtest::SyntheticFontFile(24, true)};
+  TempFile full48{tvtest::SyntheticFontFile(48, false, 32)};
+};
+const Fonts& TheFonts() {
+  static const Fonts* fonts = new Fonts;
+  return *fonts;
+}
+
+struct FontChoice {
+  const std::string* path;
+  int size;
+  int32_t header;
+};
+
+// One run of the print driver's printing part: start-up, then jobs.
+class Pipeline {
+ public:
+  Pipeline(const PrintSettings& s, FontChoice font) : settings(s), glyph_size_(font.size) {
+    settings.FontFileName = *font.path;
+    settings.HZSIZE = static_cast<uint8_t>(font.size);
+    settings.HZHEADER = font.header;
+    auto owned = std::make_unique<MemoryPort>();
+    port = owned.get();
+    printer = std::make_unique<PrinterOutput>(std::move(owned), console.console);
+  }
+
+  void StartUp() {
+    page.Create(settings.PAGESIZE, settings.LINEWIDTH);
+    list.Create(static_cast<uint16_t>(settings.HPSOFT * 94));
+    font.OpenFontFile(settings, console.console);
+    ASSERT_TRUE(
+        SendPrinterSetup(*printer, settings, BuildLineSpacingCommand(settings.LINESPACING)));
+    cache.Create(settings.HPSOFT);
+    state.page = &page;
+    state.list = &list;
+    state.resident = &cache.resident_map();
+    state.settings = &settings;
+    state.input = &input;
+  }
+
+  // A print job over the file, as the print job does it.
+  void PrintFile(const std::string& path, const std::string& name) {
+    ASSERT_TRUE(input.Open(path));
+    state.HzMode = false;
+    CountPendingUses(state, ReadGbHzPage, settings, pending);
+    const uint64_t counted = std::accumulate(pending.begin(), pending.end(), uint64_t{0});
+    uint64_t printed = 0;
+    bool pause = settings.PAUSE;
+    uint64_t number = settings.FirstPageNumber;
+    do {
+      ReadGbHzPage(state);
+      if (InPrintRange(settings, number)) {
+        std::vector<std::string> lines;
+        for (int n = 1; n <= page.PageSize(); ++n) {
+          const auto line = page.Line(n);
+          lines.emplace_back(line.begin(), line.end());
+          for (size_t j = 0; j < line.size(); ++j) {
+            if (line[j] > 0xA0) {
+              ++printed;
+              ++j;
+            }
+          }
+        }
+        pages.push_back(lines);
+        numbers.push_back(number);
+        names.push_back(name);
+        glyphs_to_download += list.missing;
+        DownloadPagePass(cache, list, number, ConsolePosition{40, 1}, console.console, font,
+                         *printer);
+        ASSERT_EQ(cache.CheckInvariants(&list), "") << "after the pass of page " << number;
+        EmitPage(EmitPageContext{settings, console.console, page, cache, pending, *printer, number,
+                                 name, ConsolePosition{40, 1}, pause});
+        ASSERT_EQ(cache.CheckInvariants(&list), "") << "after page " << number;
+      }
+      ++number;
+    } while (!PageLoopEnds(input, settings, number));
+    input.Close();
+    // Every use counted was printed once: no counter went below 0 and
+    // every counter ends at 0.
+    EXPECT_EQ(printed, counted);
+    EXPECT_TRUE(std::all_of(pending.begin(), pending.end(), [](uint32_t u) { return u == 0; }));
+  }
+
+  // Decodes what the device received and compares it with the pages the
+  // reader produced.
+  void CheckPrintout() {
+    tvtest::PclDecoder decoder([size = glyph_size_](const tvtest::Glyph48& g) {
+      return tvtest::IdentifySyntheticGlyph(g, size, 0);
+    });
+    decoder.Decode(port->received);
+    downloads = decoder.downloads();
+    // A pass downloads exactly the glyphs its page lacked.
+    EXPECT_EQ(static_cast<uint64_t>(downloads), glyphs_to_download);
+    ASSERT_EQ(decoder.errors(), std::vector<std::string>{});
+    ASSERT_EQ(decoder.pages().size(), pages.size());
+    EXPECT_EQ(decoder.pending_line(), "");
+    for (size_t p = 0; p < pages.size(); ++p) {
+      std::vector<std::string> got = decoder.pages()[p].lines;
+      const std::string number_line = PageNumberLine(numbers[p], names[p], settings);
+      std::vector<std::string> expected = pages[p];
+      if (settings.PAGENUM && settings.PAGEPOS >= 4) {
+        expected.insert(expected.begin(), {number_line, ""});
+      } else if (settings.PAGENUM) {
+        expected.push_back("");
+        expected.push_back(number_line);
+      }
+      ASSERT_EQ(got, expected) << "page " << p;
+      EXPECT_EQ(decoder.pages()[p].vertical_positions, std::vector<int>{settings.TOPMARGIN});
+    }
+  }
+
+  PrintSettings settings;
+  ConsoleHarness console{&settings};
+  MemoryPort* port;
+  std::unique_ptr<PrinterOutput> printer;
+  FontFile font;
+  SlotCache cache;
+  PageBuffer page;
+  PageCodeList list;
+  PendingUses pending{};
+  InputFile input;
+  PageReadState state;
+  std::vector<std::vector<std::string>> pages;
+  std::vector<uint64_t> numbers;
+  std::vector<std::string> names;
+  int downloads = 0;
+  uint64_t glyphs_to_download = 0;
+
+ private:
+  int glyph_size_;
+};
+
+// A random GB/HZ document over a pool of codes (several hundred, so that
+// printers of 1..3 soft fonts fill up and reuse slots).
+std::string RandomDocument(std::mt19937& rng, const std::vector<GbCode>& pool) {
+  std::uniform_int_distribution<int> pick(0, 99);
+  std::string doc;
+  const int pieces = std::uniform_int_distribution<int>(0, 400)(rng);
+  for (int i = 0; i < pieces; ++i) {
+    const int k = pick(rng);
+    const GbCode code = pool[std::uniform_int_distribution<size_t>(0, pool.size() - 1)(rng)];
+    if (k < 40) {
+      doc += static_cast<char>(GbRowByte(code));
+      doc += static_cast<char>(GbCellByte(code));
+    } else if (k < 60) {
+      const int len = std::uniform_int_distribution<int>(1, 8)(rng);
+      for (int j = 0; j < len; ++j) {
+        doc += static_cast<char>(std::uniform_int_distribution<int>('!', '}')(rng));
+      }
+    } else if (k < 68) {
+      doc += ' ';
+    } else if (k < 76) {
+      doc += pick(rng) < 50 ? "\r\n" : "\n";
+    } else if (k < 84) {
+      doc += "~{";
+      const int len = std::uniform_int_distribution<int>(0, 6)(rng);
+      for (int j = 0; j < len; ++j) {
+        const GbCode c = pool[std::uniform_int_distribution<size_t>(0, pool.size() - 1)(rng)];
+        doc += static_cast<char>(GbRowByte(c) - 0x80);
+        doc += static_cast<char>(GbCellByte(c) - 0x80);
+        if (pick(rng) < 10) doc += ' ';
+      }
+      if (pick(rng) < 80) doc += "~}";
+    } else if (k < 86) {
+      doc += '\f';
+    } else if (k < 89) {
+      doc += '\t';
+    } else if (k < 91) {
+      doc += "~~";
+    } else if (k < 93) {
+      doc += "~\n";
+    } else {
+      doc += static_cast<char>(std::uniform_int_distribution<int>(0, 255)(rng));
+    }
+  }
+  return doc;
+}
+
+std::vector<GbCode> CodePool(std::mt19937& rng) {
+  std::vector<GbCode> pool;
+  const int rows[] = {0xA1, 0xA3, 0xAB, 0xB0, 0xB1, 0xC4, 0xD6, 0xF7};
+  for (int r : rows) {
+    for (int n = 0; n < 60; ++n) {
+      pool.push_back(
+          MakeGbCode(static_cast<uint8_t>(r),
+                     static_cast<uint8_t>(std::uniform_int_distribution<int>(0xA1, 0xFE)(rng))));
+    }
+  }
+  return pool;
+}
+
+TEST(Pipeline, RandomDocumentsRoundTrip) {
+  std::mt19937 rng(20261230);
+  const std::vector<GbCode> pool = CodePool(rng);
+  const Fonts& fonts = TheFonts();
+  int runs_reusing_slots = 0;
+  size_t pages_printed = 0;
+  for (int trial = 0; trial < 150; ++trial) {
+    PrintSettings s;
+    s.HPSOFT = static_cast<uint8_t>(1 + trial % 3);
+    s.PAGESIZE = static_cast<uint8_t>(std::uniform_int_distribution<int>(1, 12)(rng));
+    s.LINEWIDTH = static_cast<uint8_t>(std::uniform_int_distribution<int>(2, 60)(rng));
+    s.PAGENUM = trial % 4 != 0;
+    s.PAGEPOS = static_cast<uint8_t>(1 + trial % 6);
+    s.FILENAME = trial % 5 == 0;
+    s.TOPMARGIN = static_cast<uint16_t>(std::uniform_int_distribution<int>(0, 500)(rng));
+    if (trial % 7 == 3) {
+      s.PrintFrom = 2;
+      s.PrintTo = 4;
+    }
+    const int font_kind = trial % 3;
+    const FontChoice font = font_kind == 0   ? FontChoice{&fonts.full24.path(), 24, 0}
+                            : font_kind == 1 ? FontChoice{&fonts.short24.path(), 24, 0}
+                                             : FontChoice{&fonts.full48.path(), 48, 32};
+    Pipeline run(s, font);
+    run.StartUp();
+    EXPECT_EQ(run.settings.HZSKIP, font_kind == 1);
+    // Two files one after the other: the printer keeps its characters.
+    TempFile first(RandomDocument(rng, pool));
+    TempFile second(RandomDocument(rng, pool));
+    run.PrintFile(first.path(), "A.GB");
+    run.PrintFile(second.path(), "B.HZ");
+    if (::testing::Test::HasFatalFailure()) return;
+    run.CheckPrintout();
+    if (::testing::Test::HasFailure()) {
+      ADD_FAILURE() << "trial " << trial;
+      return;
+    }
+    if (run.downloads > s.HPSOFT * 94) ++runs_reusing_slots;
+    pages_printed += run.pages.size();
+  }
+  // The documents are varied enough to exercise slot reuse and many pages.
+  EXPECT_GT(runs_reusing_slots, 50);
+  EXPECT_GT(pages_printed, 1000u);
+}
+
+// "/z" between two files: the next page downloads every glyph anew, into
+// slots from (1, 33) on, from the new font.
+TEST(Pipeline, ResetBetweenFilesDownloadsAgain) {
+  const Fonts& fonts = TheFonts();
+  PrintSettings s;
+  s.HPSOFT = 1;
+  s.PAGENUM = false;
+  Pipeline run(s, FontChoice{&fonts.full24.path(), 24, 0});
+  run.StartUp();
+  TempFile doc("\xB0\xA1\xB0\xA2\r\n");
+  run.PrintFile(doc.path(), "A.GB");
+  run.font.OpenFontFile(run.settings, run.console.console);
+  run.cache.ResetSlotCache();
+  const size_t before = run.port->received.size();
+  run.PrintFile(doc.path(), "A.GB");
+  const std::string second = run.port->received.substr(before);
+  EXPECT_EQ(second.find("\x1b*c1d33E"), 0u);
+  EXPECT_NE(second.find("\x1b*c1d34E"), std::string::npos);
+  run.CheckPrintout();
+}
+
+// A printer that refuses the byte at position k, for every k of a small
+// job: after the retry the device holds exactly the bytes of a run without
+// failure.
+TEST(Pipeline, PrinterFailingAtEveryByte) {
+  const Fonts& fonts = TheFonts();
+  PrintSettings s;
+  s.HPSOFT = 1;
+  s.PAGESIZE = 3;
+  TempFile doc("Hi \xB0\xA1\xB0\xA2\r\n~{0!~}\f\xB0\xA1z\r\n");
+  std::string reference;
+  {
+    Pipeline run(s, FontChoice{&fonts.full24.path(), 24, 0});
+    run.StartUp();
+    run.PrintFile(doc.path(), "A.GB");
+    run.printer->Flush();
+    run.CheckPrintout();
+    reference = run.port->received;
+  }
+  ASSERT_GT(reference.size(), 800u);
+  // The set-up (plain writes, no retry) is the first part of the stream.
+  const size_t setup = PrinterSetupBytes(s, BuildLineSpacingCommand(s.LINESPACING)).size();
+  for (size_t k = setup; k < reference.size(); ++k) {
+    Pipeline run(s, FontChoice{&fonts.full24.path(), 24, 0});
+    run.StartUp();
+    run.port->FailAt(k);
+    run.console.keys().Push('r');
+    run.PrintFile(doc.path(), "A.GB");
+    run.printer->Flush();
+    ASSERT_EQ(run.port->received, reference) << "failing at byte " << k;
+    ASSERT_EQ(run.console.keys().reads(), 1) << k;
+  }
+  // ESC at the prompt: the device keeps the bytes before the failed one.
+  Pipeline run(s, FontChoice{&fonts.full24.path(), 24, 0});
+  run.StartUp();
+  run.port->FailAt(setup + 500);
+  run.console.keys().Push(27);
+  EXPECT_THROW(run.PrintFile(doc.path(), "A.GB"), platform::ProgramExit);
+  run.printer->DeliverPending();
+  EXPECT_EQ(run.port->received, reference.substr(0, setup + 500));
+}
+
+}  // namespace
+}  // namespace tolvane
