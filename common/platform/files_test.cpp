@@ -85,6 +85,7 @@ TEST_F(FilesTest, ResolvesExistingPathsIgnoringCase) {
   // Nothing matches: the path as given, with "/" separators.
   EXPECT_EQ(ResolveExistingPath(dir_ + "\\DOCS\\NEW.GB"), dir_ + "/DOCS/NEW.GB");
   EXPECT_EQ(FindFiles(dir_ + "/DOCS/", "*.GB"), std::vector<std::string>{"Memo.gb"});
+  EXPECT_EQ(ResolveExistingPath("/DEV/NULL"), "/dev/null");
 }
 
 TEST(OwnProgramPathTest, NamesThisTest) {

@@ -62,11 +62,15 @@ class TerminalKeyboard : public Keyboard {
       pending_.pop_front();
       return key;
     }
+    KeyWait wait(*this);
     for (;;) {
       if (gone_) return kKeyEsc;
       // A Ctrl-Break while waiting ends the wait; the console acts on it.
       if (signals::BreakSignalWaiting()) return kKeyCtrlC;
-      EnsureMode();
+      if (!mode_set_) {
+        EnsureMode();
+        SetSignalKeys(false);
+      }
       if (!mode_set_) {  // in the background: wait until brought forward
         poll(nullptr, 0, kPollMs);
         continue;
@@ -90,6 +94,36 @@ class TerminalKeyboard : public Keyboard {
   static constexpr int kGone = -2;
 
   bool Foreground() const { return tcgetpgrp(fd_) == getpgrp(); }
+
+  // While the program waits for a key, Ctrl-C arrives as a key (code 3),
+  // as on the PC; the rest of the time the terminal turns it into SIGINT,
+  // so that it reaches a program that is busy printing.
+  class KeyWait {
+   public:
+    explicit KeyWait(TerminalKeyboard& keyboard) : keyboard_(keyboard) {
+      keyboard_.SetSignalKeys(false);
+    }
+    ~KeyWait() { keyboard_.SetSignalKeys(true); }
+    KeyWait(const KeyWait&) = delete;
+    KeyWait& operator=(const KeyWait&) = delete;
+
+   private:
+    TerminalKeyboard& keyboard_;
+  };
+
+  void SetSignalKeys(bool on) {
+    if (!mode_set_ || gone_ || !Foreground()) return;
+    if (on && (saved_.c_lflag & ISIG) == 0) return;  // the terminal had it off
+    termios modes;
+    if (tcgetattr(fd_, &modes) != 0) return;
+    if (((modes.c_lflag & ISIG) != 0) == on) return;
+    if (on) {
+      modes.c_lflag |= ISIG;
+    } else {
+      modes.c_lflag &= ~static_cast<tcflag_t>(ISIG);
+    }
+    tcsetattr(fd_, TCSANOW, &modes);
+  }
 
   void EnsureMode() {
     if (mode_set_ || gone_ || !Foreground()) return;

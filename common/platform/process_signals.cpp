@@ -39,7 +39,7 @@ void RestoreTerminal() {
       done += static_cast<size_t>(n);
     }
   }
-  if (modes_valid) tcsetattr(modes_fd, TCSAFLUSH, &saved_modes);
+  if (modes_valid) tcsetattr(modes_fd, TCSANOW, &saved_modes);
 }
 
 void OnFatal(int sig) {
