@@ -1,0 +1,140 @@
+// End to end: the BIG5 sample printed by the built tolvane with "/5+",
+// through a font whose every glyph draws its own code; the PCL decoded back
+// to text gives the simplified form of the sample.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <iconv.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/pcl_decoder.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// GB2312 bytes as UTF-8; "<bad>" where they do not convert.
+std::string GbToUtf8(const std::string& gb) {
+  iconv_t cd = iconv_open("UTF-8", "GB2312");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return "<no iconv>";
+  std::string in = gb;
+  std::string out(in.size() * 3 + 4, '\0');
+  char* src = in.data();
+  size_t src_left = in.size();
+  char* dst = out.data();
+  size_t dst_left = out.size();
+  const size_t done = iconv(cd, &src, &src_left, &dst, &dst_left);
+  iconv_close(cd);
+  if (done == static_cast<size_t>(-1)) return "<bad>" + gb;
+  out.resize(out.size() - dst_left);
+  return out;
+}
+
+// Runs the program in `dir` without a terminal; returns its exit code.
+int RunTolvane(const fs::path& dir, const std::vector<std::string>& args) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  const std::string log = (dir / "console.log").string();
+  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+  std::vector<std::string> text = {TOLVANE_BIN};
+  text.insert(text.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : text) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  const int spawned = posix_spawn(&pid, TOLVANE_BIN, &actions, &attr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  if (spawned != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class Big5PrintTest : public ::testing::Test {
+ protected:
+  Big5PrintTest() {
+    std::string pattern = (fs::temp_directory_path() / "tvbig5-XXXXXX").string();
+    dir_ = mkdtemp(pattern.data());
+    WriteFile(dir_ / "CCLIB.24", tvtest::SyntheticFontFile(24, false));
+    WriteFile(dir_ / "TOLVANE.CFG", "OUTPUT=out.prn\n");
+    fs::copy_file(SAMPLE_FILE, dir_ / "SAMPLE.B5");
+  }
+  ~Big5PrintTest() override { fs::remove_all(dir_); }
+
+  // The printed pages as UTF-8 lines, trailing empty lines left out.
+  std::vector<std::vector<std::string>> PrintedPages() {
+    tvtest::PclDecoder decoder(
+        [](const tvtest::Glyph48& glyph) { return tvtest::IdentifySyntheticGlyph(glyph, 24, 0); });
+    decoder.Decode(ReadFile(dir_ / "OUT.PRN"));
+    EXPECT_TRUE(decoder.errors().empty()) << decoder.errors().front();
+    EXPECT_EQ(decoder.pending_line(), "");
+    std::vector<std::vector<std::string>> pages;
+    for (const tvtest::DecodedPage& page : decoder.pages()) {
+      std::vector<std::string> lines;
+      for (const std::string& line : page.lines) lines.push_back(GbToUtf8(line));
+      while (!lines.empty() && lines.back().empty()) lines.pop_back();
+      pages.push_back(lines);
+    }
+    return pages;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(Big5PrintTest, SamplePrintsAsSimplifiedText) {
+  ASSERT_EQ(RunTolvane(dir_, {"/n-", "/5+", "sample.b5"}), 0) << ReadFile(dir_ / "console.log");
+  const std::vector<std::vector<std::string>> expected = {{
+      "BIG5 列印测试 (Sample 1)",
+      "",
+      "这是一份以繁体中文写成的短文，用来测试 BIG5 档案的列印。",
+      "程式在读取时把每个繁体字转换成简体字，再从 GB2312 字型档",
+      "取出点阵字形，下载到雷射印表机。英文字母与数字（例如 ABC",
+      "123）直接以印表机内建的字型印出。",
+      "",
+      "许多字的第二个位元组是反斜线或 @ 号，例如「许」、「功」、",
+      "「盖」、「一」，它们不会被误认为 ASCII 字元。",
+      "波浪号 ~{ 与 ~} 在 BIG5 档案里只是普通字元。",
+      "        国家    体育    学习    东方",
+      "        门口    说话    书本    龙舟",
+  }};
+  EXPECT_EQ(PrintedPages(), expected);
+}
+
+TEST_F(Big5PrintTest, FiveMinusGoesBackToGbText) {
+  // The same bytes read as GB text after "/5-": not the simplified text.
+  ASSERT_EQ(RunTolvane(dir_, {"/n-", "/5+", "sample.b5", "/5-", "sample.b5"}), 0)
+      << ReadFile(dir_ / "console.log");
+  const auto pages = PrintedPages();
+  ASSERT_EQ(pages.size(), 2u);
+  ASSERT_GE(pages[0].size(), 3u);
+  ASSERT_GE(pages[1].size(), 3u);
+  EXPECT_EQ(pages[0][2], "这是一份以繁体中文写成的短文，用来测试 BIG5 档案的列印。");
+  EXPECT_NE(pages[1][2], pages[0][2]);
+}
+
+}  // namespace
