@@ -5,21 +5,20 @@
 //
 // Environment:
 //   GLIMRA_HEADLESS=DIR   no window: the screens go to DIR/glimra-NNN.png
-//   GLIMRA_KEYS=LIST      headless keys, e.g. "pgdn,space,esc" (then Esc)
+//   GLIMRA_KEYS=LIST      headless keys, e.g. "pgdn,space,esc" (then Esc);
+//                         without it, headless keys come from the terminal
 //   GLIMRA_ADAPTER=VGA|EGA|NONE   the video adapter to stand in for
 //   GLIMRA_SCALE=N        window pixels per dot (default: 2 where it fits)
-
-#include <dirent.h>
-#include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "common/platform/files.h"
+#include "common/platform/keyboard.h"
 #include "common/platform/program_exit.h"
 #include "common/text_util.h"
 #include "glimra/browser.h"
@@ -42,7 +41,7 @@ class StdoutConsole : public glimra::ConsoleOut {
 class ChosenKeyboard : public platform::Keyboard {
  public:
   ChosenKeyboard(const glimra::DisplayModel& display, const char* headless_dir,
-                 std::deque<int> keys, int scale)
+                 std::optional<std::deque<int>> keys, int scale)
       : display_(display),
         headless_(headless_dir != nullptr),
         directory_(headless_dir ? headless_dir : "."),
@@ -57,8 +56,14 @@ class ChosenKeyboard : public platform::Keyboard {
     if (!chosen_) {
       if (!headless_) chosen_ = glimra::SdlWindow::Open(display_, scale_);
       if (!chosen_) {
-        chosen_ = std::make_unique<glimra::PngSnapshotKeyboard>(
-            display_, directory_, std::make_unique<glimra::KeyListKeyboard>(std::move(keys_)));
+        std::unique_ptr<platform::Keyboard> keys;
+        if (keys_) {
+          keys = std::make_unique<glimra::KeyListKeyboard>(std::move(*keys_));
+        } else {
+          keys = platform::MakeTerminalKeyboard();
+        }
+        chosen_ =
+            std::make_unique<glimra::PngSnapshotKeyboard>(display_, directory_, std::move(keys));
       }
     }
     return *chosen_;
@@ -67,50 +72,17 @@ class ChosenKeyboard : public platform::Keyboard {
   const glimra::DisplayModel& display_;
   bool headless_;
   std::string directory_;
-  std::deque<int> keys_;
+  std::optional<std::deque<int>> keys_;
   int scale_;
   std::unique_ptr<platform::Keyboard> chosen_;
 };
-
-// The path of an existing file whose name matches `name` ignoring case,
-// component by component; the name as it stands when nothing matches.
-std::string ResolveIgnoringCase(const std::string& name) {
-  struct stat info;
-  if (name.empty() || ::stat(name.c_str(), &info) == 0) return name;
-  std::string path = name[0] == '/' ? "/" : "";
-  size_t start = name[0] == '/' ? 1 : 0;
-  while (start <= name.size()) {
-    size_t slash = name.find('/', start);
-    if (slash == std::string::npos) slash = name.size();
-    std::string part = name.substr(start, slash - start);
-    start = slash + 1;
-    if (part.empty()) continue;
-    std::string candidate = path + part;
-    if (::stat(candidate.c_str(), &info) != 0) {
-      DIR* dir = ::opendir(path.empty() ? "." : path.c_str());
-      if (dir == nullptr) return name;
-      bool found = false;
-      while (dirent* entry = ::readdir(dir)) {
-        if (::strcasecmp(entry->d_name, part.c_str()) == 0) {
-          candidate = path + entry->d_name;
-          found = true;
-          break;
-        }
-      }
-      ::closedir(dir);
-      if (!found) return name;
-    }
-    path = candidate + (start <= name.size() ? "/" : "");
-  }
-  return path;
-}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
 
-  std::deque<int> keys;
+  std::optional<std::deque<int>> keys;
   if (const char* list = std::getenv("GLIMRA_KEYS")) {
     auto parsed = glimra::ParseKeyList(list);
     if (!parsed) {
@@ -120,7 +92,7 @@ int main(int argc, char** argv) {
                    list);
       return 2;
     }
-    keys = std::move(*parsed);
+    keys = std::move(parsed);
   }
   glimra::Adapter adapter = glimra::Adapter::kVga;
   if (const char* name = std::getenv("GLIMRA_ADAPTER")) {
@@ -148,7 +120,9 @@ int main(int argc, char** argv) {
   glimra::DisplayModel display(adapter);
   ChosenKeyboard keyboard(display, std::getenv("GLIMRA_HEADLESS"), std::move(keys), scale);
   glimra::SdlSpeaker speaker;
-  glimra::Browser browser({console, display, keyboard, speaker, ResolveIgnoringCase});
+  glimra::Browser browser({console, display, keyboard, speaker, [](const std::string& name) {
+                             return platform::ResolveExistingPath(name);
+                           }});
   try {
     return browser.Run(args);
   } catch (const platform::ProgramExit& exit) {

@@ -28,7 +28,20 @@ bool AudioLikely() {
 }  // namespace
 
 std::unique_ptr<SdlWindow> SdlWindow::Open(const DisplayModel& display, int scale) {
+  // Without a display server named in the environment there is no window
+  // to be had, unless SDL is told which video driver to use.
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  if (driver == nullptr && std::getenv("DISPLAY") == nullptr &&
+      std::getenv("WAYLAND_DISPLAY") == nullptr) {
+    return nullptr;
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+  // The drivers that show nothing count as no display, unless asked for.
+  const std::string current = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr && (current == "offscreen" || current == "dummy")) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return nullptr;
+  }
   if (scale <= 0) {
     scale = 2;
     SDL_Rect usable;

@@ -21,7 +21,8 @@ namespace glimra {
 // other keys with an ASCII code that code; closing the window is Esc.
 class SdlWindow : public platform::Keyboard {
  public:
-  // Starts SDL video; nothing when no display can be had. `scale` 0 picks
+  // Starts SDL video; nothing when no display can be had (no DISPLAY or
+  // WAYLAND_DISPLAY and no SDL_VIDEODRIVER, or SDL video does not start). `scale` 0 picks
   // the largest of 1 and 2 that fits the desktop.
   static std::unique_ptr<SdlWindow> Open(const DisplayModel& display, int scale);
   ~SdlWindow() override;

@@ -12,7 +12,7 @@ check() {  # expected-text arguments...
   local want=$1
   shift
   printf '%s' "$want" > "$work/want"
-  (cd "$work" && GLIMRA_HEADLESS="$work" "$glimra" "$@" > "$work/got" 2> "$work/err")
+  (cd "$work" && GLIMRA_HEADLESS="$work" GLIMRA_KEYS= "$glimra" "$@" > "$work/got" 2> "$work/err")
   local rc=$?
   if [ "$rc" -ne 0 ] || ! cmp -s "$work/want" "$work/got"; then
     echo "FAIL: glimra $* (exit $rc)"
