@@ -211,5 +211,14 @@ TEST_F(PrintJobTest, ReportOverwritesThePageCountEnd) {
   EXPECT_EQ(console_.Row(1), "Printing a.gb (1 pages in 7 sec)");
 }
 
+TEST_F(PrintJobTest, ReportOnAJobLineThatWraps) {
+  // The page count ends at column 2 of the next row: the report starts on
+  // the row above, where ") - " begins.
+  const std::string name = std::string(56, 'N') + ".GB";
+  const std::string path = dir_.Write(name, "x");
+  Job(path, name + "x");  // 60 characters shown
+  EXPECT_EQ(console_.Row(1) + console_.Row(2), "Printing " + name + "x (1 pages in 0 sec)");
+}
+
 }  // namespace
 }  // namespace tolvane
