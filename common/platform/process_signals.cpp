@@ -4,6 +4,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace platform::signals {
@@ -51,6 +52,8 @@ void OnFatal(int sig) {
 void InstallFatalHandlers() {
   if (fatal_handlers_installed) return;
   fatal_handlers_installed = true;
+  // An exit() that passes by the objects that would put the terminal back.
+  std::atexit(RestoreTerminal);
   for (int sig : kFatalSignals) {
     struct sigaction old;
     if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
