@@ -1,0 +1,233 @@
+// End to end: mkcclib builds CCLIB.24 and CCLIB.48 from the free Song font,
+// and tolvane prints each bundled sample with them. Decoded back, the PCL
+// holds every line of the sample, each distinct Chinese character is
+// downloaded exactly once, and every printed glyph is that character's
+// record of the font file.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/support/pcl_decoder.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kSong[] = "/usr/share/fonts/truetype/arphic-gbsn00lp/gbsn00lp.ttf";
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Runs a program in `dir` without a terminal, output to `log`; returns its
+// exit code.
+int RunProgram(const fs::path& dir, const std::vector<std::string>& argv, const std::string& log) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  const std::string log_path = (dir / log).string();
+  posix_spawn_file_actions_addopen(&actions, 1, log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, args[0], &actions, &attr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  if (spawned != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// The 48 x 48 glyph that the printer gets from a record (24 x 24 doubled).
+tvtest::Glyph48 PrinterGlyph(const std::string& file, int size, uint16_t code) {
+  const int record = size * size / 8;
+  const int index = ((code >> 8) - 0xA1) * 94 + ((code & 0xFF) - 0xA1);
+  const std::string bytes = file.substr(static_cast<size_t>(index) * record, record);
+  tvtest::Glyph48 glyph{};
+  const int scale = 48 / size;
+  for (int y = 0; y < 48; ++y) {
+    for (int x = 0; x < 48; ++x) {
+      const int sx = x / scale, sy = y / scale;
+      if ((static_cast<uint8_t>(bytes[sy * (size / 8) + sx / 8]) >> (7 - sx % 8)) & 1) {
+        glyph[y * 6 + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+      }
+    }
+  }
+  return glyph;
+}
+
+// GB text of a sample: GB2312 as it is, HZ with its "~{" runs turned back
+// into 8-bit GB and "~~" into "~"; lines without their CR LF.
+std::vector<std::string> GbLines(const std::string& bytes, bool hz) {
+  std::vector<std::string> lines(1);
+  bool gb = false;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
+    if (c == '\r') continue;
+    if (c == '\n') {
+      lines.emplace_back();
+      gb = false;
+      continue;
+    }
+    if (hz && !gb && c == '~' && i + 1 < bytes.size()) {
+      if (bytes[i + 1] == '{') gb = true;
+      if (bytes[i + 1] == '~') lines.back() += '~';
+      ++i;
+      continue;
+    }
+    if (hz && gb) {
+      if (c == '~' && i + 1 < bytes.size() && bytes[i + 1] == '}') {
+        gb = false;
+        ++i;
+        continue;
+      }
+      lines.back() += static_cast<char>(c | 0x80);
+      lines.back() += static_cast<char>(bytes[++i] | 0x80);
+      continue;
+    }
+    lines.back() += c;
+  }
+  if (lines.back().empty()) lines.pop_back();
+  return lines;
+}
+
+std::set<uint16_t> GbCodes(const std::vector<std::string>& lines) {
+  std::set<uint16_t> codes;
+  for (const std::string& line : lines) {
+    for (size_t i = 0; i + 1 < line.size(); ++i) {
+      const uint8_t a = line[i], b = line[i + 1];
+      if (a >= 0xA1 && b >= 0xA1) {
+        codes.insert(static_cast<uint16_t>(a << 8 | b));
+        ++i;
+      }
+    }
+  }
+  return codes;
+}
+
+std::string RightTrimmed(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+class SamplesPrint : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (access(kSong, R_OK) != 0) GTEST_SKIP() << kSong << " is not installed";
+    char pattern[] = "/tmp/fonts_e2e_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    if (!dir_.empty()) fs::remove_all(dir_);
+  }
+
+  // Prints one sample with the font file `font`; returns the PCL.
+  std::string Print(const std::string& sample, const std::string& font, int size,
+                    const std::vector<std::string>& options) {
+    std::ofstream(dir_ / "TOLVANE.CFG")
+        << "OUTPUT=OUT.PCL\r\nGLIMRA=" << font << "\r\nHZSIZE=" << size << "\r\n";
+    std::vector<std::string> argv = {TOLVANE_BIN};
+    argv.insert(argv.end(), options.begin(), options.end());
+    argv.push_back(std::string(SAMPLES_DIR) + "/" + sample);
+    EXPECT_EQ(RunProgram(dir_, argv, "tolvane.log"), 0) << ReadFile(dir_ / "tolvane.log");
+    return ReadFile(dir_ / "OUT.PCL");
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(SamplesPrint, EachCharacterDownloadedOnceWithItsGlyph) {
+  for (int size : {24, 48}) {
+    const std::string font = "CCLIB." + std::to_string(size);
+    ASSERT_EQ(RunProgram(dir_, {MKCCLIB_BIN, "-q", "-s", std::to_string(size), kSong, font},
+                         "mkcclib.log"),
+              0)
+        << ReadFile(dir_ / "mkcclib.log");
+    const std::string file = ReadFile(dir_ / font);
+    ASSERT_EQ(file.size(), size == 24 ? 588816u : 2355264u);
+
+    // Glyph to code, for the glyphs that only one code has.
+    std::map<tvtest::Glyph48, std::vector<uint16_t>> codes_of;
+    for (int row = 0xA1; row <= 0xF7; ++row) {
+      for (int cell = 0xA1; cell <= 0xFE; ++cell) {
+        const uint16_t code = static_cast<uint16_t>(row << 8 | cell);
+        codes_of[PrinterGlyph(file, size, code)].push_back(code);
+      }
+    }
+    auto identify = [&](const tvtest::Glyph48& glyph) -> std::optional<uint16_t> {
+      auto it = codes_of.find(glyph);
+      if (it == codes_of.end() || it->second.size() != 1) return std::nullopt;
+      return it->second[0];
+    };
+
+    struct Sample {
+      const char* name;
+      bool hz;
+      std::vector<std::string> options;
+    };
+    const Sample samples[] = {{"gb-sample.gb", false, {}},
+                              {"hz-sample.hz", true, {}},
+                              {"big5-sample.b5", false, {"/5+"}}};
+    for (const Sample& s : samples) {
+      SCOPED_TRACE(std::string(s.name) + " " + font);
+      const std::string pcl = Print(s.name, font, size, s.options);
+      tvtest::PclDecoder decoder(identify);
+      decoder.Decode(pcl);
+      EXPECT_TRUE(decoder.errors().empty()) << decoder.errors().front();
+      ASSERT_FALSE(decoder.pages().empty());
+
+      std::set<uint16_t> shown;
+      std::vector<std::string> printed;
+      for (const tvtest::DecodedPage& page : decoder.pages()) {
+        for (const tvtest::PrintedChinese& c : page.chinese) {
+          ASSERT_TRUE(c.shown.has_value()) << "a glyph that is no single record of " << font;
+          shown.insert(*c.shown);
+        }
+        for (const std::string& line : page.lines) printed.push_back(RightTrimmed(line));
+      }
+      // Every Chinese character once: no more downloads than characters.
+      EXPECT_EQ(decoder.downloads(), static_cast<int>(shown.size()));
+      EXPECT_LE(shown.size(), 752u);
+
+      if (std::string(s.name) == "big5-sample.b5") continue;  // its text changes to GB
+      const std::vector<std::string> lines =
+          GbLines(ReadFile(std::string(SAMPLES_DIR) + "/" + s.name), s.hz);
+      EXPECT_EQ(shown, GbCodes(lines));
+      // The sample's lines, in order, among the printed ones (which add the
+      // page number).
+      size_t at = 0;
+      for (const std::string& line : lines) {
+        const std::string want = RightTrimmed(line);
+        if (want.empty()) continue;
+        auto it = std::find(printed.begin() + static_cast<long>(at), printed.end(), want);
+        ASSERT_NE(it, printed.end()) << "line not printed: " << want;
+        at = static_cast<size_t>(it - printed.begin()) + 1;
+      }
+    }
+  }
+}
+
+}  // namespace
