@@ -56,6 +56,7 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const DisplayModel& display, int scal
 SdlWindow::~SdlWindow() {
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (SDL_WasInit(0) == 0) SDL_Quit();  // also lets go of what SDL holds beside
 }
 
 void SdlWindow::Present() {
@@ -184,6 +185,7 @@ SdlSpeaker::~SdlSpeaker() {
   if (device_ != 0) {
     SDL_CloseAudioDevice(device_);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (SDL_WasInit(0) == 0) SDL_Quit();
   }
 }
 
