@@ -1,0 +1,263 @@
+// End-to-end tests of the printing: the built program prints a small job
+// to a file, to a printer that refuses a byte, and to a network printer.
+//
+// The refusing printer is the output file under a file size limit of k
+// bytes: the write of byte k fails, the program shows the printing-error
+// prompt, and the test (the operator, at a pseudo-terminal that is the
+// program's controlling terminal) lifts the limit and presses a key.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/pcl_decoder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A scratch directory with a synthetic font and a small job.
+class Scratch {
+ public:
+  Scratch() {
+    const char* base = std::getenv("TMPDIR");
+    std::string dir = std::string(base && *base ? base : "/tmp") + "/tv_printer_e2e_XXXXXX";
+    if (mkdtemp(dir.data()) == nullptr) std::abort();
+    dir_ = dir;
+    WriteFile(dir_ / "CCLIB.24", tvtest::SyntheticFontFile(24, false));
+    // Two pages: ASCII, Chinese from two soft fonts' worth of codes, HZ.
+    WriteFile(dir_ / "JOB.GB", "Hi \xB0\xA1\xB0\xA2 ok\r\n~{0#~}\f\xB0\xA1z\r\n");
+  }
+  ~Scratch() {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  void Config(const std::string& text) { WriteFile(dir_ / "TOLVANE.CFG", text); }
+  const fs::path& dir() const { return dir_; }
+
+ private:
+  fs::path dir_;
+};
+
+struct RunResult {
+  int exit_code = -1;
+  std::string console;  // what the program wrote on its standard output
+  int prompts = 0;
+};
+
+// Runs tolvane in the scratch directory with the arguments. With
+// `fsize_limit` set, the output file may grow only to that many bytes until
+// the printing-error prompt appears; then the limit is lifted and `key` is
+// pressed at the program's terminal.
+RunResult RunTolvane(const Scratch& s, const std::vector<std::string>& args, long fsize_limit = -1,
+                     char key = ' ') {
+  RunResult result;
+  // The console goes into a pipe: the file size limit is for the printer.
+  int console_pipe[2];
+  EXPECT_EQ(pipe2(console_pipe, O_CLOEXEC), 0);
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  EXPECT_GE(master, 0);
+  EXPECT_EQ(grantpt(master), 0);
+  EXPECT_EQ(unlockpt(master), 0);
+  const std::string slave = ptsname(master);
+
+  const pid_t pid = fork();
+  if (pid == 0) {
+    // A session whose controlling terminal is the pseudo-terminal: the
+    // program reads its keys there.
+    setsid();
+    const int tty = open(slave.c_str(), O_RDWR);
+    if (tty < 0) _exit(120);
+    const int null_in = open("/dev/null", O_RDONLY);
+    dup2(null_in, 0);
+    dup2(console_pipe[1], 1);
+    dup2(console_pipe[1], 2);
+    if (chdir(s.dir().c_str()) != 0) _exit(121);
+    if (fsize_limit >= 0) {
+      signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead
+      rlimit lim{static_cast<rlim_t>(fsize_limit), RLIM_INFINITY};
+      setrlimit(RLIMIT_FSIZE, &lim);
+    }
+    std::vector<char*> argv;
+    std::string bin = TOLVANE_BIN;
+    argv.push_back(bin.data());
+    std::vector<std::string> copy = args;
+    for (std::string& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(bin.c_str(), argv.data());
+    _exit(127);
+  }
+
+  close(console_pipe[1]);
+  fcntl(console_pipe[0], F_SETFL, O_NONBLOCK);
+  auto drain = [&] {
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(console_pipe[0], buf, sizeof buf)) > 0) {
+      result.console.append(buf, static_cast<size_t>(n));
+    }
+  };
+  const auto deadline = Clock::now() + std::chrono::seconds(20);
+  bool lifted = false;
+  int status = 0;
+  for (;;) {
+    drain();
+    const pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) break;
+    if (Clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      ADD_FAILURE() << "tolvane did not end";
+      break;
+    }
+    if (fsize_limit >= 0 && !lifted &&
+        result.console.find("Printing error.  Press any key to retry, or ESC to abort...") !=
+            std::string::npos) {
+      rlimit lim{RLIM_INFINITY, RLIM_INFINITY};
+      EXPECT_EQ(prlimit(pid, RLIMIT_FSIZE, &lim, nullptr), 0);
+      EXPECT_EQ(write(master, &key, 1), 1);
+      lifted = true;
+      ++result.prompts;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  drain();
+  close(console_pipe[0]);
+  close(master);
+  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+// The printout decoded: no errors, and every Chinese character shows its
+// own glyph.
+void ExpectSoundPrintout(const std::string& pcl, size_t pages) {
+  tvtest::PclDecoder decoder(
+      [](const tvtest::Glyph48& g) { return tvtest::IdentifySyntheticGlyph(g, 24, 0); });
+  decoder.Decode(pcl);
+  EXPECT_EQ(decoder.errors(), std::vector<std::string>{});
+  ASSERT_EQ(decoder.pages().size(), pages);
+  for (const auto& page : decoder.pages()) {
+    for (const auto& c : page.chinese) EXPECT_TRUE(c.shown.has_value());
+  }
+  EXPECT_EQ(decoder.pages()[0].lines[0], "Hi \xB0\xA1\xB0\xA2 ok");
+  EXPECT_EQ(decoder.pages()[0].lines[1], "\xB0\xA3");
+}
+
+constexpr const char kConfig[] = "OUTPUT=out.prn\nHPSOFT=1\nPAGESIZE=4\n";
+
+TEST(PrinterEndToEnd, PrinterFailingAtEveryByte) {
+  Scratch s;
+  s.Config(kConfig);
+  const RunResult clean = RunTolvane(s, {"JOB"});
+  ASSERT_EQ(clean.exit_code, 0) << clean.console;
+  const std::string reference = ReadFile(s.dir() / "OUT.PRN");
+  ExpectSoundPrintout(reference, 2);
+  // The set-up: 37 + 28 + 9 bytes and one soft font of 11 + 26.
+  const size_t setup = 37 + 28 + 9 + 11 + 26;
+  ASSERT_GT(reference.size(), setup + 600);
+
+  for (size_t k = 0; k < reference.size(); ++k) {
+    const RunResult r = RunTolvane(s, {"JOB"}, static_cast<long>(k));
+    const std::string got = ReadFile(s.dir() / "OUT.PRN");
+    if (k < setup) {
+      // The set-up is not retried: the program ends at once.
+      ASSERT_EQ(r.exit_code, 1) << k;
+      EXPECT_NE(r.console.find("Error: can't initialize OUT.PRN"), std::string::npos) << k;
+      ASSERT_EQ(got, reference.substr(0, k)) << k;
+      EXPECT_EQ(r.prompts, 0);
+    } else {
+      ASSERT_EQ(r.exit_code, 0) << k << "\n" << r.console;
+      ASSERT_EQ(r.prompts, 1) << k;
+      ASSERT_EQ(got, reference) << "failing at byte " << k;
+    }
+  }
+}
+
+TEST(PrinterEndToEnd, EscAtThePromptAborts) {
+  Scratch s;
+  s.Config(kConfig);
+  ASSERT_EQ(RunTolvane(s, {"JOB"}).exit_code, 0);
+  const std::string reference = ReadFile(s.dir() / "OUT.PRN");
+  const size_t k = reference.size() - 100;
+  const RunResult r = RunTolvane(s, {"JOB"}, static_cast<long>(k), '\x1b');
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.prompts, 1);
+  EXPECT_NE(r.console.find("*Aborted*"), std::string::npos) << r.console;
+  // The printer holds exactly the bytes before the one that failed.
+  EXPECT_EQ(ReadFile(s.dir() / "OUT.PRN"), reference.substr(0, k));
+}
+
+// A network printer: a listener here receives the same bytes as the file.
+TEST(PrinterEndToEnd, SocketOutputEqualsFileOutput) {
+  Scratch s;
+  s.Config(kConfig);
+  ASSERT_EQ(RunTolvane(s, {"JOB", "/c2", "JOB"}).exit_code, 0);
+  const std::string reference = ReadFile(s.dir() / "OUT.PRN");
+
+  const int listener = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = 0;
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(listen(listener, 1), 0);
+  socklen_t len = sizeof addr;
+  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+  const int port = ntohs(addr.sin_port);
+
+  std::string received;
+  int connections = 0;
+  std::thread server([&] {
+    const int conn = accept(listener, nullptr, nullptr);
+    if (conn < 0) return;
+    ++connections;
+    char buf[4096];
+    for (;;) {
+      const ssize_t n = read(conn, buf, sizeof buf);
+      if (n <= 0) break;
+      received.append(buf, static_cast<size_t>(n));
+    }
+    close(conn);
+  });
+  s.Config("output=socket://127.0.0.1:" + std::to_string(port) + "\nHPSOFT=1\nPAGESIZE=4\n");
+  const RunResult r = RunTolvane(s, {"JOB", "/c2", "JOB"});
+  server.join();
+  close(listener);
+  EXPECT_EQ(r.exit_code, 0) << r.console;
+  EXPECT_EQ(connections, 1);
+  EXPECT_EQ(received, reference);
+
+  // Nobody listening: the printer cannot be initialised.
+  const RunResult refused = RunTolvane(s, {"JOB"});
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_NE(
+      refused.console.find("Error: can't initialize SOCKET://127.0.0.1:" + std::to_string(port)),
+      std::string::npos)
+      << refused.console;
+}
+
+}  // namespace
