@@ -32,8 +32,9 @@ class ScreenBackend {
   virtual void Scrolled(const class Screen& screen, int top, int bottom, int left, int right) = 0;
   // The cursor moved to (column, row) on the screen, 1-based.
   virtual void CursorMoved(int column, int row) = 0;
-  // A line end was written at screen row `row` (the cursor left that row
-  // by a LF): a plain back end writes the finished row here.
+  // A line was finished at screen row `row` (the cursor left that row by a
+  // LF, or by wrapping at the window's edge): a plain back end writes the
+  // finished row here.
   virtual void LineEnded(const class Screen& screen, int row) = 0;
   // The program ends: leave the terminal as it was found, with what was
   // written still on it, and the cursor below it.
