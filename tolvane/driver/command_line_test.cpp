@@ -180,6 +180,9 @@ TEST(OptionTest, Table) {
       {{"/s256"}, {}, {}, "/s256: page size must be 1..255 lines, kept 44"},
       {{"/sx"}, {}, {}, "/sx: page size must be 1..255 lines, kept 44"},
       {{"/w0"}, {}, {}, "/w0: line width must be 1..254 bytes, kept 84"},
+      // Any bytes: what does not parse counts as 0.
+      {{"/c\xff\xfe"}, {{"COPIES", "0"}}, {"send \\e&l0X"}, ""},
+      {{"/t\t5"}, {{"TOPMARGIN", "0"}}, {}, ""},
       // Arguments are cut to 79 bytes.
       {{"/c" + std::string(76, '0') + "34"}, {{"COPIES", "3"}}, {"send \\e&l3X"}, ""},
   };
