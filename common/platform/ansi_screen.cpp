@@ -221,6 +221,7 @@ class AnsiBackend : public ScreenBackend {
   }
 
   void AwaitingKey(const Screen& screen) override { Flush(screen, true); }
+  void Flush(const Screen& screen) override { Flush(screen, true); }
 
   void Finish(const Screen& screen) override {
     int last = 0;

@@ -148,6 +148,10 @@ void Screen::AwaitingKey() {
   if (backend_ && !finished_) backend_->AwaitingKey(*this);
 }
 
+void Screen::Flush() {
+  if (backend_ && !finished_) backend_->Flush(*this);
+}
+
 void Screen::Finish() {
   if (finished_) return;
   finished_ = true;

@@ -45,6 +45,8 @@ class ScreenBackend {
   // The program is about to wait for a key: everything must be shown now,
   // the prompt included.
   virtual void AwaitingKey(const class Screen& /*screen*/) {}
+  // Whatever is held back must be shown now (before a sound, say).
+  virtual void Flush(const class Screen& /*screen*/) {}
 };
 
 // Screen model in the manner of a PC text screen. Columns and rows are
@@ -77,6 +79,8 @@ class Screen {
   void ClrEol();
   // Shows everything now: the program is about to wait for a key.
   void AwaitingKey();
+  // Shows everything written so far.
+  void Flush();
   // Ends the program's use of the screen (see ScreenBackend::Finish).
   void Finish();
 

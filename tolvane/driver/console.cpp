@@ -33,6 +33,7 @@ void Console::OpenConsoleWindow() {
 
 void Console::Beep() {
   if (!settings_.BEEP) return;
+  io_.screen().Flush();  // what the beep is about shows first
   io_.speaker().Tone(1600, 200);
   io_.speaker().Tone(800, 400);
 }
