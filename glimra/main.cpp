@@ -29,9 +29,12 @@ namespace {
 
 class StdoutConsole : public glimra::ConsoleOut {
  public:
+  // A console that cannot be written is a run-time error stop.
   void Write(std::string_view bytes) override {
-    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
-    std::fflush(stdout);
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
+        std::fflush(stdout) != 0) {
+      platform::RunTimeErrorStop(platform::kDiskWriteError, "writing the console");
+    }
   }
 };
 

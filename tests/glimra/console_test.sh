@@ -29,4 +29,12 @@ head -c 6768 /dev/zero > "$work/Mixed.Case"
 check "$banner" mixed.case
 [ -e "$work/glimra-000.png" ] || { echo "FAIL: no picture of the screen"; status=1; }
 GLIMRA_ADAPTER=NONE check "$banner"$'Glimra requires EGA or VGA\n\r\n' mixed.case
+# Console text that cannot be written: a run-time error stop.
+"$glimra" > /dev/full 2> "$work/err"
+rc=$?
+if [ "$rc" -ne 101 ] || ! grep -q '^Runtime error 101' "$work/err"; then
+  echo "FAIL: glimra > /dev/full ended with $rc"
+  cat "$work/err"
+  status=1
+fi
 exit $status
