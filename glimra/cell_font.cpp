@@ -2,8 +2,8 @@
 // Debian's console-setup-linux package (in /usr/share/consolefonts); do not
 // edit. Regenerate with: psf2cells FONT16 FONT14 glimra/cell_font.cpp
 //
-// The console fonts of console-setup are public domain; their VGA glyphs come
-// from u_vga16.bdf, which carries this notice:
+// The package's copyright files call its console fonts public domain; their
+// VGA typeface goes back to u_vga16.bdf, which carries this notice:
 //
 // Copyright (C) 2000, 2001 by Dmitry Bolkhovityanov.  All Rights Reserved.
 //
