@@ -22,7 +22,8 @@ fail() { echo "FAIL: $*"; exit 1; }
 
 "$xdrive" make-font "$work/FONT.$size" "$size" "$blocks" || fail "cannot make the font file"
 mkdir "$work/expected"
-(cd "$work" && GLIMRA_HEADLESS="$work/expected" GLIMRA_KEYS="$keys" GLIMRA_ADAPTER="$adapter" \
+# Closing the window is Esc.
+(cd "$work" && GLIMRA_HEADLESS="$work/expected" GLIMRA_KEYS="${keys//close/esc}" GLIMRA_ADAPTER="$adapter" \
    timeout 60 "$glimra" -s"$size" font."$size" > "$work/headless.out") ||
   fail "headless run failed"
 

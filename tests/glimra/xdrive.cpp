@@ -4,7 +4,8 @@
 //       writes a font file whose glyphs each show a frame and their number
 //   glimra_xdrive run EXPECTED_DIR KEYS [TIMEOUT_SECONDS]
 //       waits for the window "Glimra"; then for each key of KEYS (pgdn,
-//       pgup, space, esc, separated by commas) waits until the window shows
+//       pgup, space, esc, separated by commas; "close" asks the window to
+//       close, as a window manager does) waits until the window shows
 //       EXPECTED_DIR/glimra-NNN.png (each dot a square of pixels), and
 //       presses the key through the XTest extension. A screen that does not
 //       come is saved as EXPECTED_DIR/window-NNN.png and the run fails.
@@ -150,6 +151,7 @@ KeySym KeyOf(const std::string& name) {
   if (name == "pgup") return XK_Prior;
   if (name == "space") return XK_space;
   if (name == "esc") return XK_Escape;
+  if (name == "close") return XK_VoidSymbol;
   return NoSymbol;
 }
 
@@ -212,6 +214,18 @@ int Run(const std::string& dir, const std::string& key_list, int timeout_seconds
     std::printf("screen %zu matches (%dx%d window); pressing %s\n", i, shown->width, shown->height,
                 keys[i].c_str());
     std::fflush(stdout);
+    if (keys[i] == "close") {
+      XEvent event{};
+      event.xclient.type = ClientMessage;
+      event.xclient.window = window;
+      event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+      event.xclient.format = 32;
+      event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+      event.xclient.data.l[1] = CurrentTime;
+      XSendEvent(display, window, False, NoEventMask, &event);
+      XSync(display, False);
+      continue;
+    }
     XSetInputFocus(display, window, RevertToParent, CurrentTime);
     KeyCode code = XKeysymToKeycode(display, KeyOf(keys[i]));
     XTestFakeKeyEvent(display, code, True, CurrentTime);
