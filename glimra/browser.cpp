@@ -15,7 +15,7 @@ constexpr int kSpace = 32;
 constexpr int kBeepHertz = 500;
 constexpr int kBeepMilliseconds = 10;
 
-constexpr int kBanner2Colour = 10;  // light green
+constexpr int kTitleColour = 10;    // light green
 constexpr int kKeyHelpColour = 11;  // light cyan
 constexpr int kLabelColour = 14;    // yellow
 constexpr int kBlue = 1;
@@ -128,8 +128,8 @@ bool Browser::SetUpScreen() {
   }
 
   const std::string size = std::to_string(settings_.FontSize);
-  d.WriteText(1, rows_, kBanner, kBanner2Colour);
-  d.WriteText(1, 1, std::string(vga ? "V" : "E") + "GA: " + size + "x" + size, kBanner2Colour);
+  d.WriteText(1, rows_, kBanner, kTitleColour);
+  d.WriteText(1, 1, std::string(vga ? "V" : "E") + "GA: " + size + "x" + size, kTitleColour);
   std::string keys = "Keys: Esc, PgUp, PgDn";
   if (settings_.FontSize == 48) keys += ", Space";
   d.WriteText(kTextColumns - static_cast<int>(keys.size()), rows_, keys, kKeyHelpColour);
