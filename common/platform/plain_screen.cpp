@@ -1,5 +1,7 @@
 #include "common/platform/plain_screen.h"
 
+#include <unistd.h>
+
 #include <string>
 
 #include "common/platform/fd_output.h"
@@ -11,7 +13,12 @@ namespace {
 
 class PlainBackend : public ScreenBackend {
  public:
-  explicit PlainBackend(int fd) : fd_(fd) {}
+  PlainBackend(int fd, int prompt_fd) : fd_(fd), prompt_fd_(prompt_fd) {}
+  ~PlainBackend() override {
+    if (prompt_fd_ >= 0) close(prompt_fd_);
+  }
+  PlainBackend(const PlainBackend&) = delete;
+  PlainBackend& operator=(const PlainBackend&) = delete;
 
   void Clear() override {}
   void RowChanged(const Screen&, int, int, int) override {}
@@ -29,23 +36,30 @@ class PlainBackend : public ScreenBackend {
     if (!already_shown) Emit(text, true);
   }
 
-  void AwaitingKey(const Screen& screen) override { ShowCursorRow(screen, true); }
+  void AwaitingKey(const Screen& screen) override {
+    if (ShowCursorRow(screen, true) && prompt_fd_ >= 0) {
+      WriteAll(prompt_fd_, Line(shown_text_));  // best effort: the log has it too
+    }
+  }
 
   void Finish(const Screen& screen) override { ShowCursorRow(screen, false); }
 
  private:
-  void ShowCursorRow(const Screen& screen, bool errors_stop) {
+  // Writes the cursor's row unless it is empty or was just written; returns
+  // whether it wrote it.
+  bool ShowCursorRow(const Screen& screen, bool errors_stop) {
     const int row = screen.CursorRow();
     const std::string text = screen.RowText(row);
-    if (text.empty() || (row == shown_row_ && text == shown_text_)) return;
+    if (text.empty() || (row == shown_row_ && text == shown_text_)) return false;
     shown_row_ = row;
     shown_text_ = text;
     Emit(text, errors_stop);
+    return true;
   }
 
   // Control bytes would act on whatever shows the output later; they are
   // shown as "?".
-  void Emit(const std::string& text, bool errors_stop) {
+  static std::string Line(const std::string& text) {
     std::string line;
     line.reserve(text.size() + 1);
     for (char c : text) {
@@ -53,20 +67,25 @@ class PlainBackend : public ScreenBackend {
       line += (byte < 0x20 || byte == 0x7F) ? '?' : c;
     }
     line += '\n';
-    if (!WriteAll(fd_, line) && errors_stop) {
+    return line;
+  }
+
+  void Emit(const std::string& text, bool errors_stop) {
+    if (!WriteAll(fd_, Line(text)) && errors_stop) {
       RunTimeErrorStop(kDiskWriteError, "console output");
     }
   }
 
   int fd_;
+  int prompt_fd_;
   int shown_row_ = 0;
   std::string shown_text_;
 };
 
 }  // namespace
 
-std::unique_ptr<ScreenBackend> MakePlainBackend(int fd) {
-  return std::make_unique<PlainBackend>(fd);
+std::unique_ptr<ScreenBackend> MakePlainBackend(int fd, int prompt_fd) {
+  return std::make_unique<PlainBackend>(fd, prompt_fd);
 }
 
 }  // namespace platform

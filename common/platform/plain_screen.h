@@ -9,6 +9,9 @@
 
 namespace platform {
 
-std::unique_ptr<ScreenBackend> MakePlainBackend(int fd);
+// `prompt_fd`, when not -1, is a terminal on which the operator answers
+// prompts though the output goes elsewhere (to a file, say): each prompt is
+// also shown there. The back end closes it.
+std::unique_ptr<ScreenBackend> MakePlainBackend(int fd, int prompt_fd = -1);
 
 }  // namespace platform

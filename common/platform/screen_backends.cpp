@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -16,7 +17,12 @@ constexpr int kPlainRows = 25;
 }  // namespace
 
 ScreenChoice MakeScreenBackend(int fd) {
-  if (!isatty(fd)) return {kPlainRows, MakePlainBackend(fd)};
+  if (!isatty(fd)) {
+    // Output to a file or pipe while an operator sits at a terminal: the
+    // prompts that wait for a key are shown on that terminal as well.
+    const int prompt_fd = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    return {kPlainRows, MakePlainBackend(fd, prompt_fd)};
+  }
   const char* term = std::getenv("TERM");
   if (term != nullptr && std::strcmp(term, "dumb") == 0) return {kPlainRows, MakePlainBackend(fd)};
   winsize size{};
