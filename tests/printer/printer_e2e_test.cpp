@@ -72,8 +72,10 @@ struct RunResult {
 // `fsize_limit` set, the output file may grow only to that many bytes until
 // the printing-error prompt appears; then the limit is lifted and `key` is
 // pressed at the program's terminal.
+// With `stdout_file` given, the standard output goes to that file and only
+// the standard error to the console pipe.
 RunResult RunTolvane(const Scratch& s, const std::vector<std::string>& args, long fsize_limit = -1,
-                     char key = ' ') {
+                     char key = ' ', const fs::path& stdout_file = {}) {
   RunResult result;
   // The console goes into a pipe: the file size limit is for the printer.
   int console_pipe[2];
@@ -95,6 +97,11 @@ RunResult RunTolvane(const Scratch& s, const std::vector<std::string>& args, lon
     dup2(null_in, 0);
     dup2(console_pipe[1], 1);
     dup2(console_pipe[1], 2);
+    if (!stdout_file.empty()) {
+      const int fd = open(stdout_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (fd < 0) _exit(122);
+      dup2(fd, 1);
+    }
     if (chdir(s.dir().c_str()) != 0) _exit(121);
     if (fsize_limit >= 0) {
       signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead
@@ -258,6 +265,44 @@ TEST(PrinterEndToEnd, SocketOutputEqualsFileOutput) {
       refused.console.find("Error: can't initialize SOCKET://127.0.0.1:" + std::to_string(port)),
       std::string::npos)
       << refused.console;
+}
+
+// "-": the printer bytes on the standard output, the console on the
+// standard error.
+TEST(PrinterEndToEnd, StandardOutputEqualsFileOutput) {
+  Scratch s;
+  s.Config(kConfig);
+  ASSERT_EQ(RunTolvane(s, {"JOB"}).exit_code, 0);
+  const std::string reference = ReadFile(s.dir() / "OUT.PRN");
+  s.Config("OUTPUT=-\nHPSOFT=1\nPAGESIZE=4\n");
+  const fs::path out = s.dir() / "stdout.bin";
+  const RunResult r = RunTolvane(s, {"JOB"}, -1, ' ', out);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(ReadFile(out), reference);
+  EXPECT_NE(r.console.find("Printing JOB.GB"), std::string::npos) << r.console;
+}
+
+// Options send their commands at once, in command-line order around the
+// jobs.
+TEST(PrinterEndToEnd, OptionCommandsComeBetweenTheJobs) {
+  Scratch s;
+  s.Config(kConfig);
+  ASSERT_EQ(RunTolvane(s, {"/c3", "JOB", "/c1", "/l9", "/h6", "JOB"}).exit_code, 0);
+  tvtest::PclDecoder decoder;
+  decoder.Decode(ReadFile(s.dir() / "OUT.PRN"));
+  std::vector<tvtest::PclCommand> got;
+  for (const auto& c : decoder.commands()) {
+    if (c.parameterized == '&' && (c.group == 'l' || c.group == 'a') && c.letter != 'O') {
+      got.push_back(c);
+    }
+  }
+  const std::vector<tvtest::PclCommand> expected = {
+      {'&', 'a', 'L', "5", 0},    {'&', 'l', 'X', "1", 0}, {'&', 'l', 'C', "10.00", 0},
+      {'&', 'l', 'X', "3", 0},    {'&', 'l', 'X', "1", 2}, {'&', 'a', 'L', "9", 2},
+      {'&', 'l', 'C', "8.00", 2},
+  };
+  EXPECT_EQ(got, expected);
+  EXPECT_EQ(decoder.pages().size(), 4u);
 }
 
 }  // namespace

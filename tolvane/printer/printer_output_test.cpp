@@ -1,13 +1,17 @@
 #include "tolvane/printer/printer_output.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "common/platform/program_exit.h"
 #include "tolvane/printer/printer_test_support.h"
@@ -224,6 +228,54 @@ TEST(PrinterPort, DeviceNamesAndFailures) {
   EXPECT_TRUE(nul->Write(reinterpret_cast<const uint8_t*>("abc"), 3).ok);
   EXPECT_EQ(OpenPrinterPort("/nonexistent-dir/x/out.prn"), nullptr);
   EXPECT_EQ(OpenPrinterPort("socket://bad:port"), nullptr);
+}
+
+// A network printer that drops the connection: the write fails, and the
+// retry connects anew; the bytes go on from the first one not taken.
+TEST(PrinterPort, SocketReconnectsForTheRetry) {
+  const int listener = socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(listen(listener, 2), 0);
+  socklen_t len = sizeof addr;
+  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+
+  std::string second;
+  std::thread server([&] {
+    // The first connection is closed at once, unread: the client's writes
+    // meet a reset.
+    const int first = accept(listener, nullptr, nullptr);
+    if (first < 0) return;
+    linger off{1, 0};
+    setsockopt(first, SOL_SOCKET, SO_LINGER, &off, sizeof off);
+    close(first);
+    const int conn = accept(listener, nullptr, nullptr);
+    if (conn < 0) return;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(conn, buf, sizeof buf)) > 0) second.append(buf, static_cast<size_t>(n));
+    close(conn);
+  });
+  auto port = OpenPrinterPort("socket://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)));
+  ASSERT_NE(port, nullptr);
+  const std::string chunk(4096, 'a');
+  bool failed = false;
+  for (int i = 0; i < 10000 && !failed; ++i) {
+    failed = !port->Write(reinterpret_cast<const uint8_t*>(chunk.data()), chunk.size()).ok;
+    if (!failed) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(failed);
+  EXPECT_LT(port->Fd(), 0);
+  ASSERT_TRUE(port->PrepareRetry());
+  const std::string rest = "rest of the job";
+  EXPECT_TRUE(port->Write(reinterpret_cast<const uint8_t*>(rest.data()), rest.size()).ok);
+  EXPECT_TRUE(port->Close());
+  server.join();
+  close(listener);
+  EXPECT_EQ(second, rest);
 }
 
 }  // namespace
