@@ -88,35 +88,40 @@ TEST(BuildFontFile, SizeRowsAndHeaderGiveTheFileAndEachCharacterItsRecord) {
 
 TEST(BuildFontFile, GlyphsKeepTheFontsPlaceAndStayWhole) {
   for (int n : {16, 24, 48}) {
-    SCOPED_TRACE(n);
-    TempDir dir;
-    dir.Write("font.bdf", TestBdf(n));
-    Expected<BuildReport> report =
-        BuildFontFile(Options(dir.File("font.bdf"), dir.File("OUT"), n), nullptr);
-    ASSERT_TRUE(report.ok()) << report.error();
-    const std::string file = ReadFile(dir.File("OUT"));
-    struct Expect {
-      int row, cell;
-      testing::InkBox box;
-    };
-    const Expect expects[] = {
-        // 。 sits on the baseline, whose dot row is three quarters down.
-        {1, 3, {false, 2, n * 3 / 4 - 4, 5, n * 3 / 4 - 1}},
-        // The narrow middle dot is centred on the square.
-        {1, 4, {false, n / 2 - 1, n / 2 - 2, n / 2, n / 2 - 1}},
-        // ， reached below the square: moved up into it.
-        {3, 12, {false, 1, n - 5, 3, n - 1}},
-    };
-    for (const Expect& e : expects) {
-      testing::InkBox got = InkOf(Record(file, 0, n, false, e.row, e.cell), n);
-      EXPECT_FALSE(got.empty) << e.row << "/" << e.cell;
-      EXPECT_EQ(got.left, e.box.left) << e.row << "/" << e.cell;
-      EXPECT_EQ(got.top, e.box.top) << e.row << "/" << e.cell;
-      EXPECT_EQ(got.right, e.box.right) << e.row << "/" << e.cell;
-      EXPECT_EQ(got.bottom, e.box.bottom) << e.row << "/" << e.cell;
+    for (bool gb_encoding : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << n << (gb_encoding ? " GB2312.1980" : " Unicode"));
+      TempDir dir;
+      dir.Write("font.bdf", TestBdf(n, gb_encoding));
+      Expected<BuildReport> report =
+          BuildFontFile(Options(dir.File("font.bdf"), dir.File("OUT"), n), nullptr);
+      ASSERT_TRUE(report.ok()) << report.error();
+      const std::string file = ReadFile(dir.File("OUT"));
+      struct Expect {
+        int row, cell;
+        testing::InkBox box;
+      };
+      const Expect expects[] = {
+          // 。 sits on the baseline, whose dot row is three quarters down.
+          {1, 3, {false, 2, n * 3 / 4 - 4, 5, n * 3 / 4 - 1}},
+          // The narrow middle dot is centred on the square.
+          {1, 4, {false, n / 2 - 1, n / 2 - 2, n / 2, n / 2 - 1}},
+          // ， reached below the square: moved up into it.
+          {3, 12, {false, 1, n - 5, 3, n - 1}},
+      };
+      for (const Expect& e : expects) {
+        testing::InkBox got = InkOf(Record(file, 0, n, false, e.row, e.cell), n);
+        EXPECT_FALSE(got.empty) << e.row << "/" << e.cell;
+        EXPECT_EQ(got.left, e.box.left) << e.row << "/" << e.cell;
+        EXPECT_EQ(got.top, e.box.top) << e.row << "/" << e.cell;
+        EXPECT_EQ(got.right, e.box.right) << e.row << "/" << e.cell;
+        EXPECT_EQ(got.bottom, e.box.bottom) << e.row << "/" << e.cell;
+      }
+      EXPECT_EQ(report->moved, 1);
+      EXPECT_EQ(report->cut, 0);
+      EXPECT_EQ(report->drawn, testing::kTestBdfGb2312Glyphs);
+      testing::InkBox ah = InkOf(Record(file, 0, n, false, 16, 1), n);
+      EXPECT_EQ(ah.right - ah.left + 1, n);
     }
-    EXPECT_EQ(report->moved, 1);
-    EXPECT_EQ(report->cut, 0);
   }
 }
 
@@ -234,6 +239,27 @@ TEST(BuildFontFile, ArphicSongOutlinesFillTheSquareUnclipped) {
     EXPECT_GT(stop.top, n / 2);
     EXPECT_LE(stop.bottom, n * 3 / 4 + 1);
   }
+}
+
+TEST(BuildFontFile, FaceOfACollection) {
+  if (::access(kArphicSong, R_OK) != 0) GTEST_SKIP() << kArphicSong << " is not installed";
+  TempDir dir;
+  dir.Write("two.ttc", testing::MakeCollection(ReadFile(kArphicSong), 2));
+  BuildOptions options = Options(dir.File("two.ttc"), dir.File("OUT1"), 24);
+  options.render.face_index = 1;
+  Expected<BuildReport> second = BuildFontFile(options, nullptr);
+  ASSERT_TRUE(second.ok()) << second.error();
+  EXPECT_EQ(second->drawn, kAssignedCharacters);
+  ASSERT_TRUE(BuildFontFile(Options(kArphicSong, dir.File("OUT"), 24), nullptr).ok());
+  EXPECT_EQ(ReadFile(dir.File("OUT1")), ReadFile(dir.File("OUT")));
+
+  options.render.face_index = 2;
+  Expected<BuildReport> third = BuildFontFile(options, nullptr);
+  ASSERT_FALSE(third.ok());
+  EXPECT_NE(
+      third.error().find("face 2 is out of range: " + dir.File("two.ttc") + " has 2 faces (0..1)"),
+      std::string::npos)
+      << third.error();
 }
 
 TEST(BuildFontFile, WenQuanYiUsesItsBitmapsAt16) {

@@ -39,7 +39,7 @@ void AddGlyph(std::ostringstream& out, const char* name, unsigned code, int adva
 
 bool TestDot(int x, int y) { return (x * 7 + y * 3) % 5 == 0 || x == y; }
 
-std::string TestBdf(int n) {
+std::string TestBdf(int n, bool gb_encoding) {
   const int ascent = n * 3 / 4;
   const int descent = n - ascent;
   std::ostringstream out;
@@ -47,15 +47,23 @@ std::string TestBdf(int n) {
       << n * 10 << "-iso10646-1\nSIZE " << n << " 75 75\nFONTBOUNDINGBOX " << n << ' ' << n << " 0 "
       << -descent << "\nSTARTPROPERTIES 5\nPIXEL_SIZE " << n << "\nFONT_ASCENT " << ascent
       << "\nFONT_DESCENT " << descent
-      << "\nCHARSET_REGISTRY \"ISO10646\"\nCHARSET_ENCODING \"1\"\nENDPROPERTIES\nCHARS 6\n";
-  AddGlyph(out, "uni56FD", 0x56FD, n, n, n, 0, -descent,
+      << (gb_encoding ? "\nCHARSET_REGISTRY \"GB2312.1980\"\nCHARSET_ENCODING \"0\""
+                      : "\nCHARSET_REGISTRY \"ISO10646\"\nCHARSET_ENCODING \"1\"")
+      << "\nENDPROPERTIES\nCHARS " << (gb_encoding ? 5 : 6) << "\n";
+  // The code of a glyph in the font's encoding.
+  auto code = [gb_encoding](unsigned unicode, unsigned gb) {
+    return gb_encoding ? gb - 0x8080 : unicode;
+  };
+  AddGlyph(out, "uni56FD", code(0x56FD, 0xB9FA), n, n, n, 0, -descent,
            [n](int x, int y) { return x == 0 || y == 0 || x == n - 1 || y == n - 1; });
-  AddGlyph(out, "uni554A", 0x554A, n, n, n, 0, -descent, TestDot);
-  AddGlyph(out, "uni3002", 0x3002, n, 4, 4, 2, 0,
+  AddGlyph(out, "uni554A", code(0x554A, 0xB0A1), n, n, n, 0, -descent, TestDot);
+  AddGlyph(out, "uni3002", code(0x3002, 0xA1A3), n, 4, 4, 2, 0,
            [](int x, int y) { return x == 0 || y == 0 || x == 3 || y == 3; });
-  AddGlyph(out, "uni00B7", 0x00B7, n / 2, 2, 2, n / 4 - 1, n / 4, [](int, int) { return true; });
-  AddGlyph(out, "uniFF0C", 0xFF0C, n, 3, 5, 1, -descent - 2, [](int, int) { return true; });
-  AddGlyph(out, "A", 0x41, n / 2, 1, 1, 0, 0, [](int, int) { return true; });
+  AddGlyph(out, "uni00B7", code(0x00B7, 0xA1A4), n / 2, 2, 2, n / 4 - 1, n / 4,
+           [](int, int) { return true; });
+  AddGlyph(out, "uniFF0C", code(0xFF0C, 0xA3AC), n, 3, 5, 1, -descent - 2,
+           [](int, int) { return true; });
+  if (!gb_encoding) AddGlyph(out, "A", 0x41, n / 2, 1, 1, 0, 0, [](int, int) { return true; });
   out << "ENDFONT\n";
   return out.str();
 }
@@ -94,6 +102,39 @@ std::string ReadFile(const std::string& path) {
   std::ostringstream out;
   out << in.rdbuf();
   return out.str();
+}
+
+std::string MakeCollection(const std::string& font, int copies) {
+  auto u16 = [&font](size_t at) {
+    return static_cast<uint32_t>(static_cast<uint8_t>(font[at]) << 8 |
+                                 static_cast<uint8_t>(font[at + 1]));
+  };
+  auto u32 = [&](size_t at) { return u16(at) << 16 | u16(at + 2); };
+  auto put32 = [](std::string& s, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) s += static_cast<char>(v >> shift);
+  };
+  if (font.size() < 12) return "";
+  const uint32_t tables = u16(4);
+  const size_t directory = 12 + 16 * size_t{tables};
+  if (font.size() < directory) return "";
+  // The header, the directories, then the whole font once: each
+  // directory's table offsets point into that copy.
+  const uint32_t header = 12 + 4 * static_cast<uint32_t>(copies);
+  const uint32_t data = header + static_cast<uint32_t>(copies * directory);
+  std::string out = "ttcf";
+  put32(out, 0x00010000);
+  put32(out, static_cast<uint32_t>(copies));
+  for (int i = 0; i < copies; ++i) put32(out, header + static_cast<uint32_t>(i * directory));
+  for (int i = 0; i < copies; ++i) {
+    out += font.substr(0, 12);
+    for (uint32_t t = 0; t < tables; ++t) {
+      const size_t at = 12 + 16 * size_t{t};
+      out += font.substr(at, 8);  // tag, checksum
+      put32(out, data + u32(at + 8));
+      out += font.substr(at + 12, 4);  // length
+    }
+  }
+  return out + font;
 }
 
 bool DotAt(const uint8_t* record, int size, int x, int y) {

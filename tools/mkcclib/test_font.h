@@ -19,7 +19,9 @@ namespace mkcclib::testing {
 //              its middle dot to U+30FB, which the font lacks);
 //   ， U+FF0C  3 x 5 dots that reach 2 dots below the square;
 //   A U+0041   a 1-dot glyph, not a GB2312 character.
-std::string TestBdf(int size);
+// With `gb_encoding` the font is in the GB2312.1980 encoding instead (the
+// glyphs found by their GB codes less 0x8080; no A).
+std::string TestBdf(int size, bool gb_encoding = false);
 inline constexpr int kTestBdfGb2312Glyphs = 5;
 
 bool TestDot(int x, int y);
@@ -41,6 +43,10 @@ class TempDir {
 };
 
 std::string ReadFile(const std::string& path);
+
+// A font collection of `copies` faces, each the TrueType or OpenType font
+// `font` (whose tables they share); empty when `font` is no such font.
+std::string MakeCollection(const std::string& font, int copies);
 
 // Dot (x, y) of a record, x from the left, y from the top.
 bool DotAt(const uint8_t* record, int size, int x, int y);
