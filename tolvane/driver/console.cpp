@@ -47,6 +47,9 @@ void Console::FatalError(std::string_view message) {
 }
 
 int Console::StatusLinePrompt(std::string_view message) {
+  // A Ctrl-Break that came before the prompt is seen in the console window,
+  // where the cursor is, not on the status line.
+  io_.Write({});
   platform::Screen& screen = io_.screen();
   const ConsolePosition where = Where();
   const int left = screen.WindowLeft(), top = screen.WindowTop();

@@ -176,8 +176,11 @@ TEST_F(ConsoleTest, CtrlBreakAtAPromptEndsWith255) {
   Start({'x'});
   io_->ctrl_break().SetEnabled(true);
   io_->ctrl_break().Press();
+  console_->Write("Printing MEMO.GB (1 pages) - pg#=1");
   EXPECT_EQ(ExitCodeOf([&] { console_->PrintingErrorPrompt(); }), 255);
   EXPECT_EQ(keyboard_->reads(), 0);
+  EXPECT_EQ(screen().RowText(4), "Printing MEMO.GB (1 pages) - pg#=1^C");
+  EXPECT_EQ(screen().RowText(25), kStatusLineText);
 }
 
 }  // namespace
