@@ -175,8 +175,8 @@ TEST_F(ConsoleTest, APrintingErrorNobodyCanAnswerIsNotASuccess) {
 TEST_F(ConsoleTest, CtrlBreakAtAPromptEndsWith255) {
   Start({'x'});
   io_->ctrl_break().SetEnabled(true);
-  io_->ctrl_break().Press();
   console_->Write("Printing MEMO.GB (1 pages) - pg#=1");
+  io_->ctrl_break().Press();
   EXPECT_EQ(ExitCodeOf([&] { console_->PrintingErrorPrompt(); }), 255);
   EXPECT_EQ(keyboard_->reads(), 0);
   EXPECT_EQ(screen().RowText(4), "Printing MEMO.GB (1 pages) - pg#=1^C");
