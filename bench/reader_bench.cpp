@@ -10,11 +10,12 @@
 // runs (default 5) of each.
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,11 +29,33 @@ extern char** environ;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// Times are CPU times (user + system) of the work measured: on a shared,
+// busy machine they vary far less than wall-clock times.
+double ThreadCpuSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+double Seconds(const timeval& t) {
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+}
 
 class TextGenerator {
  public:
-  explicit TextGenerator(uint32_t seed) : random_(seed) {}
+  // Characters are drawn with a Zipf-like law over the 3755 common
+  // characters (weight 1 / (rank + 10), ranks in a seeded order), which
+  // gives pages about as many distinct characters as running text has.
+  explicit TextGenerator(uint32_t seed) : random_(seed) {
+    for (int row = 0xB0; row <= 0xD7; ++row) {
+      for (int cell = 0xA1; cell <= (row == 0xD7 ? 0xF9 : 0xFE); ++cell) {
+        ranked_.push_back(static_cast<uint16_t>(row << 8 | cell));
+      }
+    }
+    std::shuffle(ranked_.begin(), ranked_.end(), random_);
+    std::vector<double> weights;
+    for (size_t rank = 0; rank < ranked_.size(); ++rank) weights.push_back(1.0 / (rank + 10.0));
+    pick_ = std::discrete_distribution<int>(weights.begin(), weights.end());
+  }
 
   std::string Make(size_t size) {
     std::string out;
@@ -46,11 +69,10 @@ class TextGenerator {
 
   // A common character: GB rows 16..55 (0xB0..0xD7; 0xD7 has 89 cells).
   void Hanzi(std::string& out, bool seven_bit) {
-    const int row = Uniform(0xB0, 0xD7);
-    const int cell = Uniform(0xA1, row == 0xD7 ? 0xF9 : 0xFE);
+    const int code = ranked_[pick_(random_)];
     const int off = seven_bit ? 0x80 : 0;
-    out += static_cast<char>(row - off);
-    out += static_cast<char>(cell - off);
+    out += static_cast<char>((code >> 8) - off);
+    out += static_cast<char>((code & 0xFF) - off);
   }
   void Punctuation(std::string& out) {
     static constexpr const char* kMarks[] = {"\xA3\xAC", "\xA1\xA3", "\xA1\xA2", "\xA3\xBA",
@@ -98,9 +120,9 @@ class TextGenerator {
   }
 
   std::mt19937 random_;
+  std::vector<uint16_t> ranked_;
+  std::discrete_distribution<int> pick_;
 };
-
-double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -108,7 +130,7 @@ double Median(std::vector<double> v) {
 }
 
 // Reads every page of the file as the print pass does.
-double TimeReader(const std::string& path, uint64_t* pages) {
+double TimeReader(const std::string& path, uint64_t* pages, double* distinct) {
   tolvane::PrintSettings settings;
   tolvane::PageBuffer page;
   tolvane::PageCodeList list;
@@ -126,15 +148,18 @@ double TimeReader(const std::string& path, uint64_t* pages) {
   state.list = &list;
   state.resident = &resident;
   state.settings = &settings;
-  const auto start = Clock::now();
+  const double start = ThreadCpuSeconds();
   uint64_t n = 0;
+  uint64_t listed = 0;
   do {
     tolvane::ReadGbHzPage(state);
     ++n;
+    listed += list.count;
   } while (!input.AtEnd());
-  const auto stop = Clock::now();
+  const double stop = ThreadCpuSeconds();
   *pages = n;
-  return Seconds(stop - start);
+  *distinct = static_cast<double>(listed) / static_cast<double>(n);
+  return stop - start;
 }
 
 // Runs "iconv -f GB2312 -t UTF-8 path" with its output to /dev/null.
@@ -146,21 +171,20 @@ double TimeIconv(const std::string& path) {
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
-  const auto start = Clock::now();
   pid_t pid;
   if (posix_spawnp(&pid, "iconv", &actions, nullptr, argv.data(), environ) != 0) {
     std::fprintf(stderr, "cannot run iconv\n");
     std::exit(1);
   }
   int status = 0;
-  waitpid(pid, &status, 0);
-  const auto stop = Clock::now();
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
   posix_spawn_file_actions_destroy(&actions);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     std::fprintf(stderr, "iconv did not accept the generated text\n");
     std::exit(1);
   }
-  return Seconds(stop - start);
+  return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
 }
 
 }  // namespace
@@ -191,9 +215,10 @@ int main(int argc, char** argv) {
 
   std::vector<double> reader, iconv;
   uint64_t pages = 0;
-  TimeReader(path, &pages);  // warm the page cache
+  double distinct = 0;
+  TimeReader(path, &pages, &distinct);  // warm the page cache
   for (int r = 0; r < runs; ++r) {
-    reader.push_back(TimeReader(path, &pages));
+    reader.push_back(TimeReader(path, &pages, &distinct));
     iconv.push_back(TimeIconv(path));
   }
   unlink(path.c_str());
@@ -201,10 +226,11 @@ int main(int argc, char** argv) {
   const double mb = static_cast<double>(text.size()) / (1 << 20);
   const double reader_rate = mb / Median(reader);
   const double iconv_rate = mb / Median(iconv);
-  std::printf("input: %.1f MB of GB/HZ text (seed %u), %llu pages\n", mb, seed,
-              static_cast<unsigned long long>(pages));
-  std::printf("ReadGbHzPage:             %8.1f MB/s (median of %d)\n", reader_rate, runs);
-  std::printf("iconv -f GB2312 -t UTF-8: %8.1f MB/s (median of %d)\n", iconv_rate, runs);
+  std::printf(
+      "input: %.1f MB of GB/HZ text (seed %u), %llu pages, %.0f distinct characters a page\n", mb,
+      seed, static_cast<unsigned long long>(pages), distinct);
+  std::printf("ReadGbHzPage:             %8.1f MB/s (median of %d, CPU time)\n", reader_rate, runs);
+  std::printf("iconv -f GB2312 -t UTF-8: %8.1f MB/s (median of %d, CPU time)\n", iconv_rate, runs);
   std::printf("ratio: %.2f\n", reader_rate / iconv_rate);
   return 0;
 }

@@ -108,61 +108,111 @@ inline bool HandleGbModeByte(PageReadState& state, PageCursor& cursor, InputFile
   return StorePair(cursor, r, c, hzskip);
 }
 
-// The fast path: a run of the commonest items, taken straight from the input
-// buffer with the current line held in registers. In ASCII mode these are
-// printable ASCII bytes other than "~" and whole 8-bit GB characters; in GB
-// mode spaces and whole characters in 7-bit or 8-bit form. Each item is
-// handled exactly as the rules below would handle it, the line-full rule
-// included. The run stops before any other item and before the last
-// buffered byte, which the rule-by-rule path then takes. True when the page
-// ends (at the code limit).
-template <bool kGbMode>
-bool FastRun(PageCursor& cursor, InputFile& in, bool hzskip) {
+// The fast path: runs of the common items, taken straight from the input
+// buffer with the page's working state held in registers. Each item is
+// handled exactly as the rules above handle it, the line-full rule
+// included. In ASCII mode these are whole 8-bit GB characters, printable
+// ASCII other than "~", "~~", "~{", TAB, CR, LF and FF; in GB mode whole
+// characters in 8-bit or 7-bit form, space, "~}", CR, LF and FF. A run
+// stops before any other item (a character of a row that HZSKIP drops
+// included) and before the last buffered byte, which the rule-by-rule path
+// then takes. True when the page ends.
+template <bool kHzSkip>
+bool FastRun(PageCursor& cursor, InputFile& in, bool& hz_mode) {
   const InputFile::Span span = in.Buffered();
   const uint8_t* p = span.begin;
   PageCursor::Run run = cursor.Take();
+  bool gb_mode = hz_mode;
   bool page_ends = false;
   while (span.end - p >= 2) {
-    const uint8_t b = p[0];
-    const uint8_t c = p[1];
-    uint8_t r;
-    uint8_t cell;
-    if (!kGbMode && b >= 0x20 && b <= 0x7F && b != kTilde) {
-      run.data[run.len++] = b;
-      ++p;
-      goto line_full;
-    } else if (kGbMode && b == ' ') {
-      run.data[run.len++] = b;
-      ++p;
-      goto line_full;
-    } else if (IsRowByte(b) && IsCellByte(c)) {
-      r = b;
-      cell = c;
-    } else if (kGbMode && b >= 0x21 && b <= 0x77 && c >= 0x21 && c <= 0x7E) {
-      r = static_cast<uint8_t>(b + 0x80);
-      cell = static_cast<uint8_t>(c + 0x80);
+    uint8_t r = p[0];
+    uint8_t c = p[1];
+    if (IsRowByte(r) && IsCellByte(c)) {
+      // An 8-bit character, in either mode.
+    } else if (!gb_mode) {
+      if (r >= 0x20 && r <= 0x7F && r != kTilde) {
+        run.data[run.len++] = r;
+        ++p;
+      } else if (r == kCr) {
+        ++p;
+        continue;
+      } else if (r == kLf) {
+        ++p;
+        cursor.NewLine(run);
+        if (cursor.PageFull()) break;
+        continue;
+      } else if (r == kTab) {
+        ++p;
+        run.AppendTab();
+      } else if (r == kFf) {
+        ++p;
+        page_ends = true;
+        break;
+      } else if (r == kTilde && c == '{') {
+        p += 2;
+        gb_mode = true;
+        continue;
+      } else if (r == kTilde && c == kTilde) {
+        p += 2;
+        run.data[run.len++] = kTilde;
+      } else {
+        break;
+      }
+      if (run.len >= run.width) {
+        cursor.NewLine(run);
+        if (cursor.PageFull()) break;
+      }
+      continue;
+    } else if (r >= 0x21 && r <= 0x77 && c >= 0x21 && c <= 0x7E) {
+      r = static_cast<uint8_t>(r + 0x80);  // a 7-bit character
+      c = static_cast<uint8_t>(c + 0x80);
     } else {
-      break;
+      if (r == ' ') {
+        run.data[run.len++] = r;
+        ++p;
+      } else if (r == kCr) {
+        ++p;
+        continue;
+      } else if (r == kLf) {
+        ++p;
+        gb_mode = false;
+        cursor.NewLine(run);
+        if (cursor.PageFull()) break;
+        continue;
+      } else if (r == kFf) {
+        ++p;
+        page_ends = true;
+        break;
+      } else if (r == kTilde && c == '}') {
+        p += 2;
+        gb_mode = false;
+        continue;
+      } else {
+        break;
+      }
+      if (run.len >= run.width) {
+        cursor.NewLine(run);
+        if (cursor.PageFull()) break;
+      }
+      continue;
     }
-    if (hzskip && IsSkippedRow(r)) break;
+    if (kHzSkip && IsSkippedRow(r)) break;
     run.data[run.len] = r;
-    run.data[run.len + 1] = cell;
+    run.data[run.len + 1] = c;
     run.len += 2;
     p += 2;
-    if (run.ListCode(MakeGbCode(r, cell))) {
+    if (run.ListCode(MakeGbCode(r, c))) {
       page_ends = true;
       break;
     }
-  line_full:
     if (run.len >= run.width) {
-      cursor.Put(run);
-      cursor.NewLine();
-      run = cursor.Take();
+      cursor.NewLine(run);
       if (cursor.PageFull()) break;
     }
   }
   cursor.Put(run);
   in.Consume(static_cast<size_t>(p - span.begin));
+  hz_mode = gb_mode;
   return page_ends;
 }
 
@@ -174,7 +224,8 @@ void ReadGbHzPage(PageReadState& state) {
   const bool hzskip = state.settings->HZSKIP;
   for (;;) {
     if (in.AtEnd() || cursor.PageFull()) return;
-    if (state.HzMode ? FastRun<true>(cursor, in, hzskip) : FastRun<false>(cursor, in, hzskip)) {
+    if (hzskip ? FastRun<true>(cursor, in, state.HzMode)
+               : FastRun<false>(cursor, in, state.HzMode)) {
       return;
     }
     if (in.AtEnd() || cursor.PageFull()) return;

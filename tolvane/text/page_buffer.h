@@ -42,10 +42,10 @@ class PageBuffer {
 
 // The distinct GbCodes of the current page in order of first appearance.
 struct PageCodeList {
-  uint16_t PageCodeLimit = 0;      // HPSOFT x 94
-  std::vector<GbCode> codes;       // codes[0..count-1]; room for PageCodeLimit
+  uint16_t PageCodeLimit = 0;  // HPSOFT x 94
+  std::vector<GbCode> codes;   // codes[0..count-1]; room for PageCodeLimit
   uint16_t count = 0;
-  uint16_t missing = 0;            // codes that were not resident when listed
+  uint16_t missing = 0;  // codes that were not resident when listed
 
   void Create(uint16_t limit) {
     PageCodeLimit = limit;

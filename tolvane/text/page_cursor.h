@@ -110,6 +110,13 @@ class PageCursor {
     GbCode* codes;
     uint8_t* seen;
 
+    // As PageCursor::AppendTab.
+    void AppendTab() {
+      int n = 8 - (len & 7);
+      if (n > width + 1 - len) n = width + 1 - len;
+      std::memset(data + len, ' ', static_cast<size_t>(n));
+      len += n;
+    }
     // As PageCursor::ListCode.
     bool ListCode(GbCode code) {
       const int index = GbIndex(code);
@@ -128,6 +135,15 @@ class PageCursor {
     data_ = run.data;
     len_ = run.len;
     list_.count = static_cast<uint16_t>(run.count);
+  }
+
+  // As NewLine(), on the line state held in `run`.
+  void NewLine(Run& run) {
+    data_ = run.data;
+    len_ = run.len;
+    NewLine();
+    run.data = data_;
+    run.len = len_;
   }
 
  private:

@@ -19,8 +19,8 @@ struct PageReadState {
   PageBuffer* page = nullptr;
   PageCodeList* list = nullptr;
   const ResidentMap* resident = nullptr;
-  const PrintSettings* settings = nullptr;  // HZSKIP
-  bool HzMode = false;  // persists from page to page
+  const PrintSettings* settings = nullptr;   // HZSKIP
+  bool HzMode = false;                       // persists from page to page
   std::array<uint8_t, kGbTableSize> seen{};  // per page
 };
 

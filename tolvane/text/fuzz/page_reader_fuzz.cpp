@@ -1,0 +1,101 @@
+// Fuzz target for the page readers. The first bytes of an input choose the
+// settings (PAGESIZE, LINEWIDTH 1..254, HPSOFT, HZSKIP, the reader, the HZ
+// mode at the start, which codes are resident); the rest is the text file.
+// Every page of the file is read and checked: each line within its room
+// and made of bytes 0x20..0x7F and whole GbCodes, the code list exact with
+// count <= PageCodeLimit and missing <= count, and every call consuming
+// input until the input ends.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "tolvane/text/page_invariants.h"
+#include "tolvane/text/page_reader.h"
+
+namespace {
+
+constexpr size_t kSettingsBytes = 5;
+
+[[noreturn]] void Fail(const std::string& what) {
+  std::fprintf(stderr, "page reader fault: %s\n", what.c_str());
+  std::abort();
+}
+
+// The text as a file, for InputFile to open.
+class MemoryFile {
+ public:
+  MemoryFile(const uint8_t* data, size_t size) : fd_(memfd_create("page_reader_fuzz", 0)) {
+    if (fd_ < 0) Fail("memfd_create");
+    size_t done = 0;
+    while (done < size) {
+      const ssize_t n = write(fd_, data + done, size - done);
+      if (n <= 0) Fail("write");
+      done += static_cast<size_t>(n);
+    }
+  }
+  ~MemoryFile() { close(fd_); }
+  std::string path() const { return "/proc/self/fd/" + std::to_string(fd_); }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < kSettingsBytes) return 0;
+  using namespace tolvane;
+  PrintSettings settings;
+  settings.PAGESIZE = static_cast<uint8_t>(1 + data[0] % 255);
+  settings.LINEWIDTH = static_cast<uint8_t>(1 + data[1] % 254);
+  // Mostly few soft fonts, so that the code limit is reached.
+  settings.HPSOFT = static_cast<uint8_t>(data[2] & 0x80 ? 1 + data[2] % 87 : 1 + data[2] % 3);
+  settings.HZSKIP = data[3] & 1;
+  const bool big5 = data[3] & 2;
+  const bool hz_mode = data[3] & 4;
+  const int resident_step = data[4];  // 0: nothing resident
+
+  PageBuffer page;
+  page.Create(settings.PAGESIZE, settings.LINEWIDTH);
+  PageCodeList list;
+  list.Create(static_cast<uint16_t>(settings.HPSOFT * 94));
+  ResidentMap resident;
+  if (resident_step > 0) {
+    for (int i = 0; i < kGbTableSize; i += resident_step) {
+      const GbCode code = MakeGbCode(static_cast<uint8_t>(0xA1 + i / kGbCells),
+                                     static_cast<uint8_t>(0xA1 + i % kGbCells));
+      resident[code] = FontSlot{1, 33};
+    }
+  }
+
+  MemoryFile file(data + kSettingsBytes, size - kSettingsBytes);
+  InputFile input;
+  if (!input.Open(file.path())) Fail("open");
+  PageReadState state;
+  state.input = &input;
+  state.page = &page;
+  state.list = &list;
+  state.resident = &resident;
+  state.settings = &settings;
+  state.HzMode = hz_mode;
+  const PageReader reader = SelectPageReader(big5);
+
+  // At least one page, as the print job reads; then until the input ends.
+  size_t pages = 0;
+  do {
+    const uint64_t before = input.Offset();
+    const bool at_end = input.AtEnd();
+    reader(state);
+    ++pages;
+    const std::string fault = CheckPageInvariants(page, list, resident);
+    if (!fault.empty()) Fail("page " + std::to_string(pages) + ": " + fault);
+    if (!at_end && input.Offset() <= before) Fail("a page read consumed nothing");
+    if (input.Offset() > size - kSettingsBytes) Fail("read past the end");
+    if (big5 && state.HzMode != hz_mode) Fail("the BIG5 reader changed HzMode");
+  } while (!input.AtEnd());
+  return 0;
+}
