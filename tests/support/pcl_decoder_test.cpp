@@ -1,0 +1,76 @@
+// The decoder must refuse what a printer would not print right, or the
+// tests built on it would pass on broken output.
+#include "tests/support/pcl_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include "common/pcl_formats.h"
+
+namespace tvtest {
+namespace {
+
+std::string Header() {
+  return std::string(reinterpret_cast<const char*>(tv::kSoftFontHeader.data()), 26);
+}
+std::string Download(int font, int code, uint16_t gb) {
+  return "\x1b*c" + std::to_string(font) + "d" + std::to_string(code) + "E\x1b(s304W" +
+         std::string(reinterpret_cast<const char*>(tv::kCharDescriptor.data()), 16) +
+         SyntheticFontRecord(gb, 48, 0);
+}
+const std::string kSetup =
+    "\x1b"
+    "E\x1b&f6x1y0X\x1b(s0p12h0s0b3T\x1b&f1X\x1b*c1D\x1b)s26W" +
+    Header();
+
+std::optional<uint16_t> Identify(const Glyph48& g) { return IdentifySyntheticGlyph(g, 48, 0); }
+
+TEST(PclDecoder, RebuildsPagesWithTheirGlyphs) {
+  PclDecoder d(Identify);
+  d.Decode(kSetup + Download(1, 33, 0xB0A1) +
+           "\x1b*p100Y\x1b&f1y2XAb\x1b(1X!!\r\n\r\n\x1b&f1y2X 7\r\f");
+  ASSERT_EQ(d.errors(), std::vector<std::string>{});
+  ASSERT_EQ(d.pages().size(), 1u);
+  const DecodedPage& p = d.pages()[0];
+  EXPECT_EQ(p.lines, (std::vector<std::string>{"Ab\xB0\xA1\xB0\xA1", "", " 7"}));
+  EXPECT_EQ(p.line_ends, 2);
+  EXPECT_EQ(p.vertical_positions, std::vector<int>{100});
+  ASSERT_EQ(p.chinese.size(), 2u);
+  EXPECT_EQ(p.chinese[0].shown, 0xB0A1);
+  EXPECT_EQ(d.ascii_typeface(), '3');
+}
+
+TEST(PclDecoder, FlagsWhatAPrinterWouldGetWrong) {
+  const std::string bad_descriptor = "\x1b*c1d33E\x1b(s304W" + std::string(304, '\0');
+  const std::string cases[] = {
+      "\x1b"
+      "EAb\f",                                   // text before any font
+      kSetup + "\x1b(1X!\f",                     // character never downloaded
+      kSetup + "\x1b(2X\f",                      // soft font without header
+      kSetup + bad_descriptor,                   // wrong descriptor
+      kSetup + Download(2, 33, 0xB0A1),          // download into a font not made
+      kSetup + "\x1b*c1d33E\x1b(s304W\x04\x00",  // data cut off
+      kSetup + "\x1b&f1y2X\x1b&f9y2X",           // macro never defined
+      kSetup + "\x1b&f1y2X\x01\f",               // control byte as text
+      kSetup + "\x1b%-12345X",                   // a command this printer never gets
+  };
+  for (const std::string& c : cases) {
+    PclDecoder d(Identify);
+    d.Decode(c);
+    EXPECT_FALSE(d.errors().empty()) << ::testing::PrintToString(c);
+  }
+}
+
+TEST(SyntheticGlyph, OnlyTheExactRecordIsRecognised) {
+  Glyph48 glyph{};
+  const std::string record = SyntheticFontRecord(0xC4E3, 48, 5);
+  std::copy(record.begin(), record.end(), glyph.begin());
+  EXPECT_EQ(IdentifySyntheticGlyph(glyph, 48, 5), 0xC4E3);
+  EXPECT_EQ(IdentifySyntheticGlyph(glyph, 48, 0), std::nullopt);  // another font
+  glyph[200] ^= 0x10;
+  EXPECT_EQ(IdentifySyntheticGlyph(glyph, 48, 5), std::nullopt);
+  EXPECT_EQ(SyntheticFontFile(24, false).size(), 588816u);
+  EXPECT_EQ(SyntheticFontFile(48, true, 10).size(), 10u + 2192832u);
+}
+
+}  // namespace
+}  // namespace tvtest
