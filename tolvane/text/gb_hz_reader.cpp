@@ -1,6 +1,8 @@
 // ReadGbHzPage: GB2312 text in 8-bit form (each byte of a Chinese character
 // 0xA1..0xFE) and in HZ form (7-bit GB text between "~{" and "~}"), both
 // accepted in one file.
+#include "tolvane/text/gb_hz_reader.h"
+
 #include "tolvane/text/page_cursor.h"
 #include "tolvane/text/page_reader.h"
 
@@ -216,19 +218,22 @@ bool FastRun(PageCursor& cursor, InputFile& in, bool& hz_mode) {
   return page_ends;
 }
 
-}  // namespace
-
-void ReadGbHzPage(PageReadState& state) {
+// The page read: the rules one item at a time, with the fast path taking
+// the runs it knows between them.
+template <bool kFastPath>
+void ReadPage(PageReadState& state) {
   PageCursor cursor(state);
   InputFile& in = *state.input;
   const bool hzskip = state.settings->HZSKIP;
   for (;;) {
     if (in.AtEnd() || cursor.PageFull()) return;
-    if (hzskip ? FastRun<true>(cursor, in, state.HzMode)
-               : FastRun<false>(cursor, in, state.HzMode)) {
-      return;
+    if (kFastPath) {
+      if (hzskip ? FastRun<true>(cursor, in, state.HzMode)
+                 : FastRun<false>(cursor, in, state.HzMode)) {
+        return;
+      }
+      if (in.AtEnd() || cursor.PageFull()) return;
     }
-    if (in.AtEnd() || cursor.PageFull()) return;
     const uint8_t b = in.ReadByte();
     bool page_ends;
     if (IsRowByte(b)) {
@@ -245,5 +250,11 @@ void ReadGbHzPage(PageReadState& state) {
     cursor.EndItem();
   }
 }
+
+}  // namespace
+
+void ReadGbHzPage(PageReadState& state) { ReadPage<true>(state); }
+
+void ReadGbHzPageByRules(PageReadState& state) { ReadPage<false>(state); }
 
 }  // namespace tolvane

@@ -1,5 +1,8 @@
+#include "tolvane/text/gb_hz_reader.h"
+
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -177,21 +180,26 @@ const std::vector<ReaderCase>& Cases() {
   return cases;
 }
 
+void PrintTo(const ReaderCase& c, std::ostream* out) { *out << c.name; }
+
 class ReaderCaseTest : public ::testing::TestWithParam<ReaderCase> {};
 
 TEST_P(ReaderCaseTest, Pages) {
   const ReaderCase& c = GetParam();
-  ReaderHarness h(c.input, c.setup);
-  for (size_t i = 0; i < c.pages.size(); ++i) {
-    SCOPED_TRACE("page " + std::to_string(i + 1));
-    ReadGbHzPage(h.state);
-    EXPECT_EQ(h.Lines(), c.pages[i].lines);
-    EXPECT_EQ(h.Codes(), c.pages[i].codes);
-    EXPECT_EQ(h.list.missing, h.list.count);
-    EXPECT_EQ(h.state.HzMode, c.pages[i].hz_mode);
-    EXPECT_EQ(CheckPageInvariants(h.page, h.list, h.resident), "");
+  for (const PageReader reader : {ReadGbHzPage, ReadGbHzPageByRules}) {
+    SCOPED_TRACE(reader == ReadGbHzPage ? "ReadGbHzPage" : "ReadGbHzPageByRules");
+    ReaderHarness h(c.input, c.setup);
+    for (size_t i = 0; i < c.pages.size(); ++i) {
+      SCOPED_TRACE("page " + std::to_string(i + 1));
+      reader(h.state);
+      EXPECT_EQ(h.Lines(), c.pages[i].lines);
+      EXPECT_EQ(h.Codes(), c.pages[i].codes);
+      EXPECT_EQ(h.list.missing, h.list.count);
+      EXPECT_EQ(h.state.HzMode, c.pages[i].hz_mode);
+      EXPECT_EQ(CheckPageInvariants(h.page, h.list, h.resident), "");
+    }
+    EXPECT_TRUE(h.input.AtEnd());
   }
-  EXPECT_TRUE(h.input.AtEnd());
 }
 
 INSTANTIATE_TEST_SUITE_P(GbHz, ReaderCaseTest, ::testing::ValuesIn(Cases()),
@@ -214,18 +222,28 @@ TEST(GbHzReader, NewPageClearsSeenTableAndList) {
   EXPECT_EQ(h.list.missing, 1);
 }
 
-// Reads every page of the input, checking each one; returns the pages.
-int ReadAllPages(ReaderHarness& h) {
+// Reads every page of the input with ReadGbHzPage, checking each one and
+// holding it against the rule-by-rule reader; returns the pages.
+int ReadAllPages(const std::string& bytes, ReaderSetup setup) {
+  ReaderHarness h(bytes, setup);
+  ReaderHarness rules(bytes, setup);
   int pages = 0;
   while (!h.input.AtEnd()) {
     const uint64_t before = h.input.Offset();
     ReadGbHzPage(h.state);
+    ReadGbHzPageByRules(rules.state);
     ++pages;
-    EXPECT_GT(h.input.Offset(), before) << "page " << pages << " read nothing";
+    SCOPED_TRACE("page " + std::to_string(pages));
+    EXPECT_GT(h.input.Offset(), before) << "the page read nothing";
     const std::string fault = CheckPageInvariants(h.page, h.list, h.resident);
-    EXPECT_EQ(fault, "") << "page " << pages;
-    if (!fault.empty() || h.input.Offset() == before) break;
+    EXPECT_EQ(fault, "");
+    const bool same = h.Lines() == rules.Lines() && h.Codes() == rules.Codes() &&
+                      h.state.HzMode == rules.state.HzMode &&
+                      h.input.Offset() == rules.input.Offset();
+    EXPECT_TRUE(same) << "the fast path and the rules read different pages";
+    if (!fault.empty() || !same || h.input.Offset() == before) break;
   }
+  EXPECT_TRUE(rules.input.AtEnd());
   return pages;
 }
 
@@ -233,9 +251,7 @@ TEST(GbHzReader, MegabyteWithoutLineEnds) {
   // Mixed ASCII, 8-bit GB and HZ, no line end anywhere.
   std::string bytes;
   while (bytes.size() < (1u << 20)) bytes += "abc\xB0\xA1~{AB~}\t\xD7\xFE~";
-  ReaderHarness h(bytes, {.pagesize = 60, .linewidth = 254});
-  const int pages = ReadAllPages(h);
-  EXPECT_GT(pages, 1);
+  EXPECT_GT(ReadAllPages(bytes, {.pagesize = 60, .linewidth = 254}), 1);
 }
 
 TEST(GbHzReader, RandomBytesOverManySettings) {
@@ -255,8 +271,32 @@ TEST(GbHzReader, RandomBytesOverManySettings) {
                             .hpsoft = static_cast<uint8_t>(1 + random() % 3),
                             .hzskip = random() % 2 == 0};
     SCOPED_TRACE("round " + std::to_string(round));
-    ReaderHarness h(bytes, setup);
-    ReadAllPages(h);
+    ReadAllPages(bytes, setup);
+  }
+}
+
+TEST(GbHzReader, RandomTextOverManySettings) {
+  // Text made of the items the fast path takes and of those it leaves to
+  // the rules, long enough to cross input buffer refills.
+  static const char* const kTokens[] = {
+      "\xB0\xA1", "\xD6\xD0", "\xA1\xA3", "\xAA\xA1", "\xF7\xFE", "\xB0", "\xF8", "a",  "Z",  " ",
+      "~~",       "~{",       "~}",       "~",        "\r\n",     "\n",   "\r",   "\t", "\f", "0!",
+      "AB",       "wx",       "~\r\n",    "\x01",     "\x80",     "\xFF", "{",    "}"};
+  std::mt19937 random(7);
+  for (int round = 0; round < 30; ++round) {
+    std::string bytes;
+    const size_t size = 1000 + random() % 100000;
+    while (bytes.size() < size) {
+      // Mostly characters, as in running text.
+      const size_t pick = random() % 3 ? random() % 3 : random() % std::size(kTokens);
+      bytes += kTokens[pick];
+    }
+    const ReaderSetup setup{.pagesize = static_cast<uint8_t>(1 + random() % 80),
+                            .linewidth = static_cast<uint8_t>(1 + random() % 254),
+                            .hpsoft = static_cast<uint8_t>(1 + random() % 2),
+                            .hzskip = random() % 2 == 0};
+    SCOPED_TRACE("round " + std::to_string(round));
+    ReadAllPages(bytes, setup);
   }
 }
 

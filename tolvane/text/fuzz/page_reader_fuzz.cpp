@@ -4,25 +4,54 @@
 // Every page of the file is read and checked: each line within its room
 // and made of bytes 0x20..0x7F and whole GbCodes, the code list exact with
 // count <= PageCodeLimit and missing <= count, and every call consuming
-// input until the input ends.
+// input until the input ends. The GB/HZ reader is also held against its
+// rule-by-rule form, page by page.
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "tolvane/text/gb_hz_reader.h"
 #include "tolvane/text/page_invariants.h"
 #include "tolvane/text/page_reader.h"
 
 namespace {
+
+using namespace tolvane;
 
 constexpr size_t kSettingsBytes = 5;
 
 [[noreturn]] void Fail(const std::string& what) {
   std::fprintf(stderr, "page reader fault: %s\n", what.c_str());
   std::abort();
+}
+
+// A second reader over the same text: the rule-by-rule GB/HZ reader.
+struct RulesReader {
+  PageBuffer page;
+  PageCodeList list;
+  InputFile input;
+  PageReadState state;
+};
+
+bool SamePage(const PageReadState& a, const PageReadState& b) {
+  if (a.HzMode != b.HzMode || a.list->count != b.list->count ||
+      a.list->missing != b.list->missing || a.input->Offset() != b.input->Offset()) {
+    return false;
+  }
+  for (int i = 0; i < a.list->count; ++i) {
+    if (a.list->codes[i] != b.list->codes[i]) return false;
+  }
+  for (int n = 1; n <= a.page->PageSize(); ++n) {
+    const auto x = a.page->Line(n);
+    const auto y = b.page->Line(n);
+    if (!std::equal(x.begin(), x.end(), y.begin(), y.end())) return false;
+  }
+  return true;
 }
 
 // The text as a file, for InputFile to open.
@@ -48,7 +77,6 @@ class MemoryFile {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < kSettingsBytes) return 0;
-  using namespace tolvane;
   PrintSettings settings;
   settings.PAGESIZE = static_cast<uint8_t>(1 + data[0] % 255);
   settings.LINEWIDTH = static_cast<uint8_t>(1 + data[1] % 254);
@@ -84,6 +112,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   state.HzMode = hz_mode;
   const PageReader reader = SelectPageReader(big5);
 
+  RulesReader rules;
+  if (!big5) {
+    rules.page.Create(settings.PAGESIZE, settings.LINEWIDTH);
+    rules.list.Create(list.PageCodeLimit);
+    if (!rules.input.Open(file.path())) Fail("open");
+    rules.state =
+        PageReadState{&rules.input, &rules.page, &rules.list, &resident, &settings, hz_mode, {}};
+  }
+
   // At least one page, as the print job reads; then until the input ends.
   size_t pages = 0;
   do {
@@ -96,6 +133,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!at_end && input.Offset() <= before) Fail("a page read consumed nothing");
     if (input.Offset() > size - kSettingsBytes) Fail("read past the end");
     if (big5 && state.HzMode != hz_mode) Fail("the BIG5 reader changed HzMode");
+    if (!big5) {
+      ReadGbHzPageByRules(rules.state);
+      if (!SamePage(state, rules.state)) {
+        Fail("page " + std::to_string(pages) + ": the fast path and the rules differ");
+      }
+    }
   } while (!input.AtEnd());
   return 0;
 }
