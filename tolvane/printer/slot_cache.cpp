@@ -17,47 +17,56 @@ int FindCode(std::span<const GbCode> table, int n, GbCode code) {
 void SlotCache::Create(uint8_t hpsoft) {
   hpsoft_ = hpsoft;
   limit_ = hpsoft * 94;
-  free_.assign(limit_, FontSlot{});
-  queue_.assign(limit_, 0);
+  free_.entries.assign(limit_, FontSlot{});
+  free_.count = 0;
   spinner = 0;
-  ResetSlotCache();
+  resident_.Clear();
+  FillFreeSlots();
+  CreateSlotQueue();
+}
+
+void SlotCache::CreateSlotQueue() {
+  queue_.entries.assign(limit_, 0);
+  queue_.count = 0;
 }
 
 void SlotCache::ResetSlotCache() {
   resident_.Clear();
-  queue_count_ = 0;
+  queue_.count = 0;
   FillFreeSlots();
 }
 
 void SlotCache::FillFreeSlots() {
-  free_count_ = 0;
+  free_.count = 0;
   for (int f = hpsoft_; f >= 1; --f) {
     for (int n = 126; n >= 33; --n) {
-      free_[free_count_++] = FontSlot{static_cast<uint8_t>(f), static_cast<uint8_t>(n)};
+      free_.entries[free_.count++] = FontSlot{static_cast<uint8_t>(f), static_cast<uint8_t>(n)};
     }
   }
 }
 
 FontSlot SlotCache::PopFreeSlot(Console& console) {
-  if (free_count_ == 0) console.FatalError("Empty font list");
-  return free_[--free_count_];
+  if (free_.count == 0) console.FatalError("Empty font list");
+  return free_.entries[--free_.count];
 }
 
-void SlotCache::QueueAppend(GbCode code) { queue_[queue_count_++] = code; }
+void SlotCache::QueueAppend(GbCode code) { queue_.entries[queue_.count++] = code; }
 
 void SlotCache::QueueRemoveAndAppend(int i, GbCode code) {
-  std::copy(queue_.begin() + i, queue_.begin() + queue_count_, queue_.begin() + i - 1);
-  queue_[queue_count_ - 1] = code;
+  auto& q = queue_.entries;
+  std::copy(q.begin() + i, q.begin() + queue_.count, q.begin() + i - 1);
+  q[queue_.count - 1] = code;
 }
 
 void SlotCache::QueueMoveToFront(int i) {
   if (i <= 1) return;
-  const GbCode moved = queue_[i - 1];
-  std::copy_backward(queue_.begin(), queue_.begin() + i - 1, queue_.begin() + i);
-  queue_[0] = moved;
+  auto& q = queue_.entries;
+  const GbCode moved = q[i - 1];
+  std::copy_backward(q.begin(), q.begin() + i - 1, q.begin() + i);
+  q[0] = moved;
 }
 
-int SlotCache::QueueFind(GbCode code) const { return FindCode(queue_, queue_count_, code); }
+int SlotCache::QueueFind(GbCode code) const { return FindCode(queue_.entries, queue_.count, code); }
 
 void SlotCache::TouchResident(GbCode code) {
   const int i = QueueFind(code);
@@ -73,8 +82,8 @@ void SlotCache::BeginPage(const PageCodeList& list) {
 }
 
 FontSlot SlotCache::EvictSlot(GbCode code, Console& console) {
-  for (int i = 1; i <= queue_count_; ++i) {
-    const GbCode victim = queue_[i - 1];
+  for (int i = 1; i <= queue_.count; ++i) {
+    const GbCode victim = queue_.entries[i - 1];
     if (OnCurrentPage(victim)) continue;
     FontSlot slot = resident_[victim];
     resident_[victim].font_id = 0;
@@ -85,7 +94,7 @@ FontSlot SlotCache::EvictSlot(GbCode code, Console& console) {
 }
 
 std::string SlotCache::CheckInvariants(const PageCodeList* page) const {
-  if (queue_count_ + free_count_ != limit_) return "queue count + free count != PageCodeLimit";
+  if (queue_.count + free_.count != limit_) return "queue count + free count != PageCodeLimit";
   std::vector<uint8_t> in_queue(kGbTableSize, 0);
   std::vector<uint8_t> slot_used(static_cast<size_t>(hpsoft_) * 94, 0);
   auto claim = [&](FontSlot s) -> bool {
@@ -97,15 +106,15 @@ std::string SlotCache::CheckInvariants(const PageCodeList* page) const {
     used = 1;
     return true;
   };
-  for (int i = 0; i < queue_count_; ++i) {
-    const GbCode code = queue_[i];
+  for (int i = 0; i < queue_.count; ++i) {
+    const GbCode code = queue_.entries[i];
     if (!IsTableGbCode(code)) return "queue entry is no table code";
     if (in_queue[GbIndex(code)]++) return "code twice in the queue";
     if (!resident_.IsResident(code)) return "queued code is not resident";
     if (!claim(resident_[code])) return "slot held twice or out of range";
   }
-  for (int i = 0; i < free_count_; ++i) {
-    if (!claim(free_[i])) return "free slot also held, or out of range";
+  for (int i = 0; i < free_.count; ++i) {
+    if (!claim(free_.entries[i])) return "free slot also held, or out of range";
   }
   for (int r = 0xA1; r <= 0xF7; ++r) {
     for (int c = 0xA1; c <= 0xFE; ++c) {

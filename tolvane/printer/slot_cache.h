@@ -37,17 +37,34 @@ int FindCode(std::span<const GbCode> table, int n, GbCode code);
 // The characters of the download status spinner, in turn.
 inline constexpr char kSpinner[4] = {'|', '\\', '-', '/'};
 
+// The slots never yet used: entries 1..count, the top at count.
+struct FreeSlotStack {
+  std::vector<FontSlot> entries;
+  int count = 0;
+};
+
+// The order in which resident codes give up their slots: entries 1..count,
+// the front (reused first) at 1.
+struct SlotQueue {
+  std::vector<GbCode> entries;
+  int count = 0;
+};
+
 class SlotCache {
  public:
   // Start-up: storage for HPSOFT x 94 slots; clears the ResidentMap, fills
-  // the FreeSlotStack and makes the SlotQueue empty; the spinner at 0.
+  // the FreeSlotStack and makes the SlotQueue empty (CreateSlotQueue); the
+  // spinner at 0.
   void Create(uint8_t hpsoft);
+  void CreateSlotQueue();
   // "/z": clears the ResidentMap, empties the SlotQueue and fills the
   // FreeSlotStack again. Nothing is sent to the printer.
   void ResetSlotCache();
 
   const ResidentMap& resident_map() const { return resident_; }
   ResidentMap& resident_map() { return resident_; }
+  const FreeSlotStack& free_slot_stack() const { return free_; }
+  const SlotQueue& slot_queue() const { return queue_; }
   int PageCodeLimit() const { return limit_; }
 
   // FreeSlotStack: pushes every slot so that the pops give (1, 33),
@@ -55,7 +72,7 @@ class SlotCache {
   void FillFreeSlots();
   // The top slot; fatal "Empty font list" when the stack is empty.
   FontSlot PopFreeSlot(Console& console);
-  int FreeCount() const { return free_count_; }
+  int FreeCount() const { return free_.count; }
 
   // SlotQueue operations.
   void QueueAppend(GbCode code);
@@ -63,8 +80,8 @@ class SlotCache {
   void QueueRemoveAndAppend(int i, GbCode code);
   // Entry i goes to the front; entries 1..i-1 move one place back.
   void QueueMoveToFront(int i);
-  int QueueCount() const { return queue_count_; }
-  GbCode QueueEntry(int i) const { return queue_[i - 1]; }
+  int QueueCount() const { return queue_.count; }
+  GbCode QueueEntry(int i) const { return queue_.entries[i - 1]; }
   // FindCode over the queue.
   int QueueFind(GbCode code) const;
 
@@ -91,10 +108,8 @@ class SlotCache {
   int hpsoft_ = 0;
   int limit_ = 0;
   ResidentMap resident_;
-  std::vector<FontSlot> free_;  // entries 1..free_count_, top last
-  int free_count_ = 0;
-  std::vector<GbCode> queue_;  // entries 1..queue_count_, front first
-  int queue_count_ = 0;
+  FreeSlotStack free_;
+  SlotQueue queue_;
   std::vector<uint32_t> page_mark_ = std::vector<uint32_t>(kGbTableSize, 0);
   uint32_t page_generation_ = 0;
 };
