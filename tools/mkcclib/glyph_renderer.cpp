@@ -382,18 +382,15 @@ Expected<std::unique_ptr<GlyphRenderer>> GlyphRenderer::Open(const std::string& 
       ppem *= 0.98;
     }
     if (box.empty) {
-      // No reference ideograph: the em square from the font's ascender
-      // and descender.
-      const double scale = impl->pixels_per_em / face->units_per_EM;
+      // No reference ideograph (a font without Chinese): the em across the
+      // square, and the font's baseline on the dot row that the printer's
+      // baseline runs through, three quarters down.
       box.empty = false;
       box.left = 0;
-      box.right = static_cast<int>(std::lround(face->units_per_EM * scale));
-      box.top = static_cast<int>(std::lround(face->ascender * scale));
-      box.bottom = static_cast<int>(std::lround(face->descender * scale));
-      if (box.Height() <= 0) {
-        box.top = box.right * 7 / 8;
-        box.bottom = box.top - box.right;
-      }
+      box.right = static_cast<int>(std::lround(impl->pixels_per_em));
+      box.top = options.size * 3 / 4 + 1;
+      box.bottom = box.top - options.size;
+      advance = std::lround(impl->pixels_per_em * 64);
     }
     impl->Place(box, advance);
     char scale_text[32];

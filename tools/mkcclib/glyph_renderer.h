@@ -13,6 +13,8 @@
 // on the height of its capitals. A glyph narrower than an ideograph's
 // advance (a proportional middle dot, say) is centred on the square, and a
 // glyph that would stick out of the square is moved in, so no glyph is cut.
+// A font without the reference ideographs keeps its own line box (bitmap
+// fonts) or puts its baseline on the printer's (outline fonts).
 //
 // Where the font holds bitmaps (strikes) of exactly the requested size they
 // are used as they are; otherwise the outlines are rendered in black and
