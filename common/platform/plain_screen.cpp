@@ -21,7 +21,11 @@ class PlainBackend : public ScreenBackend {
   PlainBackend& operator=(const PlainBackend&) = delete;
 
   void Clear() override {}
-  void RowChanged(const Screen&, int, int, int) override {}
+  // A row written again after it was shown is new text: a prompt shown
+  // once more is shown once more.
+  void RowChanged(const Screen&, int row, int, int) override {
+    if (row == shown_row_) shown_row_ = 0;
+  }
   void CursorMoved(int, int) override {}
 
   void Scrolled(const Screen&, int top, int bottom, int, int) override {

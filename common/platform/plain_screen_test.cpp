@@ -55,20 +55,24 @@ TEST_F(PlainScreenTest, WritesEachFinishedLineOnceWithoutCursorCodes) {
   EXPECT_EQ(Output(), "Banner\nPrinting A.GB (3 pages in 5 sec)\nname?[2J\nunfinished\n");
 }
 
-TEST_F(PlainScreenTest, ShowsAPromptOnceWhenWaitingForAKey) {
+TEST_F(PlainScreenTest, ShowsEachPromptWhenWaitingForAKey) {
   Screen& s = *screen_;
   s.Window(1, 4, 80, 24);
   s.Write("Printing A.GB (1 pages) - pg#=1");
   s.Window(1, 25, 80, 25);
-  s.Write("Printing error.  Press any key to retry, or ESC to abort...");
-  s.AwaitingKey();
-  s.AwaitingKey();
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    s.GotoXY(1, 1);
+    s.Write("Printing error.  Press any key to retry, or ESC to abort...");
+    s.AwaitingKey();
+  }
+  s.AwaitingKey();  // the same prompt, not written again: shown once
   s.GotoXY(1, 1);
   s.Write("To stop printing, press CTRL-BREAK...");
   s.Window(1, 4, 80, 24);
   s.GotoXY(32, 1);
   s.Write("\r\n*Aborted*\r\n");
   EXPECT_EQ(Output(),
+            "Printing error.  Press any key to retry, or ESC to abort...\n"
             "Printing error.  Press any key to retry, or ESC to abort...\n"
             "Printing A.GB (1 pages) - pg#=1\n*Aborted*\n");
 }
