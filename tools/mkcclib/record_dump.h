@@ -22,7 +22,7 @@ struct DumpOptions {
   int64_t header = 0;
 };
 
-// A heading ("D6D0 中 row 54 cell 48, record 4931 at byte 355032") and the
+// A heading ("D6D0 中 row 54 cell 48, record 5029 at byte 362088, 24 x 24") and the
 // picture of the record of `code` in the file.
 Expected<std::string> DumpGlyph(const DumpOptions& options, GbPosition code);
 
