@@ -246,6 +246,11 @@ class AnsiBackend : public ScreenBackend {
   }
 
   void Flush(const Screen& screen, bool errors_stop) {
+    const int continued = signals::ContinuedCount();
+    if (continued != continued_) {  // back from a stop: the shell wrote meanwhile
+      continued_ = continued;
+      MarkAll();
+    }
     if (any_dirty_) {
       for (int row = 1; row <= options_.rows && row <= screen.Rows(); ++row) {
         if (!dirty_[row]) continue;
@@ -281,6 +286,7 @@ class AnsiBackend : public ScreenBackend {
   bool cursor_moved_ = false;
   std::string out_;
   std::chrono::steady_clock::time_point last_flush_{};
+  int continued_ = signals::ContinuedCount();
 };
 
 }  // namespace

@@ -132,6 +132,7 @@ class TerminalKeyboard : public Keyboard {
     modes.c_cc[VMIN] = 1;
     modes.c_cc[VTIME] = 0;
     signals::SetTerminalModesToRestore(fd_, saved_);
+    signals::SetActiveTerminalModes(modes);
     if (tcsetattr(fd_, TCSANOW, &modes) == 0) {
       mode_set_ = true;
     } else {

@@ -4,6 +4,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -20,6 +21,9 @@ bool fatal_handlers_installed = false;
 volatile sig_atomic_t modes_valid = 0;
 int modes_fd = -1;
 struct termios saved_modes;
+volatile sig_atomic_t active_valid = 0;
+struct termios active_modes;
+volatile sig_atomic_t continued_count = 0;
 
 volatile sig_atomic_t reset_valid = 0;
 int reset_fd = -1;
@@ -49,11 +53,53 @@ void OnFatal(int sig) {
   raise(sig);
 }
 
+void OnStop(int) {
+  const int saved_errno = errno;
+  RestoreTerminal();
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGTSTP, &action, nullptr);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  raise(SIGTSTP);  // stops here until continued
+  action.sa_handler = OnStop;
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGTSTP, &action, nullptr);
+  errno = saved_errno;
+}
+
+void OnContinue(int) {
+  const int saved_errno = errno;
+  if (modes_valid && active_valid && tcgetpgrp(modes_fd) == getpgrp()) {
+    tcsetattr(modes_fd, TCSANOW, &active_modes);
+  }
+  continued_count = continued_count + 1;
+  errno = saved_errno;
+}
+
+void InstallStopHandlers() {
+  struct sigaction old;
+  if (sigaction(SIGTSTP, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) return;
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  action.sa_handler = OnStop;
+  sigaction(SIGTSTP, &action, nullptr);
+  action.sa_handler = OnContinue;
+  sigaction(SIGCONT, &action, nullptr);
+}
+
 void InstallFatalHandlers() {
   if (fatal_handlers_installed) return;
   fatal_handlers_installed = true;
   // An exit() that passes by the objects that would put the terminal back.
   std::atexit(RestoreTerminal);
+  InstallStopHandlers();
   for (int sig : kFatalSignals) {
     struct sigaction old;
     if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
@@ -102,7 +148,18 @@ void SetTerminalModesToRestore(int fd, const termios& saved) {
   InstallFatalHandlers();
 }
 
-void ClearTerminalModesToRestore() { modes_valid = 0; }
+void ClearTerminalModesToRestore() {
+  modes_valid = 0;
+  active_valid = 0;
+}
+
+void SetActiveTerminalModes(const termios& active) {
+  active_valid = 0;
+  active_modes = active;
+  active_valid = 1;
+}
+
+int ContinuedCount() { return continued_count; }
 
 void SetScreenReset(int fd, std::string_view bytes) {
   reset_valid = 0;

@@ -1,6 +1,7 @@
 // Process-wide signal state, kept in this one place: the SIGINT flag of the
 // Ctrl-Break switch, and what must be undone on the terminal when a fatal
-// signal ends the program. Everything a signal handler touches lives here.
+// signal ends the program or a stop (Ctrl-Z) suspends it. Everything a
+// signal handler touches lives here.
 #pragma once
 
 #include <cstddef>
@@ -24,6 +25,13 @@ bool BreakSignalWaiting();
 // and the signal then takes its default course.
 void SetTerminalModesToRestore(int fd, const termios& saved);
 void ClearTerminalModesToRestore();
+// The modes the program runs the terminal in; put back when the program is
+// continued in the foreground after a stop (Ctrl-Z), before which the
+// terminal got its saved modes back.
+void SetActiveTerminalModes(const termios& active);
+// How many times the program was continued after a stop; a screen redraws
+// itself when this changes, since the shell wrote on the terminal meanwhile.
+int ContinuedCount();
 // At most kMaxResetBytes bytes are kept.
 inline constexpr size_t kMaxResetBytes = 64;
 void SetScreenReset(int fd, std::string_view bytes);
