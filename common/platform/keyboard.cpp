@@ -67,7 +67,10 @@ class TerminalKeyboard : public Keyboard {
       if (gone_) return kKeyEsc;
       // A Ctrl-Break while waiting ends the wait; the console acts on it.
       if (signals::BreakSignalWaiting()) return kKeyCtrlC;
-      if (!mode_set_) {
+      if (!mode_set_ || signals::ContinuedCount() != continued_) {
+        // First use, or back from a stop (which gave the terminal its modes
+        // back for the time of the stop).
+        continued_ = signals::ContinuedCount();
         EnsureMode();
         SetSignalKeys(false);
       }
@@ -185,6 +188,7 @@ class TerminalKeyboard : public Keyboard {
   int fd_;
   termios saved_;
   bool mode_set_ = false;
+  int continued_ = signals::ContinuedCount();
   bool gone_ = false;
   std::deque<int> pending_;
 };
