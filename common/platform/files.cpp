@@ -126,7 +126,18 @@ std::vector<std::string> FindFiles(std::string_view directory, std::string_view 
     if (stat((dir_path + std::string(name)).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
     names.emplace_back(name);
   }
-  std::sort(names.begin(), names.end());
+  // By name ignoring case, as DOS names read; names that differ only in
+  // case keep a fixed order.
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+      if (Upper(a[i]) != Upper(b[i])) {
+        return static_cast<unsigned char>(Upper(a[i])) < static_cast<unsigned char>(Upper(b[i]));
+      }
+    }
+    if (a.size() != b.size()) return a.size() < b.size();
+    return a < b;
+  });
   return names;
 }
 

@@ -21,8 +21,8 @@ std::string ResolveExistingPath(std::string_view path);
 bool DosWildcardMatch(std::string_view pattern, std::string_view name);
 
 // The regular, non-hidden (no leading ".") files of `directory` (empty: the
-// current directory) whose names match `pattern`, sorted by name. The names
-// are returned as they stand in the directory.
+// current directory) whose names match `pattern`, sorted by name ignoring
+// case. The names are returned as they stand in the directory.
 std::vector<std::string> FindFiles(std::string_view directory, std::string_view pattern);
 
 // The program's own path (/proc/self/exe or the platform's equivalent).

@@ -62,13 +62,13 @@ class FilesTest : public testing::Test {
 
 TEST_F(FilesTest, FindFilesListsMatchingRegularVisibleFilesSorted) {
   Touch("b.gb");
-  Touch("A.GB");
-  Touch("c.Gb");
+  Touch("C.GB");
+  Touch("a.Gb");
   Touch(".hidden.gb");
   Touch("notes.hz");
   mkdir((dir_ + "/dir.gb").c_str(), 0700);
-  symlink((dir_ + "/A.GB").c_str(), (dir_ + "/link.gb").c_str());
-  const std::vector<std::string> expected = {"A.GB", "b.gb", "c.Gb", "link.gb"};
+  symlink((dir_ + "/C.GB").c_str(), (dir_ + "/link.gb").c_str());
+  const std::vector<std::string> expected = {"a.Gb", "b.gb", "C.GB", "link.gb"};
   EXPECT_EQ(FindFiles(dir_ + "/", "*.GB"), expected);
   EXPECT_EQ(FindFiles(dir_, "NOTES.?Z"), std::vector<std::string>{"notes.hz"});
   EXPECT_TRUE(FindFiles(dir_, "*.TXT").empty());
