@@ -27,13 +27,21 @@ void PrinterOutput::SelectAsciiFont() {
   ascii_selected_ = true;
 }
 
-bool PrinterOutput::WriteOut() {
+bool PrinterOutput::WriteOut(bool at_exit) {
   while (written_ < buffer_.size()) {
     const size_t offered = buffer_.size() - written_;
     const PortWriteResult r = port_->Write(buffer_.data() + written_, offered);
     const size_t taken = r.taken < offered ? r.taken : offered;
     written_ += taken;
     taken_ += taken;
+    if (r.interrupted && r.ok) {
+      // A printer that blocks must not keep Ctrl-Break from stopping the
+      // program: the console write acts on a pending break. At the end of
+      // the program a second break gives up delivering.
+      if (at_exit) return false;
+      console_.Write({});
+      continue;
+    }
     if (!r.ok || taken < offered) return false;
   }
   buffer_.clear();
@@ -63,7 +71,7 @@ bool PrinterOutput::WritePlain(std::string_view bytes) {
 
 void PrinterOutput::DeliverPending() {
   if (!port_) return;
-  if (!awaiting_retry_ && !plain_failed_) WriteOut();
+  if (!awaiting_retry_ && !plain_failed_) WriteOut(/*at_exit=*/true);
   buffer_.clear();
   written_ = 0;
 }

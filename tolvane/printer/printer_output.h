@@ -74,7 +74,7 @@ class PrinterOutput {
 
   // Writes buffer_[written_..] to the port; false at the first failure,
   // with written_ at the byte that failed.
-  bool WriteOut();
+  bool WriteOut(bool at_exit = false);
 
   std::unique_ptr<PrinterPort> port_;
   Console& console_;

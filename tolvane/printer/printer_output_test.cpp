@@ -280,3 +280,37 @@ TEST(PrinterPort, SocketReconnectsForTheRetry) {
 
 }  // namespace
 }  // namespace tolvane
+
+namespace tolvane {
+namespace {
+
+// A write interrupted by a signal while the device waits: without a pending
+// Ctrl-Break the rest goes out unchanged; with one, the program stops.
+TEST(PrinterOutputInterruptTest, InterruptedWriteResumesOrStopsOnBreak) {
+  {
+    testing::ConsoleHarness console;
+    testing::PrinterHarness harness(console.console);
+    harness.port->InterruptAt(3);
+    harness.printer->SendToPrinter("abcdef");
+    harness.printer->Flush();
+    EXPECT_EQ(harness.port->received, "abcdef");
+  }
+  {
+    testing::ConsoleHarness console;
+    testing::PrinterHarness harness(console.console);
+    console.io.ctrl_break().SetEnabled(true);
+    harness.port->InterruptAt(3);
+    harness.printer->SendToPrinter("abcdef");
+    console.io.ctrl_break().Press();
+    try {
+      harness.printer->Flush();
+      FAIL() << "a pending break must stop the program";
+    } catch (const platform::ProgramExit& e) {
+      EXPECT_EQ(e.code, 255);
+    }
+    EXPECT_EQ(harness.port->received, "abc");
+  }
+}
+
+}  // namespace
+}  // namespace tolvane

@@ -30,7 +30,10 @@ PortWriteResult WriteAll(int fd, const uint8_t* data, size_t size, bool is_socke
     } else {
       n = write(fd, data + result.taken, size - result.taken);
     }
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EINTR) {
+      result.interrupted = true;
+      break;
+    }
     if (n <= 0) {
       result.ok = false;
       break;
@@ -217,6 +220,12 @@ PortWriteResult MemoryPort::Write(const uint8_t* data, size_t size) {
   if (max_per_write != 0) limit = std::min(limit, max_per_write);
   while (result.taken < limit) {
     const size_t index = received.size();
+    if (auto i = std::find(interrupt_at.begin(), interrupt_at.end(), index);
+        i != interrupt_at.end()) {
+      interrupt_at.erase(i);
+      result.interrupted = true;
+      return result;
+    }
     auto it = std::find(fail_at.begin(), fail_at.end(), index);
     if (it != fail_at.end()) {
       fail_at.erase(it);

@@ -17,6 +17,9 @@ namespace tolvane {
 struct PortWriteResult {
   size_t taken = 0;
   bool ok = true;
+  // A signal (Ctrl-Break) interrupted a write that was waiting on the
+  // device; the bytes not yet taken may be offered again.
+  bool interrupted = false;
 };
 
 class PrinterPort {
@@ -75,8 +78,13 @@ class MemoryPort : public PrinterPort {
   // offers more takes only this many, a short write.
   size_t max_per_write = 0;
 
+  // A signal interrupts the write that reaches stream position `index`
+  // (once), before that byte is taken.
+  void InterruptAt(size_t index) { interrupt_at.push_back(index); }
+
   std::string received;
   std::vector<size_t> fail_at;
+  std::vector<size_t> interrupt_at;
   int writes = 0;
   int retries = 0;
   bool closed = false;
