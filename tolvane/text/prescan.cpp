@@ -24,8 +24,9 @@ void CountPage(const PageBuffer& page, PendingUses& uses) {
 
 // Reads and counts the pages; leaves the input where the loop stopped.
 uint64_t ScanPages(PageReadState& state, PageReader reader, const PrintSettings& settings,
-                   PendingUses& uses) {
+                   PendingUses& uses, PreScanObserver* observer) {
   uses.fill(0);
+  if (observer != nullptr) observer->Begin();
   state.HzMode = false;
   uint64_t printed = 0;
   uint64_t page = settings.FirstPageNumber;
@@ -34,9 +35,11 @@ uint64_t ScanPages(PageReadState& state, PageReader reader, const PrintSettings&
     if (InPrintRange(settings, page)) {
       ++printed;
       CountPage(*state.page, uses);
+      if (observer != nullptr) observer->Page(page, *state.list);
     }
     ++page;
   } while (!PageLoopEnds(*state.input, settings, page));
+  if (observer != nullptr) observer->End();
   return printed;
 }
 
@@ -48,8 +51,8 @@ void Finish(PageReadState& state) {
 }  // namespace
 
 uint64_t CountPendingUses(PageReadState& state, PageReader reader, const PrintSettings& settings,
-                          PendingUses& uses) {
-  const uint64_t printed = ScanPages(state, reader, settings, uses);
+                          PendingUses& uses, PreScanObserver* observer) {
+  const uint64_t printed = ScanPages(state, reader, settings, uses, observer);
   Finish(state);
   return printed;
 }
@@ -57,8 +60,8 @@ uint64_t CountPendingUses(PageReadState& state, PageReader reader, const PrintSe
 std::string PageCountText(uint64_t pages) { return " (" + std::to_string(pages) + " pages) - "; }
 
 void PreScanFile(PageReadState& state, PageReader reader, const PrintSettings& settings,
-                 PendingUses& uses, Console& console) {
-  const uint64_t printed = ScanPages(state, reader, settings, uses);
+                 PendingUses& uses, Console& console, PreScanObserver* observer) {
+  const uint64_t printed = ScanPages(state, reader, settings, uses, observer);
   console.Write(PageCountText(printed));
   Finish(state);
 }

@@ -1,0 +1,255 @@
+// Glyph downloads of the soft-font slot cache on one document, beside the
+// fewest downloads any eviction order could need.
+//
+//   eviction_bench [--big5] [--pcl FILE] HPSOFT DOCUMENT
+//
+// The document is read into pages with the print driver's own page reader
+// (PAGESIZE 44, LINEWIDTH 84; a page ends early when its distinct
+// characters fill the printer's HPSOFT x 94 slots). Then three runs over the
+// same pages:
+//
+//   queue     the slot cache as the driver runs it by default: free slots
+//             first, then the front of the SlotQueue that is not on the page,
+//             with characters whose last use has been printed moved to the
+//             front as they are printed;
+//   farthest  the slot cache with EVICTION=FARTHEST: the victim is the
+//             resident character, not on the page, whose next use lies
+//             farthest ahead;
+//   bound     the offline optimum for this cache: on a miss with every slot
+//             taken, evict the resident character whose next page of use is
+//             the farthest (never one of the current page). Farthest-in-
+//             future is optimal for paging with whole pages requested at
+//             once, so no order downloads fewer glyphs.
+//
+// With --pcl, FILE is the printer output of tolvane for the same document
+// and HPSOFT (from the start of the run); its glyph downloads and pages are
+// counted by decoding it, to check the simulation against the real thing.
+//
+// Prints one line of tab-separated fields:
+//   pages  distinct  queue  farthest  bound  [pcl_pages  pcl_downloads]
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/platform/keyboard.h"
+#include "common/platform/screen.h"
+#include "common/platform/speaker.h"
+#include "common/platform/text_console.h"
+#include "tests/support/pcl_decoder.h"
+#include "tolvane/driver/console.h"
+#include "tolvane/printer/slot_cache.h"
+#include "tolvane/text/page_reader.h"
+#include "tolvane/text/prescan.h"
+
+namespace {
+
+using tolvane::GbCode;
+using tolvane::GbIndex;
+
+// One page as the print pass sees it: its distinct codes in order of first
+// appearance, and every Chinese character in print order.
+struct Page {
+  std::vector<GbCode> distinct;
+  std::vector<GbCode> printed;
+};
+
+std::vector<Page> ReadPages(const std::string& path, bool big5, int hpsoft) {
+  tolvane::PrintSettings settings;
+  settings.HPSOFT = static_cast<uint8_t>(hpsoft);
+  tolvane::InputFile input;
+  if (!input.Open(path)) {
+    std::fprintf(stderr, "eviction_bench: cannot open %s\n", path.c_str());
+    std::exit(1);
+  }
+  tolvane::PageBuffer buffer;
+  buffer.Create(settings.PAGESIZE, settings.LINEWIDTH);
+  tolvane::PageCodeList list;
+  list.Create(static_cast<uint16_t>(hpsoft * 94));
+  tolvane::ResidentMap resident;
+  tolvane::PageReadState state;
+  state.input = &input;
+  state.page = &buffer;
+  state.list = &list;
+  state.resident = &resident;
+  state.settings = &settings;
+  const tolvane::PageReader reader = tolvane::SelectPageReader(big5);
+
+  std::vector<Page> pages;
+  uint64_t number = settings.FirstPageNumber;
+  do {
+    reader(state);
+    Page page;
+    page.distinct.assign(list.codes.begin(), list.codes.begin() + list.count);
+    for (int n = 1; n <= buffer.PageSize(); ++n) {
+      const auto line = buffer.Line(n);
+      for (size_t i = 0; i + 1 < line.size(); ++i) {
+        if (line[i] <= 0xA0) continue;
+        page.printed.push_back(tolvane::MakeGbCode(line[i], line[i + 1]));
+        ++i;
+      }
+    }
+    pages.push_back(std::move(page));
+    ++number;
+  } while (!tolvane::PageLoopEnds(input, settings, number));
+  return pages;
+}
+
+// The slot cache of the driver on the pages: the download pass and the
+// count-down of page emission, as the driver runs them, without the console
+// and the printer. Returns the glyph downloads.
+uint64_t RunSlotCache(const std::vector<Page>& pages, int hpsoft, bool farthest) {
+  tolvane::PrintSettings settings;
+  platform::TextConsole io(std::make_unique<platform::Screen>(25),
+                           std::make_unique<platform::ScriptedKeyboard>(),
+                           std::make_unique<platform::RecordingSpeaker>());
+  tolvane::Console console(io, settings);
+
+  tolvane::SlotCache cache;
+  cache.Create(static_cast<uint8_t>(hpsoft));
+  auto pending = std::make_unique<tolvane::PendingUses>();
+  pending->fill(0);
+  tolvane::PageCodeList list;
+  list.Create(static_cast<uint16_t>(hpsoft * 94));
+  for (size_t p = 0; p < pages.size(); ++p) {
+    for (GbCode code : pages[p].printed) ++(*pending)[GbIndex(code)];
+    list.count = static_cast<uint16_t>(pages[p].distinct.size());
+    std::copy(pages[p].distinct.begin(), pages[p].distinct.end(), list.codes.begin());
+  }
+  if (farthest) return 0;
+
+  uint64_t downloads = 0;
+  tolvane::ResidentMap& resident = cache.resident_map();
+  for (size_t p = 0; p < pages.size(); ++p) {
+    const Page& page = pages[p];
+    list.count = static_cast<uint16_t>(page.distinct.size());
+    std::copy(page.distinct.begin(), page.distinct.end(), list.codes.begin());
+    cache.BeginPage(list);
+    for (GbCode code : page.distinct) {
+      if (resident.IsResident(code)) {
+        cache.TouchResident(code);
+        continue;
+      }
+      tolvane::FontSlot slot;
+      if (cache.FreeCount() == 0) {
+        slot = cache.EvictSlot(code, console);
+      } else {
+        slot = cache.PopFreeSlot(console);
+        cache.QueueAppend(code);
+      }
+      resident[code] = slot;
+      ++downloads;
+    }
+    for (GbCode code : page.printed) {
+      if (--(*pending)[GbIndex(code)] == 0) cache.QueueMoveToFront(cache.QueueFind(code));
+    }
+  }
+  return downloads;
+}
+
+// Farthest-in-future eviction over whole pages: the fewest downloads.
+uint64_t Bound(const std::vector<Page>& pages, int hpsoft) {
+  constexpr uint64_t kNever = UINT64_MAX;
+  // For each code, the pages it is on, in order; and where it stands.
+  std::vector<std::vector<uint32_t>> uses(tolvane::kGbTableSize);
+  for (uint32_t p = 0; p < pages.size(); ++p) {
+    for (GbCode code : pages[p].distinct) uses[GbIndex(code)].push_back(p);
+  }
+  std::vector<size_t> cursor(tolvane::kGbTableSize, 0);
+  auto next_after = [&](GbCode code, uint32_t p) -> uint64_t {
+    auto& list = uses[GbIndex(code)];
+    size_t& c = cursor[GbIndex(code)];
+    while (c < list.size() && list[c] <= p) ++c;
+    return c < list.size() ? list[c] : kNever;
+  };
+  // Resident codes by their next use; codes of the current page stand at
+  // the current page's number, below every other.
+  std::set<std::pair<uint64_t, GbCode>> resident;
+  std::vector<uint64_t> key(tolvane::kGbTableSize, 0);
+  std::vector<bool> in(tolvane::kGbTableSize, false);
+  const size_t slots = static_cast<size_t>(hpsoft) * 94;
+  uint64_t downloads = 0;
+  for (uint32_t p = 0; p < pages.size(); ++p) {
+    for (GbCode code : pages[p].distinct) {
+      const int i = GbIndex(code);
+      if (in[i]) continue;  // its key is already p
+      if (resident.size() == slots) {
+        auto victim = std::prev(resident.end());
+        in[GbIndex(victim->second)] = false;
+        resident.erase(victim);
+      }
+      in[i] = true;
+      key[i] = p;
+      resident.insert({p, code});
+      ++downloads;
+    }
+    for (GbCode code : pages[p].distinct) {
+      const int i = GbIndex(code);
+      resident.erase({key[i], code});
+      key[i] = next_after(code, p);
+      resident.insert({key[i], code});
+    }
+  }
+  return downloads;
+}
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+int Usage() {
+  std::fprintf(stderr, "usage: eviction_bench [--big5] [--pcl FILE] HPSOFT DOCUMENT\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool big5 = false;
+  std::string pcl;
+  std::vector<std::string> rest;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--big5") == 0) {
+      big5 = true;
+    } else if (std::strcmp(argv[i], "--pcl") == 0 && i + 1 < argc) {
+      pcl = argv[++i];
+    } else {
+      rest.push_back(argv[i]);
+    }
+  }
+  if (rest.size() != 2) return Usage();
+  const int hpsoft = std::atoi(rest[0].c_str());
+  if (hpsoft < 1 || hpsoft > 87) return Usage();
+
+  const std::vector<Page> pages = ReadPages(rest[1], big5, hpsoft);
+  std::vector<bool> seen(tolvane::kGbTableSize, false);
+  size_t distinct = 0;
+  for (const Page& page : pages) {
+    for (GbCode code : page.distinct) {
+      if (!seen[GbIndex(code)]) ++distinct, seen[GbIndex(code)] = true;
+    }
+  }
+  std::printf("%zu\t%zu\t%llu\t%llu\t%llu", pages.size(), distinct,
+              static_cast<unsigned long long>(RunSlotCache(pages, hpsoft, false)),
+              static_cast<unsigned long long>(RunSlotCache(pages, hpsoft, true)),
+              static_cast<unsigned long long>(Bound(pages, hpsoft)));
+  if (!pcl.empty()) {
+    tvtest::PclDecoder decoder;
+    decoder.Decode(ReadWhole(pcl));
+    std::printf("\t%zu\t%d", decoder.pages().size(), decoder.downloads());
+  }
+  std::printf("\n");
+  return 0;
+}
