@@ -49,6 +49,7 @@
 #include "common/platform/text_console.h"
 #include "tests/support/pcl_decoder.h"
 #include "tolvane/driver/console.h"
+#include "tolvane/printer/future_uses.h"
 #include "tolvane/printer/slot_cache.h"
 #include "tolvane/text/page_reader.h"
 #include "tolvane/text/prescan.h"
@@ -118,16 +119,23 @@ uint64_t RunSlotCache(const std::vector<Page>& pages, int hpsoft, bool farthest)
 
   tolvane::SlotCache cache;
   cache.Create(static_cast<uint8_t>(hpsoft));
+  tolvane::FutureUses future;
   auto pending = std::make_unique<tolvane::PendingUses>();
   pending->fill(0);
   tolvane::PageCodeList list;
   list.Create(static_cast<uint16_t>(hpsoft * 94));
   for (size_t p = 0; p < pages.size(); ++p) {
     for (GbCode code : pages[p].printed) ++(*pending)[GbIndex(code)];
+  }
+  // The record the pre-scan leaves for the print pass.
+  future.Begin();
+  for (size_t p = 0; p < pages.size(); ++p) {
     list.count = static_cast<uint16_t>(pages[p].distinct.size());
     std::copy(pages[p].distinct.begin(), pages[p].distinct.end(), list.codes.begin());
+    future.Page(p + 1, list);
   }
-  if (farthest) return 0;
+  future.End();
+  if (farthest) cache.UseFarthestEviction(&future);
 
   uint64_t downloads = 0;
   tolvane::ResidentMap& resident = cache.resident_map();
@@ -135,7 +143,7 @@ uint64_t RunSlotCache(const std::vector<Page>& pages, int hpsoft, bool farthest)
     const Page& page = pages[p];
     list.count = static_cast<uint16_t>(page.distinct.size());
     std::copy(page.distinct.begin(), page.distinct.end(), list.codes.begin());
-    cache.BeginPage(list);
+    cache.BeginPage(list, p + 1);
     for (GbCode code : page.distinct) {
       if (resident.IsResident(code)) {
         cache.TouchResident(code);

@@ -10,7 +10,8 @@ Documents:
   zipf      a long GB text generated from a seed: GB2312 level-1 characters
             drawn from a Zipf distribution, with punctuation, paragraphs and
             a little ASCII
-  *-head    the first 4400 lines (100 pages of 44 lines) of fortunes and zipf
+  *-head    the first 4400 lines (100 pages of 44 lines) of fortunes and the
+            first 1100 (25 pages) of zipf, for the slower programs
   samples   the bundled samples (GB, HZ, BIG5)
 
 Every line is folded to at most 83 bytes in GB2312, so that tolvane (84
@@ -152,7 +153,9 @@ def main():
     ap.add_argument("--seed", type=int, default=20240101)
     ap.add_argument("--zipf-bytes", type=int, default=2_000_000)
     ap.add_argument("--head-lines", type=int, default=4400,
-                    help="lines of the shorter copies of the long documents")
+                    help="lines of the shorter copy of fortunes")
+    ap.add_argument("--zipf-head-lines", type=int, default=1100,
+                    help="lines of the shorter copy of zipf (its pages are dense)")
     args = ap.parse_args()
     os.makedirs(args.outdir, exist_ok=True)
     index = []
@@ -168,7 +171,7 @@ def main():
                    args.head_lines if name == "fortunes" else 0)
 
     write_pair(args.outdir, "zipf", zipf_text(args.seed, args.zipf_bytes), index,
-               args.head_lines)
+               args.zipf_head_lines)
 
     # The bundled samples are printed as they are; the UTF-8 copy is for the
     # other programs.

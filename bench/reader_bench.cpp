@@ -5,9 +5,9 @@
 //
 // Generates N MB (default 40) of GB/HZ text from the seed: paragraphs of
 // 8-bit GB2312 with ASCII words and numbers, HZ passages, CR LF line ends of
-// realistic lengths and the odd form feed. Every character is one that
-// GB2312 defines, so iconv accepts the whole file. Prints the medians of R
-// runs (default 5) of each.
+// realistic lengths and the odd form feed; then N MB of the same without
+// the HZ passages. Every character is one that GB2312 defines, so iconv
+// accepts both files. Prints the medians of R runs (default 5) of each.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -45,7 +45,8 @@ class TextGenerator {
   // Characters are drawn with a Zipf-like law over the 3755 common
   // characters (weight 1 / (rank + 10), ranks in a seeded order), which
   // gives pages about as many distinct characters as running text has.
-  explicit TextGenerator(uint32_t seed) : random_(seed) {
+  // With `hz` off the text is 8-bit GB2312 and ASCII only.
+  TextGenerator(uint32_t seed, bool hz) : random_(seed), hz_(hz) {
     for (int row = 0xB0; row <= 0xD7; ++row) {
       for (int cell = 0xA1; cell <= (row == 0xD7 ? 0xF9 : 0xFE); ++cell) {
         ranked_.push_back(static_cast<uint16_t>(row << 8 | cell));
@@ -91,7 +92,7 @@ class TextGenerator {
   void Line(std::string& out) {
     const int width = Uniform(20, 82);  // bytes
     const size_t start = out.size();
-    if (Uniform(0, 4) == 0) {
+    if (hz_ && Uniform(0, 4) == 0) {
       out += "~{";
       while (out.size() - start < static_cast<size_t>(width)) Hanzi(out, true);
       out += "~}";
@@ -120,6 +121,7 @@ class TextGenerator {
   }
 
   std::mt19937 random_;
+  bool hz_;
   std::vector<uint16_t> ranked_;
   std::discrete_distribution<int> pick_;
 };
@@ -203,34 +205,40 @@ int main(int argc, char** argv) {
     }
   }
 
-  const std::string text = TextGenerator(seed).Make(megabytes << 20);
-  const char* dir = std::getenv("TMPDIR");
-  std::string path = std::string(dir && *dir ? dir : "/tmp") + "/reader_bench_XXXXXX";
-  const int fd = mkstemp(path.data());
-  if (fd < 0 || write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
-    std::fprintf(stderr, "cannot write the generated text\n");
-    return 1;
-  }
-  close(fd);
+  // The mixed GB/HZ text, then its pure GB part: iconv reads HZ escapes
+  // and 7-bit GB text as plain ASCII, which costs it little.
+  for (const bool hz : {true, false}) {
+    const std::string text = TextGenerator(seed, hz).Make(megabytes << 20);
+    const char* dir = std::getenv("TMPDIR");
+    std::string path = std::string(dir && *dir ? dir : "/tmp") + "/reader_bench_XXXXXX";
+    const int fd = mkstemp(path.data());
+    if (fd < 0 || write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+      std::fprintf(stderr, "cannot write the generated text\n");
+      return 1;
+    }
+    close(fd);
 
-  std::vector<double> reader, iconv;
-  uint64_t pages = 0;
-  double distinct = 0;
-  TimeReader(path, &pages, &distinct);  // warm the page cache
-  for (int r = 0; r < runs; ++r) {
-    reader.push_back(TimeReader(path, &pages, &distinct));
-    iconv.push_back(TimeIconv(path));
-  }
-  unlink(path.c_str());
+    std::vector<double> reader, iconv;
+    uint64_t pages = 0;
+    double distinct = 0;
+    TimeReader(path, &pages, &distinct);  // warm the page cache
+    for (int r = 0; r < runs; ++r) {
+      reader.push_back(TimeReader(path, &pages, &distinct));
+      iconv.push_back(TimeIconv(path));
+    }
+    unlink(path.c_str());
 
-  const double mb = static_cast<double>(text.size()) / (1 << 20);
-  const double reader_rate = mb / Median(reader);
-  const double iconv_rate = mb / Median(iconv);
-  std::printf(
-      "input: %.1f MB of GB/HZ text (seed %u), %llu pages, %.0f distinct characters a page\n", mb,
-      seed, static_cast<unsigned long long>(pages), distinct);
-  std::printf("ReadGbHzPage:             %8.1f MB/s (median of %d, CPU time)\n", reader_rate, runs);
-  std::printf("iconv -f GB2312 -t UTF-8: %8.1f MB/s (median of %d, CPU time)\n", iconv_rate, runs);
-  std::printf("ratio: %.2f\n", reader_rate / iconv_rate);
+    const double mb = static_cast<double>(text.size()) / (1 << 20);
+    const double reader_rate = mb / Median(reader);
+    const double iconv_rate = mb / Median(iconv);
+    std::printf("%s: %.1f MB (seed %u), %llu pages, %.0f distinct characters a page\n",
+                hz ? "GB/HZ text" : "GB text", mb, seed, static_cast<unsigned long long>(pages),
+                distinct);
+    std::printf("  ReadGbHzPage:             %8.1f MB/s (median of %d, CPU time)\n", reader_rate,
+                runs);
+    std::printf("  iconv -f GB2312 -t UTF-8: %8.1f MB/s (median of %d, CPU time)\n", iconv_rate,
+                runs);
+    std::printf("  ratio: %.2f\n", reader_rate / iconv_rate);
+  }
   return 0;
 }

@@ -84,8 +84,10 @@ while IFS=$'\t' read -r name doc reader utf8; do
     for eviction in queue farthest; do
       dir=$work/run/$name-$hpsoft-$eviction
       setup_run "$dir" "$hpsoft" "$eviction" "$reader"
-      (cd "$dir" && hyperfine -N -w 1 -r "$runs" --export-json times.json \
-        "$tolvane $doc" >/dev/null 2>&1)
+      # Each run writes a new file (truncating the last run's output would
+      # be the file system's time, not the program's).
+      (cd "$dir" && hyperfine -N -w 1 -r "$runs" --prepare "rm -f $dir/OUT.PCL" \
+        --export-json times.json "$tolvane $doc" >/dev/null 2>&1)
       seconds=$(median "$dir/times.json" 0)
       bytes=$(stat -c %s "$dir/OUT.PCL")
       big5_flag=()
@@ -117,7 +119,8 @@ while IFS=$'\t' read -r name doc reader utf8; do
   case $name in fortunes | zipf) continue ;; esac  # the long ones take minutes a run
   dir=$work/peer/$name
   setup_run "$dir" 8 queue "$reader"
-  (cd "$dir" && hyperfine -N -w 1 -r "$peer_runs" --export-json times.json \
+  (cd "$dir" && hyperfine -N -w 0 -r "$peer_runs" --export-json times.json \
+    --prepare "rm -f $dir/OUT.PCL $dir/pipe.pcl $dir/file.pcl $dir/file.pcl.ps" \
     "$tolvane $doc" "$work/peer-pipe.sh $utf8 $dir/pipe.pcl" \
     "$work/peer-file.sh $utf8 $dir/file.pcl" >/dev/null 2>&1)
   peer_pages=$(paps "${paps_args[@]}" "$utf8" | grep -c '^%%Page:')
