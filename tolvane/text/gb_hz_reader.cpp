@@ -129,7 +129,7 @@ bool FastRun(PageCursor& cursor, InputFile& in, bool& hz_mode) {
   while (span.end - p >= 2) {
     uint8_t r = p[0];
     uint8_t c = p[1];
-    if (IsRowByte(r) && IsCellByte(c)) {
+    if (IsRowByte(r) && IsCellByte(c)) [[likely]] {
       // An 8-bit character, in either mode.
     } else if (!gb_mode) {
       if (r >= 0x20 && r <= 0x7F && r != kTilde) {
