@@ -71,8 +71,8 @@ setup_run() {  # DIR HPSOFT EVICTION READER
     echo "OUTPUT=out.pcl"
     echo "GLIMRA=$font"
     echo "HPSOFT=$2"
-    [ "$3" = farthest ] && echo "EVICTION=FARTHEST"
-    [ "$4" = big5 ] && echo "BIG5=ON"
+    if [ "$3" = farthest ]; then echo "EVICTION=FARTHEST"; fi
+    if [ "$4" = big5 ]; then echo "BIG5=ON"; fi
   } >"$1/TOLVANE.CFG"
 }
 
@@ -91,7 +91,7 @@ while IFS=$'\t' read -r name doc reader utf8; do
       seconds=$(median "$dir/times.json" 0)
       bytes=$(stat -c %s "$dir/OUT.PCL")
       big5_flag=()
-      [ "$reader" = big5 ] && big5_flag=(--big5)
+      if [ "$reader" = big5 ]; then big5_flag=(--big5); fi
       # pages distinct queue farthest bound pcl_pages pcl_downloads
       sim_out=$("$sim" "${big5_flag[@]}" --pcl "$dir/OUT.PCL" "$hpsoft" "$doc")
       printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$name" "$hpsoft" "$eviction" "$seconds" "$bytes" \
@@ -105,7 +105,7 @@ bounds=$work/bounds.tsv
 echo "Simulating the slot cache ..." >&2
 while IFS=$'\t' read -r name doc reader utf8; do
   big5_flag=()
-  [ "$reader" = big5 ] && big5_flag=(--big5)
+  if [ "$reader" = big5 ]; then big5_flag=(--big5); fi
   for hpsoft in 1 2 4 8 16 32 87; do
     printf '%s\t%s\t%s\n' "$name" "$hpsoft" "$("$sim" "${big5_flag[@]}" "$hpsoft" "$doc")" \
       >>"$bounds"
@@ -120,7 +120,8 @@ while IFS=$'\t' read -r name doc reader utf8; do
   dir=$work/peer/$name
   setup_run "$dir" 8 queue "$reader"
   (cd "$dir" && hyperfine -N -w 0 -r "$peer_runs" --export-json times.json \
-    --prepare "rm -f $dir/OUT.PCL $dir/pipe.pcl $dir/file.pcl $dir/file.pcl.ps" \
+    --prepare "rm -f $dir/OUT.PCL" --prepare "rm -f $dir/pipe.pcl" \
+    --prepare "rm -f $dir/file.pcl $dir/file.pcl.ps" \
     "$tolvane $doc" "$work/peer-pipe.sh $utf8 $dir/pipe.pcl" \
     "$work/peer-file.sh $utf8 $dir/file.pcl" >/dev/null 2>&1)
   peer_pages=$(paps "${paps_args[@]}" "$utf8" | grep -c '^%%Page:')
