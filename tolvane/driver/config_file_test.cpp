@@ -34,7 +34,8 @@ Fields Dump(const PrintSettings& s) {
           {"PAGEPOS", num(s.PAGEPOS)},
           {"FILENAME", num(s.FILENAME)},
           {"BIG5", num(s.BIG5)},
-          {"BEEP", num(s.BEEP)}};
+          {"BEEP", num(s.BEEP)},
+          {"EVICTION", num(static_cast<int>(s.EVICTION))}};
 }
 
 struct LineCase {
@@ -76,6 +77,8 @@ TEST(ConfigLineTest, KeysValuesAndChecks) {
       {{"COPIES=2", "COPIES=4"}, {{"COPIES", "4"}}, {}},  // the last one counts
       {{"NOSUCHKEY=1"}, {}, {}},
       {{"HPSOFT\t=\t20"}, {}, {}},  // the key is "HPSOFT\t": unknown
+      {{"eviction = farthest"}, {{"EVICTION", "1"}}, {}},
+      {{"EVICTION=FARTHEST", "EVICTION=LRU"}, {}, {}},  // other values: the queue order
       {{"", "   ", "; only a comment", "  ;x=1"}, {}, {}},
       {{"just some words"}, {}, {"TOLVANE.CFG: line 1 unknown"}},
       {{"COPIES=2", "=5"}, {{"COPIES", "2"}}, {"TOLVANE.CFG: line 2 unknown"}},

@@ -49,7 +49,7 @@ void PrintJob(JobContext& job, const std::string& path, std::string_view shown_n
   bool pause = job.settings.PAUSE;
   job.console.Write("Printing ");
   job.console.Write(shown_name);
-  PreScanFile(job.read, job.reader, job.settings, job.pending, job.console);
+  PreScanFile(job.read, job.reader, job.settings, job.pending, job.console, job.prescan_observer);
   const ConsolePosition status = job.console.Where();
   const platform::TimeOfDay start = job.clock.Now();
 

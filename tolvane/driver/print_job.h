@@ -13,6 +13,7 @@
 #include "tolvane/driver/settings.h"
 #include "tolvane/text/page_buffer.h"
 #include "tolvane/text/page_reader.h"
+#include "tolvane/text/prescan.h"
 
 namespace tolvane {
 
@@ -40,6 +41,8 @@ struct JobContext {
   PageReader& reader;   // the active page reader
   PendingUses& pending;
   PagePrinter& printer;
+  // Told of the pages of each pre-scan (EVICTION=FARTHEST); may be null.
+  PreScanObserver* prescan_observer = nullptr;
 };
 
 // Prints the file at `path` (as passed, with its directory part); the

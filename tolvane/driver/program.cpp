@@ -92,6 +92,7 @@ void Program::Startup() {
   }
   // 12. The slot cache: nothing resident, every slot free, queue empty.
   cache_.Create(settings_.HPSOFT);
+  if (settings_.EVICTION == Eviction::kFarthest) cache_.UseFarthestEviction(&future_);
   // 13. The input buffer belongs to the input file (32768 bytes).
   // 14. The page reader.
   reader_ = SelectPageReader(settings_.BIG5);
@@ -124,6 +125,7 @@ void Program::SelectReader() { reader_ = SelectPageReader(settings_.BIG5); }
 
 void Program::PrintFile(const std::string& path, const std::string& shown_name) {
   JobContext job{settings_, console_, services_.clock, read_, reader_, pending_, *this};
+  if (settings_.EVICTION == Eviction::kFarthest) job.prescan_observer = &future_;
   PrintJob(job, path, shown_name);
 }
 

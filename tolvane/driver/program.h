@@ -17,6 +17,7 @@
 #include "tolvane/driver/print_job.h"
 #include "tolvane/driver/settings.h"
 #include "tolvane/printer/font_file.h"
+#include "tolvane/printer/future_uses.h"
 #include "tolvane/printer/printer_output.h"
 #include "tolvane/printer/printer_port.h"
 #include "tolvane/printer/slot_cache.h"
@@ -81,6 +82,7 @@ class Program : private ArgumentActions, private PagePrinter {
   PageCodeList list_;
   PendingUses pending_{};
   SlotCache cache_;
+  FutureUses future_;  // EVICTION=FARTHEST
   FontFile font_;
   std::unique_ptr<PrinterOutput> printer_;
   InputFile input_;

@@ -17,6 +17,12 @@ inline constexpr const char kDefaultAsciiFontMacro[] = "\x1b&f6x1y0X\x1b(s0p12h0
 // Index (0-based) of the typeface digit inside the macro: its 22nd byte.
 inline constexpr int kMacroTypefaceIndex = 21;
 
+// How the slot cache chooses the slot to reuse: the SlotQueue order
+// (characters the rest of the file does not use, then the least recently
+// used), or, with EVICTION=FARTHEST, the character whose next use lies
+// farthest ahead by the pre-scan's record of the file.
+enum class Eviction : uint8_t { kQueue, kFarthest };
+
 struct PrintSettings {
   std::string OutputName = "LPT1";        // text, at most 80 bytes; key OUTPUT
   std::string FontFileName = "CCLIB.24";  // text, at most 80 bytes; key GLIMRA
@@ -36,6 +42,7 @@ struct PrintSettings {
   bool FILENAME = false;
   bool BIG5 = false;
   bool BEEP = false;
+  Eviction EVICTION = Eviction::kQueue;  // key EVICTION: QUEUE or FARTHEST
   bool ContinuousNumbering = false;
   char AsciiTypeface = '3';                             // '3' Courier, '6' Letter Gothic
   std::string AsciiFontMacro = kDefaultAsciiFontMacro;  // 28 bytes

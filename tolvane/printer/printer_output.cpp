@@ -10,12 +10,12 @@ PrinterOutput::PrinterOutput(std::unique_ptr<PrinterPort> port, Console& console
 }
 
 void PrinterOutput::SendToPrinter(std::string_view bytes) {
-  buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
+  buffer_.append(bytes);
   if (buffer_.size() >= kBlockSize) Flush();
 }
 
 void PrinterOutput::SendByte(uint8_t byte) {
-  buffer_.push_back(byte);
+  buffer_.push_back(static_cast<char>(byte));
   if (buffer_.size() >= kBlockSize) Flush();
 }
 
@@ -30,7 +30,8 @@ void PrinterOutput::SelectAsciiFont() {
 bool PrinterOutput::WriteOut(bool at_exit) {
   while (written_ < buffer_.size()) {
     const size_t offered = buffer_.size() - written_;
-    const PortWriteResult r = port_->Write(buffer_.data() + written_, offered);
+    const PortWriteResult r =
+        port_->Write(reinterpret_cast<const uint8_t*>(buffer_.data()) + written_, offered);
     const size_t taken = r.taken < offered ? r.taken : offered;
     written_ += taken;
     taken_ += taken;
@@ -60,7 +61,7 @@ void PrinterOutput::Flush() {
 
 bool PrinterOutput::WritePlain(std::string_view bytes) {
   if (plain_failed_) return false;
-  buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
+  buffer_.append(bytes);
   if (WriteOut()) return true;
   // The bytes after the one refused are never sent.
   buffer_.clear();

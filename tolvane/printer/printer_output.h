@@ -78,7 +78,7 @@ class PrinterOutput {
 
   std::unique_ptr<PrinterPort> port_;
   Console& console_;
-  std::vector<uint8_t> buffer_;
+  std::string buffer_;  // appended to with plain copies
   size_t written_ = 0;  // bytes of buffer_ the device has taken
   uint64_t taken_ = 0;
   bool ascii_selected_ = false;

@@ -1,17 +1,38 @@
 #include "tolvane/printer/slot_cache.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <cstring>
 
 #include "tolvane/printer/font_file.h"
+#include "tolvane/printer/future_uses.h"
 #include "tolvane/printer/printer_output.h"
 
 namespace tolvane {
 
 int FindCode(std::span<const GbCode> table, int n, GbCode code) {
-  const auto end = table.begin() + std::min<size_t>(static_cast<size_t>(n), table.size());
-  const auto it = std::find(table.begin(), end, code);
-  return it == end ? 0 : static_cast<int>(it - table.begin()) + 1;
+  const size_t count = std::min<size_t>(n < 0 ? 0 : static_cast<size_t>(n), table.size());
+  const GbCode* entries = table.data();
+  // Blocks of 16 entries are compared as two vectors of 8 at once; the
+  // first block with a match is then searched entry by entry.
+  using Vector = uint16_t __attribute__((vector_size(16)));
+  constexpr size_t kBlock = 16;
+  const Vector wanted = Vector{} + code;
+  size_t i = 0;
+  for (; i + kBlock <= count; i += kBlock) {
+    Vector low, high;
+    std::memcpy(&low, entries + i, sizeof low);
+    std::memcpy(&high, entries + i + 8, sizeof high);
+    const Vector hits = (low == wanted) | (high == wanted);
+    uint64_t words[2];
+    std::memcpy(words, &hits, sizeof words);
+    if ((words[0] | words[1]) != 0) break;
+  }
+  for (; i < count; ++i) {
+    if (entries[i] == code) return static_cast<int>(i) + 1;
+  }
+  return 0;
 }
 
 void SlotCache::Create(uint8_t hpsoft) {
@@ -73,7 +94,9 @@ void SlotCache::TouchResident(GbCode code) {
   if (i != 0) QueueRemoveAndAppend(i, code);
 }
 
-void SlotCache::BeginPage(const PageCodeList& list) {
+void SlotCache::BeginPage(const PageCodeList& list, uint64_t page_number) {
+  page_number_ = page_number;
+  candidates_ranked_ = false;
   if (++page_generation_ == 0) {
     std::fill(page_mark_.begin(), page_mark_.end(), 0);
     page_generation_ = 1;
@@ -81,7 +104,47 @@ void SlotCache::BeginPage(const PageCodeList& list) {
   for (int p = 0; p < list.count; ++p) page_mark_[GbIndex(list.codes[p])] = page_generation_;
 }
 
+void SlotCache::UseFarthestEviction(FutureUses* future) {
+  future_ = future;
+  candidates_ranked_ = false;
+  candidates_.reserve(static_cast<size_t>(limit_));
+}
+
+int SlotCache::FarthestVictim() {
+  if (!candidates_ranked_) {
+    candidates_.clear();
+    for (int i = 1; i <= QueueCount(); ++i) {
+      const GbCode entry = QueueEntry(i);
+      if (OnCurrentPage(entry)) continue;
+      candidates_.push_back({future_->NextUseAfter(entry, page_number_), i, entry});
+    }
+    // Farthest next use first; among equal ones, the nearest the front.
+    std::sort(candidates_.begin(), candidates_.end(), [](const Candidate& a, const Candidate& b) {
+      return a.next_use != b.next_use ? a.next_use > b.next_use : a.position < b.position;
+    });
+    candidates_taken_ = 0;
+    candidates_ranked_ = true;
+  }
+  while (candidates_taken_ < candidates_.size()) {
+    const GbCode victim = candidates_[candidates_taken_++].code;
+    // Evictions only remove ranked entries, so the victim is still queued.
+    const int i = QueueFind(victim);
+    if (i != 0 && !OnCurrentPage(victim)) return i;
+  }
+  return 0;
+}
+
 FontSlot SlotCache::EvictSlot(GbCode code, Console& console) {
+  if (future_ != nullptr && future_->Usable()) {
+    const int i = FarthestVictim();
+    if (i != 0) {
+      const GbCode victim = QueueEntry(i);
+      FontSlot slot = resident_[victim];
+      resident_[victim].font_id = 0;
+      QueueRemoveAndAppend(i, code);
+      return slot;
+    }
+  }
   for (int i = 1; i <= queue_.count; ++i) {
     const GbCode victim = queue_.entries[i - 1];
     if (OnCurrentPage(victim)) continue;
@@ -136,8 +199,12 @@ namespace {
 
 // The spinner character and the count right-aligned in 4 columns.
 std::string SpinnerText(int spinner, int missing) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%c%4d", kSpinner[spinner & 3], missing);
+  char digits[16];
+  const char* end = std::to_chars(digits, digits + sizeof digits, missing).ptr;
+  const size_t length = static_cast<size_t>(end - digits);
+  std::string text(1, kSpinner[spinner & 3]);
+  if (length < 4) text.append(4 - length, ' ');
+  text.append(digits, length);
   return text;
 }
 
@@ -152,7 +219,7 @@ void DownloadPagePass(SlotCache& cache, PageCodeList& list, uint64_t page_number
   const ConsolePosition spinner_at = console.Where();
   console.Write(SpinnerText(cache.spinner, list.missing));
 
-  cache.BeginPage(list);
+  cache.BeginPage(list, page_number);
   ResidentMap& resident = cache.resident_map();
   for (int p = 0; p < list.count; ++p) {
     const GbCode code = list.codes[p];

@@ -28,6 +28,7 @@
 namespace tolvane {
 
 class FontFile;
+class FutureUses;
 class PrinterOutput;
 
 // The position (1..n) of the first of the entries 1..n of `table` that
@@ -94,7 +95,16 @@ class SlotCache {
   FontSlot EvictSlot(GbCode code, Console& console);
 
   // Marks the codes of the page about to be downloaded, for EvictSlot.
-  void BeginPage(const PageCodeList& list);
+  // `page_number` is the page's number, for the farthest-next-use order.
+  void BeginPage(const PageCodeList& list, uint64_t page_number = 0);
+
+  // EVICTION=FARTHEST: from now on EvictSlot takes, of the entries that are
+  // not codes of the current page, the one whose next use (by `future`, the
+  // record of the file's pre-scan) lies farthest ahead; of several that the
+  // rest of the file never uses, the one nearest the front. While `future`
+  // has no usable record of the file, the queue order decides as without
+  // it; nullptr goes back to the queue order. `future` outlives the cache.
+  void UseFarthestEviction(FutureUses* future);
   bool OnCurrentPage(GbCode code) const { return page_mark_[GbIndex(code)] == page_generation_; }
 
   int spinner = 0;  // 0..3, carries over from page to page and job to job
@@ -112,6 +122,23 @@ class SlotCache {
   SlotQueue queue_;
   std::vector<uint32_t> page_mark_ = std::vector<uint32_t>(kGbTableSize, 0);
   uint32_t page_generation_ = 0;
+
+  // The farthest-next-use order. The victims of one page are entries that
+  // stood in the queue, not on the page, at its first eviction: the page's
+  // evictions only remove them, and their next uses do not change within
+  // the page. So they are ranked once, at the first eviction of the page,
+  // and taken in turn.
+  int FarthestVictim();
+  struct Candidate {
+    uint64_t next_use;
+    int position;  // in the queue when ranked
+    GbCode code;
+  };
+  FutureUses* future_ = nullptr;
+  uint64_t page_number_ = 0;
+  std::vector<Candidate> candidates_;  // room for PageCodeLimit entries
+  size_t candidates_taken_ = 0;
+  bool candidates_ranked_ = false;
 };
 
 // The download pass for one page: makes every code of the page's list

@@ -1,0 +1,59 @@
+// FutureUses: for every GbCode of the file being printed, the pages in the
+// print range on which it occurs, as the pre-scan found them. With
+// EVICTION=FARTHEST the slot cache asks it for each resident code's next
+// page of use and gives up the slot whose next use lies farthest ahead.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "tolvane/text/gb_code.h"
+#include "tolvane/text/page_buffer.h"
+#include "tolvane/text/prescan.h"
+
+namespace tolvane {
+
+class FutureUses : public PreScanObserver {
+ public:
+  // The next use of a code that the rest of the file does not use.
+  static constexpr uint64_t kNever = UINT64_MAX;
+  // At most this many (page, code) entries are kept for one file; past it
+  // the file's record is dropped and Usable() is false for that file.
+  static constexpr size_t kDefaultEntryLimit = size_t{1} << 24;
+
+  explicit FutureUses(size_t entry_limit = kDefaultEntryLimit) : limit_(entry_limit) {}
+
+  // PreScanObserver: Begin forgets the last file; Page records the codes of
+  // a page in the print range (pages come in increasing number, each number
+  // one above the last); End groups the record by code.
+  void Begin() override;
+  void Page(uint64_t page_number, const PageCodeList& list) override;
+  void End() override;
+
+  // True when the record of the current file is complete.
+  bool Usable() const { return ready_; }
+
+  // The first page after `page_number` on which `code` occurs, or kNever.
+  // For each code, successive calls must not go back to an earlier page
+  // (the print pass only goes forward); each call costs amortized O(1).
+  uint64_t NextUseAfter(GbCode code, uint64_t page_number);
+
+ private:
+  size_t limit_;
+  bool ready_ = false;
+  bool overflow_ = false;
+  uint64_t first_page_ = 0;
+  uint32_t pages_seen_ = 0;
+  // While recording: the codes of each page, page after page, and where
+  // each page's codes begin.
+  std::vector<GbCode> page_codes_;
+  std::vector<uint32_t> page_start_;
+  // After End: for each code (by GbIndex), its pages (as offsets from the
+  // first page) at uses_[start_[i] .. start_[i + 1]), and the next one not
+  // yet passed at cursor_[i].
+  std::vector<uint32_t> uses_;
+  std::vector<uint32_t> start_;
+  std::vector<uint32_t> cursor_;
+};
+
+}  // namespace tolvane
