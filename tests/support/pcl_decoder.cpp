@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -21,9 +22,23 @@ int ValueInt(const std::string& value) {
   return static_cast<int>(std::strtol(value.c_str(), nullptr, 10));
 }
 
+double ValueReal(const std::string& value) {
+  if (value.empty()) return 0;
+  return std::strtod(value.c_str(), nullptr);
+}
+
+// The advance of a character of the soft fonts: delta X of the character
+// descriptor, in quarter dots.
+double SoftAdvance() { return ((tv::kCharDescriptor[14] << 8) | tv::kCharDescriptor[15]) / 4.0; }
+
 }  // namespace
 
 void PclDecoder::Decode(std::string_view stream) { Run(stream, 0); }
+
+void PclDecoder::ResetCursor() {
+  x_ = left_margin_;
+  y_ = kTopMargin + 0.75 * vmi_;
+}
 
 void PclDecoder::Run(std::string_view s, int depth) {
   size_t i = 0;
@@ -33,7 +48,9 @@ void PclDecoder::Run(std::string_view s, int depth) {
       ++i;
       if (b == '\r') {
         line_has_cr_ = true;
+        x_ = left_margin_;
       } else if (b == '\n') {
+        LineFeed();
         page_.lines.push_back(line_);
         line_.clear();
         line_has_cr_ = false;
@@ -56,6 +73,11 @@ void PclDecoder::Run(std::string_view s, int depth) {
         fonts_.clear();
         macros_.clear();
         primary_ = Primary::kNone;
+        hmi_ = 30;
+        vmi_ = 50;
+        left_margin_ = 0;
+        wrap_ = false;
+        ResetCursor();
       } else {
         Error(std::string("unknown two-character escape ") + static_cast<char>(c));
       }
@@ -141,7 +163,11 @@ void PclDecoder::Execute(const PclCommand& cmd, std::string_view s, size_t* i, i
   } else if (p == '(' && g == 's' && l == 'T') {
     primary_ = Primary::kAscii;
     ascii_typeface_ = cmd.value.empty() ? 0 : cmd.value[0];
-  } else if (p == '(' && g == 's' && (l == 'P' || l == 'H' || l == 'S' || l == 'B')) {
+  } else if (p == '(' && g == 's' && l == 'H') {
+    // Selecting a fixed-pitch font sets the motion index to its pitch.
+    const double pitch = ValueReal(cmd.value);
+    if (pitch > 0) hmi_ = 300 / pitch;
+  } else if (p == '(' && g == 's' && (l == 'P' || l == 'S' || l == 'B')) {
     // Attributes of the font selection; the typeface completes it.
   } else if (p == '(' && g == 0 && l == 'X') {
     if (fonts_.count(v) == 0) {
@@ -185,9 +211,17 @@ void PclDecoder::Execute(const PclCommand& cmd, std::string_view s, size_t* i, i
     ++downloads_;
   } else if (p == '*' && g == 'p' && l == 'Y') {
     page_.vertical_positions.push_back(v);
-  } else if ((p == '&' && g == 'l' && (l == 'O' || l == 'X' || l == 'C')) ||
-             (p == '&' && g == 's' && l == 'C') || (p == '&' && g == 'k' && l == 'H') ||
-             (p == '&' && g == 'a' && l == 'L')) {
+    y_ = v;
+  } else if (p == '&' && g == 'l' && l == 'C') {
+    vmi_ = ValueReal(cmd.value) * 300 / 48;
+  } else if (p == '&' && g == 'k' && l == 'H') {
+    hmi_ = ValueReal(cmd.value) * 300 / 120;
+  } else if (p == '&' && g == 'a' && l == 'L') {
+    left_margin_ = v * hmi_;
+    if (x_ < left_margin_) x_ = left_margin_;
+  } else if (p == '&' && g == 's' && l == 'C') {
+    wrap_ = v == 0;
+  } else if (p == '&' && g == 'l' && (l == 'O' || l == 'X')) {
     // Page set-up: kept in commands().
   } else {
     Error(std::string("unknown command ") + p + (g ? std::string(1, g) : "") + cmd.value + l);
@@ -195,6 +229,20 @@ void PclDecoder::Execute(const PclCommand& cmd, std::string_view s, size_t* i, i
 }
 
 void PclDecoder::PrintByte(uint8_t b) {
+  const bool soft = primary_ == Primary::kSoft;
+  const double advance = soft ? SoftAdvance() : hmi_;
+  if (wrap_ && x_ + advance > kLogicalWidth && x_ > left_margin_) {
+    x_ = left_margin_;
+    LineFeed();
+  }
+  PrintedMark mark;
+  mark.x = static_cast<int>(std::lround(x_));
+  mark.y = static_cast<int>(std::lround(y_));
+  mark.chinese = soft;
+  mark.byte = b;
+  mark.chinese_index = page_.chinese.size();
+  page_.marks.push_back(mark);
+  x_ += advance;
   switch (primary_) {
     case Primary::kNone:
       Error("text printed before any font was selected");
@@ -235,6 +283,7 @@ void PclDecoder::EndPage() {
   line_has_cr_ = false;
   pages_.push_back(std::move(page_));
   page_ = DecodedPage{};
+  ResetCursor();
 }
 
 namespace {

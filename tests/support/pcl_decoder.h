@@ -27,6 +27,17 @@ struct PrintedChinese {
   std::optional<uint16_t> shown;  // the code the glyph shows, when identified
 };
 
+// One character as the printer placed it: the cursor when it came, in dots
+// from the left edge of the logical page and from the top of the page; the
+// cursor is on the character's baseline, at its left.
+struct PrintedMark {
+  int x = 0;
+  int y = 0;
+  bool chinese = false;
+  uint8_t byte = 0;          // the byte sent
+  size_t chinese_index = 0;  // into DecodedPage::chinese, for a Chinese character
+};
+
 struct DecodedPage {
   // Lines ended by LF; a last line ended only by CR before the form feed is
   // included too. Chinese characters appear as their two GB bytes, or as
@@ -35,6 +46,7 @@ struct DecodedPage {
   std::vector<PrintedChinese> chinese;  // in print order
   int line_ends = 0;                    // LF bytes on the page
   std::vector<int> vertical_positions;  // values of "\e*p#Y"
+  std::vector<PrintedMark> marks;       // every printed character, in print order
 };
 
 // One PCL command as sent: the parameterized and group characters (0 when
@@ -78,6 +90,8 @@ class PclDecoder {
   void Execute(const PclCommand& cmd, std::string_view s, size_t* i, int depth);
   void PrintByte(uint8_t b);
   void EndPage();
+  void ResetCursor();
+  void LineFeed() { y_ += vmi_; }
   void Error(std::string what) { errors_.push_back(std::move(what)); }
 
   GlyphIdentifier identify_;
@@ -101,6 +115,18 @@ class PclDecoder {
   Primary primary_ = Primary::kNone;
   int primary_soft_ = 0;
   char ascii_typeface_ = 0;
+
+  // The cursor and the motion settings, in dots (300 per inch). A logical
+  // page of US Letter in portrait is 2400 dots wide; the top margin is half
+  // an inch and the first line's baseline three quarters of a line below it.
+  static constexpr double kLogicalWidth = 2400;
+  static constexpr double kTopMargin = 150;
+  double x_ = 0;
+  double y_ = kTopMargin + 0.75 * 50;
+  double hmi_ = 30;  // 10 characters per inch
+  double vmi_ = 50;  // 6 lines per inch
+  double left_margin_ = 0;
+  bool wrap_ = false;
 };
 
 // Synthetic Chinese font files whose every glyph draws its own code: the
