@@ -10,12 +10,16 @@
 namespace tvtest {
 namespace {
 
-// The stand-in ASCII font: 8 x 16 cells drawn three dots for one, 24 x 48
-// dots in the 25 dots of a character at 12 per inch. Capitals stand on cell
-// row 12, so the cell's top is 36 dots above the baseline and its capitals
-// 30 dots high.
-constexpr int kCellScale = 3;
+// The stand-in ASCII font: 8 x 16 cells drawn 3 dots wide and 2.5 dots
+// high per cell dot, 24 x 40 dots in the 25 dots of a character at 12 per
+// inch. Capitals stand on cell row 12, so they come out 25 dots high on the
+// baseline, about the height of the capitals of a 10 point Courier.
+constexpr int kCellDotWidth = 3;
+constexpr int kCellRows = 16;
 constexpr int kCellBaselineRow = 12;
+// Cell row of the dot row `dy` below the cell's top: 5 dots for 2 rows.
+int CellRow(int dy) { return dy * 2 / 5; }
+constexpr int kCellDotRows = kCellRows * 5 / 2;
 
 int Field16(int offset) {
   return (tv::kCharDescriptor[offset] << 8) | tv::kCharDescriptor[offset + 1];
@@ -64,16 +68,13 @@ void DrawGlyph(Canvas* canvas, const Glyph48& glyph, int x, int y) {
 }
 
 void DrawAscii(Canvas* canvas, uint8_t byte, int x, int y) {
-  const uint8_t* cell = &glimra::kCellFont16[byte * 16];
-  const int top = y - kCellBaselineRow * kCellScale;
-  for (int r = 0; r < 16; ++r) {
+  const uint8_t* cell = &glimra::kCellFont16[byte * kCellRows];
+  const int top = y - kCellBaselineRow * 5 / 2;
+  for (int dy = 0; dy < kCellDotRows; ++dy) {
+    const uint8_t bits = cell[CellRow(dy)];
     for (int c = 0; c < 8; ++c) {
-      if (!(cell[r] & (0x80 >> c))) continue;
-      for (int dy = 0; dy < kCellScale; ++dy) {
-        for (int dx = 0; dx < kCellScale; ++dx) {
-          canvas->Dot(x + c * kCellScale + dx, top + r * kCellScale + dy);
-        }
-      }
+      if (!(bits & (0x80 >> c))) continue;
+      for (int dx = 0; dx < kCellDotWidth; ++dx) canvas->Dot(x + c * kCellDotWidth + dx, top + dy);
     }
   }
 }

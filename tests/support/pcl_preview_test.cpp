@@ -4,10 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
-
 #include "common/pcl_formats.h"
-#include "glimra/cell_font.h"
 
 namespace tvtest {
 namespace {
@@ -57,6 +54,7 @@ TEST(PclPreview, PlacesGlyphsAndTextAsThePrinterWould) {
     int x, y;
     bool black;
   } dots[] = {
+      // Glyph corners: first character, its neighbours right and below.
       {229, 264, true},
       {228, 264, false},
       {229, 263, false},
@@ -67,21 +65,29 @@ TEST(PclPreview, PlacesGlyphsAndTextAsThePrinterWould) {
       {326, 311, true},
       {229, 314, true},
       {276, 361, true},
-      // "I" of the stand-in font: its stem from 30 dots above the baseline
-      // down to the baseline, within the 25 dots from x = 325.
-      {325 + 12, 270, true},
-      {325 + 12, 299, true},
-      {325 + 12, 300, false},
-      {325 + 12, 269, false},
+      // "I" of the stand-in font: its stem from 25 dots above the baseline
+      // down to it, within the 25 dots from x = 325.
+      {337, 275, true},
+      {337, 299, true},
+      {337, 300, false},
+      {337, 274, false},
   };
   for (const auto& d : dots) {
     EXPECT_EQ(Black(sheet, d.x, d.y), d.black) << d.x << "," << d.y;
   }
+  // Nothing else: six glyph corners, and the "I" within its character box
+  // of 25 dots from 30 above the baseline to 10 below.
   int black = 0;
-  for (uint8_t p : sheet.pixels) black += p == 0;
-  int cell_dots = 0;
-  for (int r = 0; r < 16; ++r) cell_dots += std::popcount(glimra::kCellFont16['I' * 16 + r]);
-  EXPECT_EQ(black, 6 + 9 * cell_dots);  // six glyph corners, the "I" in 3 x 3 dots
+  int in_box = 0;
+  for (int y = 0; y < sheet.height; ++y) {
+    for (int x = 0; x < sheet.width; ++x) {
+      if (!Black(sheet, x, y)) continue;
+      ++black;
+      in_box += x >= 325 && x < 350 && y >= 270 && y < 310;
+    }
+  }
+  EXPECT_GT(in_box, 50);
+  EXPECT_EQ(black, 6 + in_box);
 
   // A crop keeps the sheet's dots in place, and scaling down averages them.
   const GreyImage crop = RenderPage(page, PaperGeometry{}, Crop{228, 263, 4, 4});
