@@ -6,6 +6,7 @@
 // writes outprefix-001.png, outprefix-002.png, ... (only PAGE with -p): US
 // Letter at 300 dots per inch shrunk N times (default 2; 1 is full size),
 // or only the part of the sheet given by -c, in dots from its top left.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -32,7 +33,10 @@ bool ParseCrop(const std::string& text, tvtest::Crop* crop) {
   int x, y, w, h;
   char tail;
   if (std::sscanf(text.c_str(), "%d,%d,%d,%d%c", &x, &y, &w, &h, &tail) != 4) return false;
-  if (x < 0 || y < 0 || w < 1 || h < 1 || w > 100000 || h > 100000) return false;
+  const tvtest::PaperGeometry paper;
+  if (x < 0 || y < 0 || w < 1 || h < 1 || x >= paper.width || y >= paper.height) return false;
+  w = std::min(w, paper.width - x);  // no further than the sheet
+  h = std::min(h, paper.height - y);
   *crop = tvtest::Crop{x, y, w, h};
   return true;
 }

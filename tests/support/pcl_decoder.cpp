@@ -236,8 +236,9 @@ void PclDecoder::PrintByte(uint8_t b) {
     LineFeed();
   }
   PrintedMark mark;
-  mark.x = static_cast<int>(std::lround(x_));
-  mark.y = static_cast<int>(std::lround(y_));
+  // Far off the page is off the page; kept within reach of int arithmetic.
+  mark.x = static_cast<int>(std::lround(std::clamp(x_, -1e6, 1e6)));
+  mark.y = static_cast<int>(std::lround(std::clamp(y_, -1e6, 1e6)));
   mark.chinese = soft;
   mark.byte = b;
   mark.chinese_index = page_.chinese.size();
