@@ -102,12 +102,23 @@ void SlotCache::BeginPage(const PageCodeList& list, uint64_t page_number) {
     page_generation_ = 1;
   }
   for (int p = 0; p < list.count; ++p) page_mark_[GbIndex(list.codes[p])] = page_generation_;
+  // The page evicts at most as many codes as it lacks.
+  page_missing_ = 0;
+  if (future_ != nullptr) {
+    for (int p = 0; p < list.count; ++p)
+      page_missing_ += resident_.IsResident(list.codes[p]) ? 0 : 1;
+  }
 }
 
 void SlotCache::UseFarthestEviction(FutureUses* future) {
   future_ = future;
   candidates_ranked_ = false;
   candidates_.reserve(static_cast<size_t>(limit_));
+}
+
+// Farthest next use first; among equal ones, the nearest the front.
+bool SlotCache::Farther(const Candidate& a, const Candidate& b) {
+  return a.next_use != b.next_use ? a.next_use > b.next_use : a.position < b.position;
 }
 
 int SlotCache::FarthestVictim() {
@@ -118,14 +129,23 @@ int SlotCache::FarthestVictim() {
       if (OnCurrentPage(entry)) continue;
       candidates_.push_back({future_->NextUseAfter(entry, page_number_), i, entry});
     }
-    // Farthest next use first; among equal ones, the nearest the front.
-    std::sort(candidates_.begin(), candidates_.end(), [](const Candidate& a, const Candidate& b) {
-      return a.next_use != b.next_use ? a.next_use > b.next_use : a.position < b.position;
-    });
+    // Only the first ones in the order are needed: as many as the page
+    // lacks codes, put in order; the rest is ordered only if ever reached.
+    const size_t wanted = std::min(candidates_.size(), std::max<size_t>(page_missing_, 1));
+    if (wanted > 0) {
+      std::nth_element(candidates_.begin(), candidates_.begin() + (wanted - 1), candidates_.end(),
+                       Farther);
+      std::sort(candidates_.begin(), candidates_.begin() + wanted, Farther);
+    }
+    candidates_sorted_ = wanted;
     candidates_taken_ = 0;
     candidates_ranked_ = true;
   }
   while (candidates_taken_ < candidates_.size()) {
+    if (candidates_taken_ == candidates_sorted_) {
+      std::sort(candidates_.begin() + candidates_taken_, candidates_.end(), Farther);
+      candidates_sorted_ = candidates_.size();
+    }
     const GbCode victim = candidates_[candidates_taken_++].code;
     // Evictions only remove ranked entries, so the victim is still queued.
     const int i = QueueFind(victim);

@@ -127,7 +127,7 @@ class SlotCache {
   // stood in the queue, not on the page, at its first eviction: the page's
   // evictions only remove them, and their next uses do not change within
   // the page. So they are ranked once, at the first eviction of the page,
-  // and taken in turn.
+  // and taken in turn (only as many put in order as the page lacks codes).
   int FarthestVictim();
   struct Candidate {
     uint64_t next_use;
@@ -136,8 +136,11 @@ class SlotCache {
   };
   FutureUses* future_ = nullptr;
   uint64_t page_number_ = 0;
+  static bool Farther(const Candidate& a, const Candidate& b);
   std::vector<Candidate> candidates_;  // room for PageCodeLimit entries
+  size_t candidates_sorted_ = 0;       // candidates_[0..sorted) are in order
   size_t candidates_taken_ = 0;
+  int page_missing_ = 0;
   bool candidates_ranked_ = false;
 };
 
