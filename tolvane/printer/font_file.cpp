@@ -91,7 +91,7 @@ void FontFile::Close() {
   fd_ = -1;
   contents_.clear();
   in_memory_ = false;
-  doubled_.clear();
+  doubled_.reset();
   doubled_ready_.clear();
 }
 
@@ -151,11 +151,11 @@ void FontFile::DownloadGlyph(GbCode code, FontSlot slot, PrinterOutput& printer,
     read_ok = position >= header_ && record < kFullRecords &&
               ReadRecord(position, small_.data(), small_.size());
     if (read_ok) {
-      if (doubled_.empty()) {
-        doubled_.resize(static_cast<size_t>(kFullRecords) * kLargeGlyphBytes);
+      if (doubled_ == nullptr) {
+        doubled_.reset(new uint8_t[static_cast<size_t>(kFullRecords) * kLargeGlyphBytes]);
         doubled_ready_.assign(kFullRecords, false);
       }
-      uint8_t* cached = doubled_.data() + record * kLargeGlyphBytes;
+      uint8_t* cached = doubled_.get() + record * kLargeGlyphBytes;
       if (!doubled_ready_[record]) {
         StretchGlyph(small_, large_);
         std::memcpy(cached, large_.data(), large_.size());

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "tolvane/driver/console.h"
@@ -67,7 +68,9 @@ class FontFile {
   bool in_memory_ = false;
   // With a 24 x 24 file in memory: each record doubled once, when it is
   // first downloaded (record n at 288 x n), and which ones are.
-  std::vector<uint8_t> doubled_;
+  // Left uninitialized: a record is read only after it was written, and
+  // the pages of records never used are never touched.
+  std::unique_ptr<uint8_t[]> doubled_;
   std::vector<bool> doubled_ready_;
   int32_t header_ = 0;
   int glyph_size_ = 24;
