@@ -131,6 +131,37 @@ TEST_F(ProgramTest, FontOptionResetsTheSlotCache) {
   EXPECT_EQ(downloads, 2u);
 }
 
+// EVICTION=FARTHEST reaches the slot cache. One soft font (94 slots) and
+// pages of one character each: codes 0..94, then 0..94 again. In the queue
+// order page 95 gives up code 0, which page 96 downloads again in place of
+// code 1, which page 97 downloads again: 97 downloads. By next use page 95
+// gives up code 93, needed last, and only page 189 downloads again: 96.
+TEST_F(ProgramTest, FarthestEvictionSavesADownload) {
+  std::string doc;
+  for (int round = 0; round < 2; ++round) {
+    for (int n = 0; n <= 94; ++n) {
+      doc += static_cast<char>(0xB0 + n / 94);
+      doc += static_cast<char>(0xA1 + n % 94);
+      doc += '\f';
+    }
+  }
+  dir_.Write("a.gb", doc);
+  auto downloads = [](const std::string& printed) {
+    size_t n = 0;
+    for (size_t at = printed.find("E\x1b(s304W"); at != std::string::npos;
+         at = printed.find("E\x1b(s304W", at + 1)) {
+      ++n;
+    }
+    return n;
+  };
+  Config("HPSOFT=1\n");
+  EXPECT_EQ(Run({dir_.path() + "a.gb"}), 0);
+  EXPECT_EQ(downloads(Printed()), 97u);
+  Config("HPSOFT=1\nEVICTION=FARTHEST\n");
+  EXPECT_EQ(Run({dir_.path() + "a.gb"}), 0);
+  EXPECT_EQ(downloads(Printed()), 96u);
+}
+
 TEST_F(ProgramTest, FontOptionWithAMissingFileKeepsTheCache) {
   dir_.Write("a.gb", "\xb0\xa1");
   const std::string a = dir_.path() + "a.gb";
