@@ -26,13 +26,6 @@ constexpr uint16_t DoubleBits(uint8_t byte) {
   return static_cast<uint16_t>(x | (x << 1));
 }
 
-// DoubleBits of every byte, worked out when the program is compiled.
-constexpr std::array<uint16_t, 256> kDoubledBits = [] {
-  std::array<uint16_t, 256> table{};
-  for (int b = 0; b < 256; ++b) table[b] = DoubleBits(static_cast<uint8_t>(b));
-  return table;
-}();
-
 // Reads exactly `size` bytes at `position`; false on any shortfall.
 bool ReadAt(int fd, int64_t position, uint8_t* out, size_t size) {
   if (position < 0) return false;
@@ -46,20 +39,6 @@ bool ReadAt(int fd, int64_t position, uint8_t* out, size_t size) {
   return true;
 }
 
-// The largest font file read into memory whole: a 48 x 48 file with room
-// for a generous header.
-constexpr int64_t kInMemoryLimit = 4 << 20;
-
-// Reads the whole regular file `fd` of `size` bytes into `out`.
-bool ReadWhole(int fd, int64_t size, std::vector<uint8_t>& out) {
-  out.resize(static_cast<size_t>(size));
-  if (!ReadAt(fd, 0, out.data(), out.size())) {
-    out.clear();
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 void StretchGlyph(const SmallGlyph& small, LargeGlyph& large) {
@@ -67,7 +46,7 @@ void StretchGlyph(const SmallGlyph& small, LargeGlyph& large) {
     uint8_t* upper = large.data() + 12 * s;
     uint8_t* lower = upper + 6;
     for (int m = 0; m < 3; ++m) {
-      const uint16_t wide = kDoubledBits[small[3 * s + m]];
+      const uint16_t wide = DoubleBits(small[3 * s + m]);
       const uint8_t high = static_cast<uint8_t>(wide >> 8);
       const uint8_t low = static_cast<uint8_t>(wide);
       upper[2 * m] = lower[2 * m] = high;
@@ -89,10 +68,6 @@ FontFile::~FontFile() { Close(); }
 void FontFile::Close() {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
-  contents_.clear();
-  in_memory_ = false;
-  doubled_.reset();
-  doubled_ready_.clear();
 }
 
 void FontFile::OpenFontFile(PrintSettings& settings, Console& console) {
@@ -124,48 +99,18 @@ void FontFile::OpenFontFile(PrintSettings& settings, Console& console) {
   header_ = settings.HZHEADER;
   glyph_size_ = settings.HZSIZE == 48 ? 48 : 24;
   skip_ = settings.HZSKIP;
-  // One read instead of one per glyph. A file that cannot be read whole
-  // now is read glyph by glyph, as before.
-  if (S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size <= kInMemoryLimit) {
-    in_memory_ = ReadWhole(fd_, st.st_size, contents_);
-  }
-}
-
-bool FontFile::ReadRecord(int64_t position, uint8_t* out, size_t size) const {
-  if (fd_ < 0 || position < 0) return false;
-  if (!in_memory_) return ReadAt(fd_, position, out, size);
-  if (position + static_cast<int64_t>(size) > static_cast<int64_t>(contents_.size())) return false;
-  std::memcpy(out, contents_.data() + position, size);
-  return true;
 }
 
 void FontFile::DownloadGlyph(GbCode code, FontSlot slot, PrinterOutput& printer, Console& console) {
   const int64_t position = GlyphRecordPosition(code, header_, glyph_size_, skip_);
+  // One positioned read of the record; nothing of the font is kept.
   bool read_ok;
-  if (glyph_size_ == 48) {
-    read_ok = ReadRecord(position, large_.data(), large_.size());
-  } else if (in_memory_) {
-    // A glyph downloaded again (into another slot, after an eviction) is
-    // not doubled again.
-    const int64_t record = (position - header_) / kSmallGlyphBytes;
-    read_ok = position >= header_ && record < kFullRecords &&
-              ReadRecord(position, small_.data(), small_.size());
-    if (read_ok) {
-      if (doubled_ == nullptr) {
-        doubled_.reset(new uint8_t[static_cast<size_t>(kFullRecords) * kLargeGlyphBytes]);
-        doubled_ready_.assign(kFullRecords, false);
-      }
-      uint8_t* cached = doubled_.get() + record * kLargeGlyphBytes;
-      if (!doubled_ready_[record]) {
-        StretchGlyph(small_, large_);
-        std::memcpy(cached, large_.data(), large_.size());
-        doubled_ready_[record] = true;
-      } else {
-        std::memcpy(large_.data(), cached, large_.size());
-      }
-    }
+  if (fd_ < 0) {
+    read_ok = false;
+  } else if (glyph_size_ == 48) {
+    read_ok = ReadAt(fd_, position, large_.data(), large_.size());
   } else {
-    read_ok = ReadRecord(position, small_.data(), small_.size());
+    read_ok = ReadAt(fd_, position, small_.data(), small_.size());
     if (read_ok) StretchGlyph(small_, large_);
   }
   if (!read_ok) console.FatalError("can't read font");

@@ -1,14 +1,12 @@
 // The Chinese bitmap font file: glyph records of 24 x 24 or 48 x 48 dots in
-// GB2312 order after a header, with or without GB rows 10..15. A font file
-// of a regular size is read into memory whole when it is opened; otherwise
-// each glyph the printer needs is read with one positioned read. Each is
-// sent as a 48 x 48 dot character download (24 x 24 glyphs doubled).
+// GB2312 order after a header, with or without GB rows 10..15. Each glyph
+// the printer needs is read with one positioned read when it is downloaded;
+// nothing of the font is kept in memory. Each is sent as a 48 x 48 dot
+// character download (24 x 24 glyphs doubled by shifts, bit by bit).
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <memory>
-#include <vector>
 
 #include "tolvane/driver/console.h"
 #include "tolvane/driver/settings.h"
@@ -59,19 +57,7 @@ class FontFile {
   const LargeGlyph& LastGlyph() const { return large_; }
 
  private:
-  // Reads the record of `size` bytes at `position` into `out`; false when
-  // the file does not hold it whole.
-  bool ReadRecord(int64_t position, uint8_t* out, size_t size) const;
-
   int fd_ = -1;
-  std::vector<uint8_t> contents_;  // the whole file, when it was read at open
-  bool in_memory_ = false;
-  // With a 24 x 24 file in memory: each record doubled once, when it is
-  // first downloaded (record n at 288 x n), and which ones are.
-  // Left uninitialized: a record is read only after it was written, and
-  // the pages of records never used are never touched.
-  std::unique_ptr<uint8_t[]> doubled_;
-  std::vector<bool> doubled_ready_;
   int32_t header_ = 0;
   int glyph_size_ = 24;
   bool skip_ = false;
