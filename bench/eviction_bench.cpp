@@ -138,26 +138,13 @@ uint64_t RunSlotCache(const std::vector<Page>& pages, int hpsoft, bool farthest)
   if (farthest) cache.UseFarthestEviction(&future);
 
   uint64_t downloads = 0;
-  tolvane::ResidentMap& resident = cache.resident_map();
   for (size_t p = 0; p < pages.size(); ++p) {
     const Page& page = pages[p];
     list.count = static_cast<uint16_t>(page.distinct.size());
     std::copy(page.distinct.begin(), page.distinct.end(), list.codes.begin());
     cache.BeginPage(list, p + 1);
     for (GbCode code : page.distinct) {
-      if (resident.IsResident(code)) {
-        cache.TouchResident(code);
-        continue;
-      }
-      tolvane::FontSlot slot;
-      if (cache.FreeCount() == 0) {
-        slot = cache.EvictSlot(code, console);
-      } else {
-        slot = cache.PopFreeSlot(console);
-        cache.QueueAppend(code);
-      }
-      resident[code] = slot;
-      ++downloads;
+      if (cache.MakeResident(code, console)) ++downloads;
     }
     for (GbCode code : page.printed) {
       if (--(*pending)[GbIndex(code)] == 0) cache.QueueMoveToFront(cache.QueueFind(code));

@@ -230,6 +230,22 @@ std::string SpinnerText(int spinner, int missing) {
 
 }  // namespace
 
+std::optional<FontSlot> SlotCache::MakeResident(GbCode code, Console& console) {
+  if (resident_.IsResident(code)) {
+    TouchResident(code);
+    return std::nullopt;
+  }
+  FontSlot slot;
+  if (FreeCount() == 0) {
+    slot = EvictSlot(code, console);
+  } else {
+    slot = PopFreeSlot(console);
+    QueueAppend(code);
+  }
+  resident_[code] = slot;
+  return slot;
+}
+
 void DownloadPagePass(SlotCache& cache, PageCodeList& list, uint64_t page_number,
                       ConsolePosition status, Console& console, FontFile& font,
                       PrinterOutput& printer) {
@@ -240,22 +256,11 @@ void DownloadPagePass(SlotCache& cache, PageCodeList& list, uint64_t page_number
   console.Write(SpinnerText(cache.spinner, list.missing));
 
   cache.BeginPage(list, page_number);
-  ResidentMap& resident = cache.resident_map();
   for (int p = 0; p < list.count; ++p) {
     const GbCode code = list.codes[p];
-    if (resident.IsResident(code)) {
-      cache.TouchResident(code);
-      continue;
-    }
-    FontSlot slot;
-    if (cache.FreeCount() == 0) {
-      slot = cache.EvictSlot(code, console);
-    } else {
-      slot = cache.PopFreeSlot(console);
-      cache.QueueAppend(code);
-    }
-    resident[code] = slot;
-    font.DownloadGlyph(code, slot, printer, console);
+    const std::optional<FontSlot> slot = cache.MakeResident(code, console);
+    if (!slot) continue;
+    font.DownloadGlyph(code, *slot, printer, console);
     if (list.missing > 0) --list.missing;
     console.GotoXY(spinner_at);
     cache.spinner = (cache.spinner + 1) & 3;

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -93,6 +94,12 @@ class SlotCache {
   // `code` goes to the back of the queue. With no such entry the program
   // ends with a fatal error (the invariants are broken).
   FontSlot EvictSlot(GbCode code, Console& console);
+
+  // One code of the page being downloaded (after BeginPage): a resident
+  // code is touched; any other takes a free slot, or evicts, and its slot is
+  // recorded in the ResidentMap. Returns the new slot, or nothing when the
+  // code was resident already.
+  std::optional<FontSlot> MakeResident(GbCode code, Console& console);
 
   // Marks the codes of the page about to be downloaded, for EvictSlot.
   // `page_number` is the page's number, for the farthest-next-use order.
