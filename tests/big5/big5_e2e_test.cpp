@@ -15,21 +15,15 @@
 #include <vector>
 
 #include "tests/support/pcl_decoder.h"
+#include "tests/support/test_files.h"
 
 extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+using tvtest::ReadFile;
+using tvtest::WriteFile;
 
 // GB2312 bytes as UTF-8; "<bad>" where they do not convert.
 std::string GbToUtf8(const std::string& gb) {

@@ -16,20 +16,15 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/test_files.h"
+
 extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+using tvtest::ReadFile;
+using tvtest::WriteFile;
 
 size_t Count(const std::string& haystack, const std::string& needle) {
   size_t n = 0;

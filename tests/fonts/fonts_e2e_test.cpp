@@ -19,19 +19,16 @@
 #include <vector>
 
 #include "tests/support/pcl_decoder.h"
+#include "tests/support/test_files.h"
 
 extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
+using tvtest::ReadFile;
 
 constexpr char kSong[] = "/usr/share/fonts/truetype/arphic-gbsn00lp/gbsn00lp.ttf";
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // Runs a program in `dir` without a terminal, output to `log`; returns its
 // exit code.

@@ -24,20 +24,14 @@
 #include <vector>
 
 #include "tests/support/pcl_decoder.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using tvtest::ReadFile;
+using tvtest::WriteFile;
 using Clock = std::chrono::steady_clock;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 // A scratch directory with a synthetic font and a small job.
 class Scratch {
