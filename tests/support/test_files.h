@@ -1,10 +1,15 @@
-// Whole files as byte strings, for tests that run the built programs.
+// Files for tests: whole files as byte strings, and scratch directories and
+// files under $TMPDIR (else /tmp) that are removed when the test is done.
 #pragma once
 
+#include <stdlib.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <system_error>
 
 namespace tvtest {
 
@@ -16,5 +21,44 @@ inline std::string ReadFile(const std::filesystem::path& path) {
 inline void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
+
+inline std::string ScratchBase() {
+  const char* base = std::getenv("TMPDIR");
+  return base && *base ? base : "/tmp";
+}
+
+// A fresh directory, removed with everything in it at the end.
+class ScratchDir {
+ public:
+  explicit ScratchDir(const std::string& prefix = "tv") {
+    path_ = ScratchBase() + "/" + prefix + "_XXXXXX";
+    if (mkdtemp(path_.data()) == nullptr) std::abort();
+  }
+  ~ScratchDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// A file holding the given bytes in a fresh directory of its own.
+class ScratchFile {
+ public:
+  explicit ScratchFile(const std::string& bytes, const std::string& name = "FILE")
+      : path_(dir_.path() + "/" + name) {
+    WriteFile(path_, bytes);
+    if (!std::filesystem::exists(path_)) std::abort();
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  ScratchDir dir_;
+  std::string path_;
+};
 
 }  // namespace tvtest

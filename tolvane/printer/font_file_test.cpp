@@ -9,6 +9,7 @@
 #include "common/pcl_formats.h"
 #include "common/platform/program_exit.h"
 #include "tests/support/pcl_decoder.h"
+#include "tests/support/test_files.h"
 #include "tolvane/printer/printer_test_support.h"
 
 namespace tolvane {
@@ -21,16 +22,7 @@ using testing::PrinterHarness;
 // given size.
 class FontFixture {
  public:
-  FontFixture() {
-    const char* base = std::getenv("TMPDIR");
-    dir_ = std::string(base && *base ? base : "/tmp") + "/tv_font_XXXXXX";
-    if (mkdtemp(dir_.data()) == nullptr) std::abort();
-    path_ = dir_ + "/CCLIB.24";
-  }
-  ~FontFixture() {
-    unlink(path_.c_str());
-    rmdir(dir_.c_str());
-  }
+  FontFixture() : path_(dir_.path() + "/CCLIB.24") {}
   void WriteBytes(const std::string& bytes) {
     const int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ASSERT_GE(fd, 0);
@@ -46,7 +38,7 @@ class FontFixture {
   const std::string& path() const { return path_; }
 
  private:
-  std::string dir_;
+  tvtest::ScratchDir dir_{"tv_font"};
   std::string path_;
 };
 

@@ -23,16 +23,16 @@ namespace {
 using testing::ConsoleHarness;
 using testing::TempFile;
 
-// Synthetic fonts, made once: 24 x 24 full, 24 x 24 without rows 10..15,
-// and 48 x 48 full.
+// Synthetic fonts, made once and removed at exit: 24 x 24 full, 24 x 24
+// without rows 10..15, and 48 x 48 full.
 struct Fonts {
   TempFile full24{tvtest::SyntheticFontFile(24, false)};
   TempFile short24{tvtest::SyntheticFontFile(24, true)};
   TempFile full48{tvtest::SyntheticFontFile(48, false, 32)};
 };
 const Fonts& TheFonts() {
-  static const Fonts* fonts = new Fonts;
-  return *fonts;
+  static const Fonts fonts;
+  return fonts;
 }
 
 struct FontChoice {

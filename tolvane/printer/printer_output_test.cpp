@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "common/platform/program_exit.h"
+#include "tests/support/test_files.h"
 #include "tolvane/printer/printer_test_support.h"
 
 namespace tolvane {
@@ -174,26 +175,9 @@ TEST(SocketName, Forms) {
   }
 }
 
-class TempDir {
- public:
-  TempDir() {
-    const char* base = std::getenv("TMPDIR");
-    path_ = std::string(base && *base ? base : "/tmp") + "/tv_printer_XXXXXX";
-    if (mkdtemp(path_.data()) == nullptr) std::abort();
-  }
-  ~TempDir() { std::system(("rm -rf '" + path_ + "'").c_str()); }
-  const std::string& path() const { return path_; }
+using TempDir = tvtest::ScratchDir;
 
- private:
-  std::string path_;
-};
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using tvtest::ReadFile;
 
 TEST(PrinterPort, FileIsCreatedOrTruncatedAndFoundIgnoringCase) {
   TempDir dir;

@@ -5,11 +5,13 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "common/pcl_formats.h"
 #include "common/platform/program_exit.h"
 #include "tests/support/pcl_decoder.h"
+#include "tests/support/test_files.h"
 #include "tolvane/printer/font_file.h"
 #include "tolvane/printer/printer_test_support.h"
 
@@ -27,21 +29,12 @@ GbCode Code(int n) {  // the n-th code of GB2312 order, n >= 0
 class CacheFixture : public ::testing::Test {
  protected:
   void SetUpCache(uint8_t hpsoft) {
-    const char* base = std::getenv("TMPDIR");
-    font_path_ = std::string(base && *base ? base : "/tmp") + "/tv_cache_XXXXXX";
-    const int fd = mkstemp(font_path_.data());
-    ASSERT_GE(fd, 0);
-    const std::string bytes = tvtest::SyntheticFontFile(24, false);
-    ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    close(fd);
-    settings.FontFileName = font_path_;
+    font_file_ = std::make_unique<tvtest::ScratchFile>(tvtest::SyntheticFontFile(24, false));
+    settings.FontFileName = font_file_->path();
     settings.HPSOFT = hpsoft;
     font.OpenFontFile(settings, console.console);
     cache.Create(hpsoft);
     list.Create(static_cast<uint16_t>(hpsoft * 94));
-  }
-  void TearDown() override {
-    if (!font_path_.empty()) unlink(font_path_.c_str());
   }
 
   // Lists the codes as a page reader would (missing = not resident).
@@ -72,7 +65,7 @@ class CacheFixture : public ::testing::Test {
   FontFile font;
   SlotCache cache;
   PageCodeList list;
-  std::string font_path_;
+  std::unique_ptr<tvtest::ScratchFile> font_file_;
 };
 
 TEST(FindCode, FirstMatchOrZero) {

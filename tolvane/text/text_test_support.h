@@ -7,34 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/test_files.h"
 #include "tolvane/text/page_reader.h"
 
 namespace tolvane::testing {
 
 // A file holding the given bytes, removed when done.
-class TempFile {
- public:
-  explicit TempFile(const std::string& bytes) {
-    const char* dir = std::getenv("TMPDIR");
-    path_ = std::string(dir && *dir ? dir : "/tmp") + "/tv_text_XXXXXX";
-    const int fd = ::mkstemp(path_.data());
-    if (fd < 0) std::abort();
-    size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-      if (n <= 0) std::abort();
-      done += static_cast<size_t>(n);
-    }
-    ::close(fd);
-  }
-  ~TempFile() { ::unlink(path_.c_str()); }
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
+using TempFile = tvtest::ScratchFile;
 
 struct ReaderSetup {
   uint8_t pagesize = 44;
