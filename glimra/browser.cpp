@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "common/font_format/glyph_record.h"
 #include "common/text_util.h"
 
 namespace glimra {
@@ -20,7 +21,7 @@ constexpr int kKeyHelpColour = 11;  // light cyan
 constexpr int kLabelColour = 14;    // yellow
 constexpr int kBlue = 1;
 
-int RecordBytes(int font_size) { return font_size * font_size / 8; }
+using tv::font_format::RecordBytes;
 
 int BufferIndex(int font_size) { return font_size == 16 ? 0 : font_size == 24 ? 1 : 2; }
 

@@ -9,22 +9,13 @@
 #include <cstring>
 #include <string>
 
+#include "common/font_format/gb_font_layout.h"
 #include "common/pcl_formats.h"
 #include "common/platform/files.h"
 #include "common/platform/program_exit.h"
 
 namespace tolvane {
 namespace {
-
-// Each bit of the byte doubled: bit 7 becomes bits 15 and 14, ... bit 0
-// becomes bits 1 and 0.
-constexpr uint16_t DoubleBits(uint8_t byte) {
-  uint32_t x = byte;
-  x = (x | (x << 4)) & 0x0F0F;
-  x = (x | (x << 2)) & 0x3333;
-  x = (x | (x << 1)) & 0x5555;
-  return static_cast<uint16_t>(x | (x << 1));
-}
 
 // Reads exactly `size` bytes at `position`; false on any shortfall.
 bool ReadAt(int fd, int64_t position, uint8_t* out, size_t size) {
@@ -41,26 +32,11 @@ bool ReadAt(int fd, int64_t position, uint8_t* out, size_t size) {
 
 }  // namespace
 
-void StretchGlyph(const SmallGlyph& small, LargeGlyph& large) {
-  for (int s = 0; s < 24; ++s) {
-    uint8_t* upper = large.data() + 12 * s;
-    uint8_t* lower = upper + 6;
-    for (int m = 0; m < 3; ++m) {
-      const uint16_t wide = DoubleBits(small[3 * s + m]);
-      const uint8_t high = static_cast<uint8_t>(wide >> 8);
-      const uint8_t low = static_cast<uint8_t>(wide);
-      upper[2 * m] = lower[2 * m] = high;
-      upper[2 * m + 1] = lower[2 * m + 1] = low;
-    }
-  }
-}
-
 int64_t GlyphRecordPosition(GbCode code, int32_t header, int glyph_size, bool skip) {
-  int row = GbRowByte(code) - 0xA1;
-  const int cell = GbCellByte(code) - 0xA1;
-  if (skip && row >= 15) row -= 6;
-  const int64_t record_bytes = glyph_size == 48 ? kLargeGlyphBytes : kSmallGlyphBytes;
-  return header + (static_cast<int64_t>(row) * 94 + cell) * record_bytes;
+  const std::optional<int> index =
+      font_format::RecordIndex(GbRowByte(code) - 0xA0, GbCellByte(code) - 0xA0, skip);
+  if (!index) return -1;  // a position the file does not hold: no record to read
+  return header + int64_t{*index} * font_format::RecordBytes(glyph_size == 48 ? 48 : 24);
 }
 
 FontFile::~FontFile() { Close(); }
@@ -86,9 +62,9 @@ void FontFile::OpenFontFile(PrintSettings& settings, Console& console) {
   struct stat st {};
   if (fstat(fd_, &st) != 0) platform::RunTimeErrorStop(platform::kDiskReadError, "font file");
   const int64_t size = static_cast<int64_t>(st.st_size) - settings.HZHEADER;
-  const int64_t record_bytes = settings.HZSIZE == 48 ? kLargeGlyphBytes : kSmallGlyphBytes;
-  const int64_t full = record_bytes * kFullRecords;
-  const int64_t short_size = record_bytes * kShortRecords;
+  const int glyph_size = settings.HZSIZE == 48 ? 48 : 24;
+  const int64_t full = font_format::RecordsBytes(glyph_size, false);
+  const int64_t short_size = font_format::RecordsBytes(glyph_size, true);
   if (size == full) {
     settings.HZSKIP = false;
   } else if (size == short_size) {
@@ -97,7 +73,7 @@ void FontFile::OpenFontFile(PrintSettings& settings, Console& console) {
     console.WriteLine("Font file appears too small.");
   }
   header_ = settings.HZHEADER;
-  glyph_size_ = settings.HZSIZE == 48 ? 48 : 24;
+  glyph_size_ = glyph_size;
   skip_ = settings.HZSKIP;
 }
 

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 
+#include "common/font_format/glyph_record.h"
 #include "tolvane/driver/console.h"
 #include "tolvane/driver/settings.h"
 #include "tolvane/printer/printer_output.h"
@@ -16,19 +17,17 @@
 
 namespace tolvane {
 
-inline constexpr int kSmallGlyphBytes = 72;    // 24 x 24 dots
-inline constexpr int kLargeGlyphBytes = 288;   // 48 x 48 dots
-inline constexpr int kFullRecords = 87 * 94;   // 8178
-inline constexpr int kShortRecords = 81 * 94;  // 7614: rows 10..15 missing
+namespace font_format = tv::font_format;
 
-using SmallGlyph = std::array<uint8_t, kSmallGlyphBytes>;
-using LargeGlyph = std::array<uint8_t, kLargeGlyphBytes>;
-
-// Doubles a 24 x 24 glyph into 48 x 48: every dot becomes 2 x 2 dots.
-void StretchGlyph(const SmallGlyph& small, LargeGlyph& large);
+using font_format::kLargeGlyphBytes;
+using font_format::kSmallGlyphBytes;
+using font_format::LargeGlyph;
+using font_format::SmallGlyph;
+using font_format::StretchGlyph;
 
 // Byte position of the record of `code` (row byte 0xA1..0xF7, cell byte
-// 0xA1..0xFE) for the given header size, glyph size and missing-rows flag.
+// 0xA1..0xFE) for the given header size, glyph size and missing-rows flag;
+// -1 for a position that the file does not hold.
 int64_t GlyphRecordPosition(GbCode code, int32_t header, int glyph_size, bool skip);
 
 class FontFile {

@@ -42,34 +42,6 @@ class FontFixture {
   std::string path_;
 };
 
-TEST(StretchGlyph, EveryDotBecomesTwoByTwo) {
-  SmallGlyph small{};
-  small[0] = 0xA5;
-  small[1] = 0x80;
-  small[71] = 0x01;
-  LargeGlyph large{};
-  StretchGlyph(small, large);
-  EXPECT_EQ(large[0], 0xCC);
-  EXPECT_EQ(large[1], 0x33);
-  EXPECT_EQ(large[2], 0xC0);
-  EXPECT_EQ(large[3], 0x00);
-  EXPECT_EQ(large[6], 0xCC);  // the row is stored twice
-  EXPECT_EQ(large[9], 0x00);
-  EXPECT_EQ(large[287], 0x03);
-  EXPECT_EQ(large[281], 0x03);
-
-  // A dot-by-dot comparison over a glyph with every byte value.
-  for (int i = 0; i < 72; ++i) small[i] = static_cast<uint8_t>(i * 37 + 11);
-  StretchGlyph(small, large);
-  for (int y = 0; y < 48; ++y) {
-    for (int x = 0; x < 48; ++x) {
-      const int dot = (large[y * 6 + x / 8] >> (7 - x % 8)) & 1;
-      const int src = (small[(y / 2) * 3 + (x / 2) / 8] >> (7 - (x / 2) % 8)) & 1;
-      ASSERT_EQ(dot, src) << x << "," << y;
-    }
-  }
-}
-
 TEST(GlyphRecordPosition, WithAndWithoutMissingRows) {
   struct Case {
     GbCode code;

@@ -70,7 +70,7 @@ Expected<CommandLine> ParseCommandLine(const std::vector<std::string>& args) {
       Expected<std::string> v = take_value();
       if (!v) return Error{v.error()};
       std::optional<int64_t> n = ParseCount(*v);
-      if (!n || !IsGlyphSize(static_cast<int>(*n)) || *n > 48) {
+      if (!n || !font_format::IsGlyphSize(static_cast<int>(*n)) || *n > 48) {
         return Error{"size " + *v + " is not 16, 24 or 48"};
       }
       size = static_cast<int>(*n);

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/mkcclib/expected.h"
+#include "common/expected.h"
 #include "tools/mkcclib/font_file_builder.h"
 #include "tools/mkcclib/record_dump.h"
 

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "tools/mkcclib/font_file_layout.h"
+#include "common/font_format/gb_font_layout.h"
 
 namespace mkcclib {
 namespace {
@@ -81,7 +81,7 @@ class TemporaryOutput {
 }  // namespace
 
 Expected<BuildReport> BuildFontFile(const BuildOptions& options, const ProgressFn& progress) {
-  if (!IsGlyphSize(options.render.size)) {
+  if (!font_format::IsGlyphSize(options.render.size)) {
     return Error{"glyph size " + std::to_string(options.render.size) + " is not 16, 24 or 48"};
   }
   if (options.header < 0 || options.header > kMaxHeader) {
@@ -108,14 +108,14 @@ Expected<BuildReport> BuildFontFile(const BuildOptions& options, const ProgressF
   }
 
   const int size = options.render.size;
-  const int record_bytes = RecordBytes(size);
-  std::vector<uint8_t> row_data(static_cast<size_t>(record_bytes) * kCellsPerRow);
-  const int total = RowsWritten(options.skip_rows);
+  const int record_bytes = font_format::RecordBytes(size);
+  std::vector<uint8_t> row_data(static_cast<size_t>(record_bytes) * font_format::kCellsPerRow);
+  const int total = font_format::RowsWritten(options.skip_rows);
   int done = 0;
-  for (int row = 1; row <= kRowsInFile; ++row) {
-    if (!RowIsWritten(row, options.skip_rows)) continue;
+  for (int row = 1; row <= font_format::kRowsInFile; ++row) {
+    if (!font_format::RowIsWritten(row, options.skip_rows)) continue;
     std::fill(row_data.begin(), row_data.end(), 0);
-    for (int cell = 1; cell <= kCellsPerRow; ++cell) {
+    for (int cell = 1; cell <= font_format::kCellsPerRow; ++cell) {
       char32_t unicode = table->At(row, cell);
       if (unicode == 0) continue;
       ++report.assigned;
@@ -134,7 +134,7 @@ Expected<BuildReport> BuildFontFile(const BuildOptions& options, const ProgressF
 
   report.moved = (*renderer)->MovedGlyphs();
   report.cut = (*renderer)->CutGlyphs();
-  report.bytes = options.header + RecordsBytes(size, options.skip_rows);
+  report.bytes = options.header + font_format::RecordsBytes(size, options.skip_rows);
   return report;
 }
 

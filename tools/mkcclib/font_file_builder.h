@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/mkcclib/expected.h"
+#include "common/expected.h"
 #include "tools/mkcclib/gb_unicode.h"
 #include "tools/mkcclib/glyph_renderer.h"
 

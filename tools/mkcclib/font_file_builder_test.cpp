@@ -7,7 +7,7 @@
 #include <csignal>
 #include <vector>
 
-#include "tools/mkcclib/font_file_layout.h"
+#include "common/font_format/gb_font_layout.h"
 #include "tools/mkcclib/test_font.h"
 
 namespace mkcclib {
@@ -24,7 +24,8 @@ constexpr char kWenQuanYi16[] = "/usr/share/fonts/X11/misc/wenquanyi_12pt.pcf";
 
 const uint8_t* Record(const std::string& file, int64_t header, int size, bool skip, int row,
                       int cell) {
-  const int64_t at = header + int64_t{*RecordIndex(row, cell, skip)} * RecordBytes(size);
+  const int64_t at =
+      header + int64_t{*font_format::RecordIndex(row, cell, skip)} * font_format::RecordBytes(size);
   return reinterpret_cast<const uint8_t*>(file.data() + at);
 }
 
@@ -58,9 +59,10 @@ TEST(BuildFontFile, SizeRowsAndHeaderGiveTheFileAndEachCharacterItsRecord) {
     Expected<BuildReport> report = BuildFontFile(options, nullptr);
     ASSERT_TRUE(report.ok()) << report.error();
     EXPECT_EQ(report->bytes, c.bytes);
-    EXPECT_EQ(report->assigned, kAssignedCharacters);  // rows 10..15 hold none
+    EXPECT_EQ(report->assigned, font_format::kAssignedCharacters);  // rows 10..15 hold none
     EXPECT_EQ(report->drawn, testing::kTestBdfGb2312Glyphs);
-    EXPECT_EQ(report->missing.size(), size_t{kAssignedCharacters - testing::kTestBdfGb2312Glyphs});
+    EXPECT_EQ(report->missing.size(),
+              size_t{font_format::kAssignedCharacters - testing::kTestBdfGb2312Glyphs});
     EXPECT_EQ(dir.List(), (std::vector<std::string>{"OUT", "font.bdf"}));
 
     const std::string file = ReadFile(dir.File("OUT"));
@@ -206,11 +208,11 @@ TEST(BuildFontFile, ArphicSongOutlinesFillTheSquareUnclipped) {
     TempDir dir;
     Expected<BuildReport> report = BuildFontFile(Options(kArphicSong, dir.File("OUT"), n), nullptr);
     ASSERT_TRUE(report.ok()) << report.error();
-    EXPECT_EQ(report->drawn, kAssignedCharacters);
+    EXPECT_EQ(report->drawn, font_format::kAssignedCharacters);
     EXPECT_EQ(report->cut, 0);
     EXPECT_NE(report->font_description.find("outlines"), std::string::npos);
     const std::string file = ReadFile(dir.File("OUT"));
-    ASSERT_EQ(static_cast<int64_t>(file.size()), RecordsBytes(n, false));
+    ASSERT_EQ(static_cast<int64_t>(file.size()), font_format::RecordsBytes(n, false));
 
     // 一 中 国 。: whole, with a margin on every side.
     const int codes[][2] = {{50, 27}, {54, 48}, {25, 90}, {1, 3}};
@@ -249,7 +251,7 @@ TEST(BuildFontFile, FaceOfACollection) {
   options.render.face_index = 1;
   Expected<BuildReport> second = BuildFontFile(options, nullptr);
   ASSERT_TRUE(second.ok()) << second.error();
-  EXPECT_EQ(second->drawn, kAssignedCharacters);
+  EXPECT_EQ(second->drawn, font_format::kAssignedCharacters);
   ASSERT_TRUE(BuildFontFile(Options(kArphicSong, dir.File("OUT"), 24), nullptr).ok());
   EXPECT_EQ(ReadFile(dir.File("OUT1")), ReadFile(dir.File("OUT")));
 
@@ -267,7 +269,7 @@ TEST(BuildFontFile, WenQuanYiUsesItsBitmapsAt16) {
   TempDir dir;
   Expected<BuildReport> report = BuildFontFile(Options(kWenQuanYi16, dir.File("OUT"), 16), nullptr);
   ASSERT_TRUE(report.ok()) << report.error();
-  EXPECT_EQ(report->drawn, kAssignedCharacters);
+  EXPECT_EQ(report->drawn, font_format::kAssignedCharacters);
   EXPECT_NE(report->font_description.find("bitmaps of 16 dots"), std::string::npos);
   const std::string file = ReadFile(dir.File("OUT"));
   testing::InkBox guo = InkOf(Record(file, 0, 16, false, 25, 90), 16);

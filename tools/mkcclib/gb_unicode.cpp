@@ -52,8 +52,8 @@ Expected<GbUnicodeTable> GbUnicodeTable::Build() {
     return Error{"the C library has no GB2312 converter (iconv)"};
   }
   GbUnicodeTable result;
-  for (int row = 1; row <= kRowsInFile; ++row) {
-    for (int cell = 1; cell <= kCellsPerRow; ++cell) {
+  for (int row = 1; row <= font_format::kRowsInFile; ++row) {
+    for (int cell = 1; cell <= font_format::kCellsPerRow; ++cell) {
       const char in[2] = {static_cast<char>(0xA0 + row), static_cast<char>(0xA0 + cell)};
       unsigned char out[8];
       size_t used = 0;
@@ -63,7 +63,7 @@ Expected<GbUnicodeTable> GbUnicodeTable::Build() {
           used == 4) {
         c = (char32_t{out[0]} << 24) | (char32_t{out[1]} << 16) | (char32_t{out[2]} << 8) | out[3];
       }
-      result.table_[(row - 1) * kCellsPerRow + (cell - 1)] = c;
+      result.table_[(row - 1) * font_format::kCellsPerRow + (cell - 1)] = c;
     }
   }
   return result;

@@ -8,10 +8,15 @@
 #include <string>
 #include <string_view>
 
-#include "tools/mkcclib/expected.h"
-#include "tools/mkcclib/font_file_layout.h"
+#include "common/expected.h"
+#include "common/font_format/gb_font_layout.h"
 
 namespace mkcclib {
+
+// mkcclib reports errors as the suite's values.
+using tv::Error;
+using tv::Expected;
+namespace font_format = tv::font_format;
 
 // A GB2312 character as its two bytes (row byte, cell byte, 0xA1..0xFE).
 struct GbPosition {
@@ -27,11 +32,13 @@ class GbUnicodeTable {
   static Expected<GbUnicodeTable> Build();
 
   // Row 1..87, cell 1..94.
-  char32_t At(int row, int cell) const { return table_[(row - 1) * kCellsPerRow + (cell - 1)]; }
+  char32_t At(int row, int cell) const {
+    return table_[(row - 1) * font_format::kCellsPerRow + (cell - 1)];
+  }
   int AssignedCount() const;
 
  private:
-  std::array<char32_t, kRowsInFile * kCellsPerRow> table_{};
+  std::array<char32_t, font_format::kRowsInFile * font_format::kCellsPerRow> table_{};
 };
 
 // Another Unicode character that fonts use for the same GB2312 position

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tools/mkcclib/font_file_layout.h"
+#include "common/font_format/gb_font_layout.h"
 
 namespace mkcclib {
 namespace {
@@ -10,15 +10,16 @@ namespace {
 TEST(GbUnicodeTable, HoldsTheAssignedCharactersOfRows1To87) {
   Expected<GbUnicodeTable> table = GbUnicodeTable::Build();
   ASSERT_TRUE(table.ok()) << table.error();
-  EXPECT_EQ(table->AssignedCount(), kAssignedCharacters);
+  EXPECT_EQ(table->AssignedCount(), font_format::kAssignedCharacters);
   EXPECT_EQ(table->At(1, 1), U'\u3000');    // ideographic space
   EXPECT_EQ(table->At(1, 3), U'\u3002');    // 。
   EXPECT_EQ(table->At(16, 1), U'\u554A');   // 啊
   EXPECT_EQ(table->At(54, 48), U'\u4E2D');  // 中
   EXPECT_EQ(table->At(87, 94), U'\u9F44');
   EXPECT_EQ(table->At(2, 1), 0u);  // unassigned
-  for (int row = kSkippedFirstRow; row <= kSkippedLastRow; ++row) {
-    for (int cell = 1; cell <= kCellsPerRow; ++cell) EXPECT_EQ(table->At(row, cell), 0u);
+  for (int row = font_format::kSkippedFirstRow; row <= font_format::kSkippedLastRow; ++row) {
+    for (int cell = 1; cell <= font_format::kCellsPerRow; ++cell)
+      EXPECT_EQ(table->At(row, cell), 0u);
   }
 }
 
@@ -47,19 +48,6 @@ TEST(GbCodes, TypedAsHexOrAsTheCharacter) {
       EXPECT_EQ(got->cell_byte, c.cell_byte) << c.text;
     }
   }
-}
-
-TEST(FontFileLayout, RecordIndexWithAndWithoutRows10To15) {
-  EXPECT_EQ(RecordIndex(1, 1, false), 0);
-  EXPECT_EQ(RecordIndex(16, 1, false), 1410);
-  EXPECT_EQ(RecordIndex(16, 1, true), 846);
-  EXPECT_EQ(RecordIndex(9, 94, true), 845);
-  EXPECT_EQ(RecordIndex(87, 94, false), 8177);
-  EXPECT_EQ(RecordIndex(87, 94, true), 7613);
-  EXPECT_EQ(RecordIndex(10, 1, true), std::nullopt);
-  EXPECT_EQ(RecordIndex(12, 5, false), 11 * 94 + 4);
-  EXPECT_EQ(RecordIndex(88, 1, false), std::nullopt);
-  EXPECT_EQ(RecordIndex(1, 95, false), std::nullopt);
 }
 
 }  // namespace

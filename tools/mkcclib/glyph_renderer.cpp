@@ -14,7 +14,7 @@
 #include <optional>
 #include <vector>
 
-#include "tools/mkcclib/font_file_layout.h"
+#include "common/font_format/gb_font_layout.h"
 
 namespace mkcclib {
 namespace {
@@ -254,7 +254,7 @@ GlyphRenderer::~GlyphRenderer() = default;
 
 Expected<std::unique_ptr<GlyphRenderer>> GlyphRenderer::Open(const std::string& path,
                                                              const RenderOptions& options) {
-  if (!IsGlyphSize(options.size)) {
+  if (!font_format::IsGlyphSize(options.size)) {
     return Error{"glyph size " + std::to_string(options.size) + " is not 16, 24 or 48"};
   }
   // The file first, so that the message can say why it does not open.
@@ -406,7 +406,7 @@ Expected<std::unique_ptr<GlyphRenderer>> GlyphRenderer::Open(const std::string& 
 
 bool GlyphRenderer::Draw(GbPosition gb, char32_t unicode, uint8_t* record) {
   const int n = impl_->size;
-  std::memset(record, 0, RecordBytes(n));
+  std::memset(record, 0, font_format::RecordBytes(n));
   FT_UInt index = impl_->GlyphIndex(gb.row_byte, gb.cell_byte, unicode);
   if (index == 0) return false;
   std::optional<Ink> ink = impl_->Render(index);

@@ -25,7 +25,7 @@
 #include <memory>
 #include <string>
 
-#include "tools/mkcclib/expected.h"
+#include "common/expected.h"
 #include "tools/mkcclib/gb_unicode.h"
 
 namespace mkcclib {
@@ -50,7 +50,7 @@ class GlyphRenderer {
   GlyphRenderer& operator=(const GlyphRenderer&) = delete;
 
   // Draws the character of `gb` (Unicode `unicode`) into `record`, which has
-  // RecordBytes(size) bytes and is cleared first. False when the font has no
+  // font_format::RecordBytes(size) bytes and is cleared first. False when the font has no
   // glyph for it (the record is left blank).
   bool Draw(GbPosition gb, char32_t unicode, uint8_t* record);
 

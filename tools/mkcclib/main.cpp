@@ -35,8 +35,8 @@ int RunBuild(const mkcclib::CommandLine& command) {
     std::printf("from %s (%s)\n", command.build.font_path.c_str(),
                 report->font_description.c_str());
     std::printf("drew %d of the %d assigned GB2312 characters", report->drawn, report->assigned);
-    if (report->assigned != mkcclib::kAssignedCharacters) {
-      std::printf(" in the rows written (%d in all)", mkcclib::kAssignedCharacters);
+    if (report->assigned != mkcclib::font_format::kAssignedCharacters) {
+      std::printf(" in the rows written (%d in all)", mkcclib::font_format::kAssignedCharacters);
     }
     std::printf("\n");
     if (!report->missing.empty()) {

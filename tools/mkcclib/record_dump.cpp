@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "tools/mkcclib/font_file_layout.h"
+#include "common/font_format/gb_font_layout.h"
 
 namespace mkcclib {
 
@@ -37,20 +37,22 @@ Expected<std::string> DumpGlyph(const DumpOptions& options, GbPosition code) {
   }
   const long file_size = std::ftell(file);
   if (file_size < 0) return Error{"cannot read " + options.path + ": " + std::strerror(errno)};
-  std::optional<FileShape> shape = ShapeOfSize(file_size - options.header);
+  std::optional<font_format::FileShape> shape =
+      font_format::ShapeOfSize(file_size - options.header);
   if (size == 0) size = shape ? shape->size : 24;
   if (!options.skip_rows_given && shape && shape->size == size) skip = shape->skip_rows;
 
   char heading[160];
-  std::optional<int> index = RecordIndex(code.Row(), code.Cell(), skip);
+  std::optional<int> index = font_format::RecordIndex(code.Row(), code.Cell(), skip);
   Expected<GbUnicodeTable> table = GbUnicodeTable::Build();
   std::string glyph;
-  if (table && code.Row() <= kRowsInFile) glyph = ToUtf8(table->At(code.Row(), code.Cell()));
+  if (table && code.Row() <= font_format::kRowsInFile)
+    glyph = ToUtf8(table->At(code.Row(), code.Cell()));
   if (!index) {
     return Error{"the file holds no record for row " + std::to_string(code.Row()) +
                  (skip ? " (rows 10..15 are left out)" : "")};
   }
-  const int record_bytes = RecordBytes(size);
+  const int record_bytes = font_format::RecordBytes(size);
   const int64_t position = options.header + int64_t{*index} * record_bytes;
   std::snprintf(heading, sizeof heading,
                 "%02X%02X %s row %d cell %d, record %d at byte %lld, %d x %d\n", code.row_byte,

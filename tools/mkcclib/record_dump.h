@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "tools/mkcclib/expected.h"
+#include "common/expected.h"
 #include "tools/mkcclib/gb_unicode.h"
 
 namespace mkcclib {

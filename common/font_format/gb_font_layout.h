@@ -1,14 +1,18 @@
-// Layout of a Chinese bitmap font file: an ignored header, then one glyph
-// record per GB2312 position, row by row (rows 1..87, or rows 1..9 and
-// 16..87 when rows 10..15 are left out), 94 cells a row. A record is an
-// N x N square of dots stored row by row from the top, N / 8 bytes a row,
-// the most significant bit the leftmost dot, 1 a black dot.
+// Layout of a Chinese bitmap font file in GB2312 order: a header that is
+// ignored, then one glyph record (glyph_record.h) per GB2312 position, row
+// by row, the 94 cells of each row in order: rows 1..87 (8178 records), or
+// rows 1..9 followed directly by rows 16..87 when rows 10..15 are left out
+// (7614 records). Row and cell are the GB code's bytes less 0xA0. Anything
+// after the last record is ignored. The print driver reads 24 x 24 and
+// 48 x 48 files, the browser also 16 x 16 ones.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 
-namespace mkcclib {
+#include "common/font_format/glyph_record.h"
+
+namespace tv::font_format {
 
 inline constexpr int kRowsInFile = 87;
 inline constexpr int kCellsPerRow = 94;
@@ -17,9 +21,8 @@ inline constexpr int kSkippedLastRow = 15;
 inline constexpr int kSkippedRows = kSkippedLastRow - kSkippedFirstRow + 1;
 inline constexpr int kAssignedCharacters = 7445;  // GB2312 characters in rows 1..87
 
-inline constexpr bool IsGlyphSize(int size) { return size == 16 || size == 24 || size == 48; }
-
-inline constexpr int RecordBytes(int size) { return size * size / 8; }
+// The glyph sizes of a file in GB2312 order (16 for the browser only).
+inline constexpr bool IsGlyphSize(int size) { return size == 16 || IsPrinterGlyphSize(size); }
 
 inline constexpr int RowsWritten(bool skip_rows) {
   return skip_rows ? kRowsInFile - kSkippedRows : kRowsInFile;
@@ -27,7 +30,8 @@ inline constexpr int RowsWritten(bool skip_rows) {
 
 inline constexpr int RecordCount(bool skip_rows) { return RowsWritten(skip_rows) * kCellsPerRow; }
 
-// Bytes after the header.
+// Bytes after the header: 588816 for a full 24 x 24 file, 548208 without
+// rows 10..15; 2355264 and 2192832 at 48 x 48.
 inline constexpr int64_t RecordsBytes(int size, bool skip_rows) {
   return int64_t{RecordBytes(size)} * RecordCount(skip_rows);
 }
@@ -36,8 +40,8 @@ inline constexpr bool RowIsWritten(int row, bool skip_rows) {
   return !(skip_rows && row >= kSkippedFirstRow && row <= kSkippedLastRow);
 }
 
-// Index of the record of GB row 1..87, cell 1..94; nothing for a row that
-// the file does not hold.
+// Index of the record of GB row 1..87, cell 1..94; nothing for a position
+// that the file does not hold.
 inline constexpr std::optional<int> RecordIndex(int row, int cell, bool skip_rows) {
   if (row < 1 || row > kRowsInFile || cell < 1 || cell > kCellsPerRow) return std::nullopt;
   if (!RowIsWritten(row, skip_rows)) return std::nullopt;
@@ -52,7 +56,7 @@ struct FileShape {
   int size;
   bool skip_rows;
 };
-inline std::optional<FileShape> ShapeOfSize(int64_t records_bytes) {
+inline constexpr std::optional<FileShape> ShapeOfSize(int64_t records_bytes) {
   for (int size : {24, 48, 16}) {
     for (bool skip : {false, true}) {
       if (RecordsBytes(size, skip) == records_bytes) return FileShape{size, skip};
@@ -61,4 +65,4 @@ inline std::optional<FileShape> ShapeOfSize(int64_t records_bytes) {
   return std::nullopt;
 }
 
-}  // namespace mkcclib
+}  // namespace tv::font_format

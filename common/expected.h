@@ -1,11 +1,12 @@
-// A value or the message of the error that kept it from being made.
+// A value or the message of the error that kept it from being made: the
+// result type of code that reports errors as values.
 #pragma once
 
 #include <string>
 #include <utility>
 #include <variant>
 
-namespace mkcclib {
+namespace tv {
 
 struct Error {
   std::string message;
@@ -29,4 +30,4 @@ class Expected {
   std::variant<T, Error> data_;
 };
 
-}  // namespace mkcclib
+}  // namespace tv

@@ -1,0 +1,38 @@
+// A glyph record, the same in both kinds of Chinese bitmap font file: a
+// square of N x N dots stored row by row from the top, N / 8 bytes a row,
+// the first byte of a row its 8 leftmost dots, the most significant bit of
+// a byte its leftmost dot, and a 1 bit a dot printed black.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace tv::font_format {
+
+inline constexpr int kSmallGlyphSize = 24;
+inline constexpr int kLargeGlyphSize = 48;  // what the printer always receives
+
+inline constexpr int RecordBytes(int size) { return size * size / 8; }
+
+inline constexpr int kSmallGlyphBytes = RecordBytes(kSmallGlyphSize);  // 72
+inline constexpr int kLargeGlyphBytes = RecordBytes(kLargeGlyphSize);  // 288
+
+using SmallGlyph = std::array<uint8_t, kSmallGlyphBytes>;
+using LargeGlyph = std::array<uint8_t, kLargeGlyphBytes>;
+
+// The sizes the print driver reads: 24 x 24 (doubled when sent) and 48 x 48.
+inline constexpr bool IsPrinterGlyphSize(int size) {
+  return size == kSmallGlyphSize || size == kLargeGlyphSize;
+}
+
+// Dot (x, y) of a record, x from the left, y from the top.
+inline constexpr bool DotAt(const uint8_t* record, int size, int x, int y) {
+  return (record[y * (size / 8) + x / 8] & (0x80u >> (x % 8))) != 0;
+}
+
+// Doubles a 24 x 24 glyph into 48 x 48: every dot becomes a square of 2 x 2
+// dots and the glyph keeps its orientation (a byte 0xA5 of a row becomes
+// 0xCC 0x33 in each of its two output rows).
+void StretchGlyph(const SmallGlyph& small, LargeGlyph& large);
+
+}  // namespace tv::font_format
