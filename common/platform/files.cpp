@@ -113,8 +113,8 @@ bool DosWildcardMatch(std::string_view pattern, std::string_view name) {
 
 std::vector<std::string> FindFiles(std::string_view directory, std::string_view pattern) {
   std::vector<std::string> names;
-  std::string dir_path = directory.empty() ? std::string(".") : ResolveExistingPath(directory);
-  if (dir_path.empty()) dir_path = ".";
+  const std::string resolved = directory.empty() ? std::string() : ResolveExistingPath(directory);
+  std::string dir_path = resolved.empty() ? std::string(".") : resolved;
   DirHandle dir(opendir(dir_path.c_str()));
   if (!dir) return names;
   if (dir_path.back() != '/') dir_path += '/';

@@ -53,7 +53,7 @@ TEST(ReadBig5PageTest, Cases) {
        {"??????????"},
        {}},
       {"lead byte at the end is dropped", "ab\xA4", {"ab"}, {}},
-      {"bytes 0xFA..0xFE dropped alone", "\xFA\x41\xFE\xA4\x40\xFC", {"A" + Gb(one)}, {one}},
+      {"bytes 0xFA..0xFE dropped alone", "\xFA\x41\xFE\xA4\x40\xFC", {std::string("A").append(Gb(one))}, {one}},
       {"other bytes dropped", "\x01\x80\xA0\xFF\x1B\x7F", {"\x7F"}, {}},
       {"HZ escapes are text", "~{~}~~", {"~{~}~~"}, {}},
       {"GB bytes are read as BIG5", "\xB9\xFA", {Gb(Big5ToGb(0xB9, 0xFA))}, {Big5ToGb(0xB9, 0xFA)}},
