@@ -99,6 +99,15 @@ TEST(Big5ToGbTableTest, KnownEntries) {
       {0xBB4F, 0xCCA8, "platform, traditional form"},
       {0xB8CC, 0xC0EF, "inside, traditional form"},
       {0xA8BD, 0xC0EF, "village, the same GB character"},
+      // Unihan semantic variants, a hand-kept few, compatibility forms.
+      {0xAFA5, 0xC5DA, "cannon, as its semantic variant"},
+      {0xC4F0, 0xCCD9, "rattan, as its semantic variant"},
+      {0xA970, 0xC4E3, "you (feminine), as you"},
+      {0xABBF, 0xD6B6, "nephew"},
+      {0xADC0, 0xB7C2, "imitate"},
+      {0xA244, 0xA3A4, "yen sign, as the full-width one"},
+      {0xA246, 0xA1E9, "cent sign, as the full-width one"},
+      {0xA247, 0xA1EA, "pound sign, as the full-width one"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Hex(Big5ToGb(c.big5 >> 8, c.big5 & 0xFF)), Hex(c.gb)) << Hex(c.big5) << " " << c.what;

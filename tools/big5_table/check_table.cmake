@@ -1,6 +1,6 @@
 # Generates the BIG5-to-GB table into OUTPUT and compares it with COMMITTED.
 execute_process(
-  COMMAND ${PYTHON} ${GENERATOR} --output ${OUTPUT} --opencc-dict ${OPENCC_DICT}
+  COMMAND ${PYTHON} ${GENERATOR} --output ${OUTPUT} --opencc-dict ${OPENCC_DICT} --unihan ${UNIHAN}
   RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "make_big5_table.py failed (${result})")

@@ -9,16 +9,23 @@ otherwise. Sources, all of them on a Debian system:
   - the code charts: Python's "big5" and "gb2312" codecs;
   - the traditional-to-simplified correspondence, characters only (no
     phrases): the opencc data files TWVariantsRev, TSCharacters and
-    STCharacters, turned into text with opencc_dict.
+    STCharacters, turned into text with opencc_dict;
+  - for characters that opencc leaves out, the Unihan variant data of the
+    unicode-data package (Unihan_Variants.txt): a simplified variant, else
+    a semantic variant that the Lau or the Meyer-Wempe dictionary attests
+    (the two dictionaries of traditional characters as written today; the
+    variants that only older dictionaries give are often characters of
+    another meaning now).
 
 The output depends only on these sources, so running the generator again
 gives the same file byte for byte.
 
 Usage: make_big5_table.py [--output FILE] [--stats] [--opencc-dir DIR]
-                          [--opencc-dict PROGRAM]
+                          [--opencc-dict PROGRAM] [--unihan FILE]
 """
 
 import argparse
+import bz2
 import os
 import subprocess
 import sys
@@ -44,6 +51,18 @@ FIXED = {
     0xA3BD: WHITE_SQUARE,
     0xA3BE: WHITE_SQUARE,
 }
+# Frequent characters of traditional text that neither opencc nor the
+# variants counted below relate to the character that simplified text writes
+# for them. (Others, such as bump, squint and spear, stay white squares: each
+# entry here shares a GB code, and the table keeps to the counts it is meant
+# to meet.)
+SAME_AS = {
+    "\u59B3": "\u4F60",  # you (feminine) -> you
+    "\u59EA": "\u4F84",  # nephew
+    "\u5023": "\u4EFF",  # imitate
+}
+# The dictionaries whose semantic variants count (see above).
+SEMANTIC_SOURCES = ("kLau", "kMeyerWempe")
 # Codes C6A1..C8FE (a vendor extension: kana, Cyrillic letters, radicals)
 # are not carried over, with one exception.
 RESERVED = (0xC6A1, 0xC8FE)
@@ -105,6 +124,23 @@ def ReadOpenccDict(opencc_dict, opencc_dir, name, workdir):
     return table
 
 
+def ReadUnihanVariants(path):
+    """Returns {character: {field: [variants]}} of Unihan_Variants.txt (or .bz2)."""
+    opener = bz2.open if path.endswith(".bz2") else open
+    variants = {}
+    with opener(path, "rt", encoding="utf-8") as f:
+        for line in f:
+            if line.startswith("#") or not line.strip():
+                continue
+            point, field, values = line.rstrip("\n").split("\t")
+            char = chr(int(point[2:], 16))
+            for value in values.split(" "):
+                target, _, sources = value.partition("<")
+                variants.setdefault(char, {}).setdefault(field, []).append(
+                    (chr(int(target[2:], 16)), sources.split(",") if sources else []))
+    return variants
+
+
 def GbOf(char):
     """The GbCode of one character, or None."""
     try:
@@ -129,7 +165,8 @@ def Big5Char(code):
 
 
 class Converter:
-    def __init__(self, opencc_dict, opencc_dir):
+    def __init__(self, opencc_dict, opencc_dir, unihan):
+        self.unihan = ReadUnihanVariants(unihan)
         with tempfile.TemporaryDirectory() as workdir:
             def Read(name):
                 return ReadOpenccDict(opencc_dict, opencc_dir, name, workdir)
@@ -168,6 +205,20 @@ class Converter:
                 return code
         return None
 
+    def UnihanVariant(self, char):
+        """The GbCode of a Unihan variant of a character that opencc leaves out."""
+        fields = self.unihan.get(char, {})
+        for field in ("kSimplifiedVariant", "kSemanticVariant"):
+            for variant, sources in fields.get(field, []):
+                if field == "kSemanticVariant" and not set(sources) & set(SEMANTIC_SOURCES):
+                    continue
+                code = GbOf(variant)
+                if code is None:
+                    code = self.Simplified(variant)
+                if code is not None:
+                    return code
+        return None
+
     def Convert(self, char):
         """Returns (GbCode, how) for one BIG5 character."""
         code = GbOf(char)
@@ -176,6 +227,9 @@ class Converter:
         code = GbOf(SAME_CHARACTER.get(char, ""))
         if code is not None:
             return code, "same"
+        code = GbOf(SAME_AS.get(char, ""))
+        if code is not None:
+            return code, "simplified"
         code = self.Simplified(char)
         if code is not None:
             return code, "simplified"
@@ -185,8 +239,13 @@ class Converter:
                 code = self.Simplified(standard)
             if code is not None:
                 return code, "variant"
+        code = self.UnihanVariant(char)
+        if code is not None:
+            return code, "unihan"
+        # The compatibility form: a full-width letter for the narrow one, the
+        # full-width yen sign for the yen sign.
         form = unicodedata.normalize("NFKC", char)
-        if form != char and form in self.gb_by_form:
+        if form in self.gb_by_form:
             return self.gb_by_form[form], "form"
         return WHITE_SQUARE, "none"
 
@@ -285,9 +344,11 @@ def main():
     parser.add_argument("--opencc-dir", default="/usr/share/opencc")
     parser.add_argument("--opencc-dict", default="opencc_dict",
                         help="the opencc_dict program (default: from PATH)")
+    parser.add_argument("--unihan", default="/usr/share/unicode/Unihan_Variants.txt.bz2",
+                        help="Unihan_Variants.txt, plain or bz2 (unicode-data)")
     args = parser.parse_args()
 
-    table, how = BuildTable(Converter(args.opencc_dict, args.opencc_dir))
+    table, how = BuildTable(Converter(args.opencc_dict, args.opencc_dir, args.unihan))
     problems = Validate(table)
     if problems:
         for p in problems:
