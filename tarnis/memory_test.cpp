@@ -4,7 +4,9 @@
 #include <optional>
 #include <string_view>
 
-#include "common/pcl_formats.h"
+#include "common/pcl/printer_commands.h"
+#include "common/pcl/soft_font.h"
+#include "common/spinner.h"
 
 namespace tarnis {
 namespace {
@@ -18,20 +20,22 @@ constexpr std::string_view kPrompt =
     "\nThis TEST may take a while. Press ESC to exit, or any key to start...";
 constexpr std::string_view kStopHint = "To stop, press Ctrl-Break.";
 constexpr std::string_view kLineEnd = "\r\n";
-constexpr std::string_view kSpinner = "-\\|/";
+constexpr std::string_view kSpinnerOrder = "-\\|/";
 constexpr size_t kMaxPortName = 4;
 constexpr uint8_t kTypeface = 5;
 
 // Reset, portrait, end-of-line wrap on, delete all soft fonts, left margin
 // column 5, text length 45 lines with a top margin of 4 lines.
-constexpr std::array<std::string_view, 6> kSetUp = {
-    "\x1b"
-    "E",
-    "\x1b&l0O",
-    "\x1b&s0C",
-    "\x1b*c0F",
-    "\x1b&a5L",
-    "\x1b&l45f4E"};
+std::string SetUp() {
+  std::string bytes;
+  for (std::string_view piece : {pcl::kReset, pcl::kPortrait, pcl::kEndOfLineWrap,
+                                 pcl::kDeleteAllSoftFonts}) {
+    bytes += piece;
+  }
+  bytes += pcl::LeftMarginCommand(5);
+  bytes += pcl::TextLengthCommand(45, 4);
+  return bytes;
+}
 
 // Printer writes during the test: after the first failure nothing more is
 // sent until the failure has been taken by the check after a character.
@@ -48,23 +52,12 @@ class StickyPrinter {
   bool failed_ = false;
 };
 
-// The bytes of one soft font's definition: font ID, header command, header.
-std::string FontDefinition(unsigned set) {
-  static constexpr std::array<uint8_t, 26> kHeader = tv::SoftFontHeaderWithTypeface(kTypeface);
-  std::string bytes = tv::FontIdCommand(set);
-  bytes += tv::kFontHeaderCommand;
-  bytes.append(reinterpret_cast<const char*>(kHeader.data()), kHeader.size());
-  return bytes;
-}
-
-// The bytes of one all-black character download with character code `code`.
+// The bytes of one all-black character download with character code `code`
+// into the font defined last.
 std::string CharacterDownload(unsigned code) {
-  std::string bytes = "\x1b*c" + std::to_string(code) + "E";
-  bytes += tv::kCharDataCommand;
-  bytes.append(reinterpret_cast<const char*>(tv::kCharDescriptor.data()),
-               tv::kCharDescriptor.size());
-  bytes.append(tv::kPrinterGlyphBytes, '\xFF');
-  return bytes;
+  pcl::PrinterGlyph black;
+  black.fill(0xFF);
+  return std::string(pcl::CharacterDownload::IntoCurrentFont(code, black).bytes());
 }
 
 std::string ProgressMessage(unsigned set) {
@@ -103,9 +96,7 @@ class MemoryTest {
     console_.GotoXY(1, console_.WhereY());
     console_.ClrEol();
 
-    std::string set_up;
-    for (std::string_view command : kSetUp) set_up += command;
-    if (!port->Write(set_up)) return End("Can't initialize printer on " + port_name_);
+    if (!port->Write(SetUp())) return End("Can't initialize printer on " + port_name_);
 
     console_.ctrl_break().SetEnabled(true);
     console_.Write(kStopHint);
@@ -122,7 +113,7 @@ class MemoryTest {
     }
     StickyPrinter printer(port);
     for (unsigned set = 1; set <= kLastSet; ++set) {
-      printer.Send(FontDefinition(set));
+      printer.Send(pcl::FontDefinition(set, kTypeface));
       for (const std::string& character : characters) {
         ShowSpinner();
         printer.Send(character);
@@ -138,9 +129,9 @@ class MemoryTest {
 
   void ShowSpinner() {
     console_.GotoXY(spinner_column_, spinner_row_);
-    console_.Write(kSpinner.substr(spinner_index_, 1));
+    console_.Write(std::string(1, spinner_.Current()));
     console_.GotoXY(spinner_column_ + 3, spinner_row_);
-    spinner_index_ = (spinner_index_ + 1) % kSpinner.size();
+    spinner_.Advance();
   }
 
   int ReportPrinterError(unsigned set) {
@@ -160,7 +151,7 @@ class MemoryTest {
   std::string port_name_;
   int spinner_column_ = 1;
   int spinner_row_ = 1;
-  size_t spinner_index_ = 0;
+  tv::Spinner spinner_{kSpinnerOrder};
 };
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "common/pcl_formats.h"
+#include "common/pcl/pcl_formats.h"
 #include "common/platform/keyboard.h"
 #include "common/platform/program_exit.h"
 #include "common/platform/screen.h"
@@ -162,8 +162,8 @@ TEST(MemoryTest, RunThatFailsInSet41) {
   EXPECT_EQ(run.console->WhereY(), 12);
 
   // The printer bytes: set-up, then set 1's definition and characters.
-  const std::string header = Bytes(tv::SoftFontHeaderWithTypeface(5).data(), 26);
-  const std::string descriptor = Bytes(tv::kCharDescriptor.data(), 16);
+  const std::string header = Bytes(pcl::SoftFontHeaderWithTypeface(5).data(), 26);
+  const std::string descriptor = Bytes(pcl::kCharDescriptor.data(), 16);
   const std::string glyph(288, '\xFF');
   const std::string expected_start =
       "\x1b"

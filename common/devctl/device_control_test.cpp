@@ -11,7 +11,7 @@
 #include <iterator>
 #include <string>
 
-#include "common/pcl_formats.h"
+#include "common/pcl/pcl_formats.h"
 #include "gtest/gtest.h"
 
 namespace devctl {
@@ -156,7 +156,7 @@ TEST_F(PtyTest, RawModeLetsEveryBytePass) {
   EXPECT_EQ(GetDeviceInfo(slave_), kIsDeviceBit | kRawModeBit);
 
   std::string bytes = "\x1b)s26W";
-  for (uint8_t b : tv::kSoftFontHeader) bytes.push_back(static_cast<char>(b));
+  for (uint8_t b : pcl::kSoftFontHeader) bytes.push_back(static_cast<char>(b));
   bytes += std::string("\x0a\x0d\x1a\x0a\x0a\x0d\x1a\x11\x13\x03\x00\xff", 12);
   EXPECT_EQ(PassThrough(bytes, bytes.size()), bytes);
 

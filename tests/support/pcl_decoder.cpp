@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "common/pcl_formats.h"
+#include "common/pcl/pcl_formats.h"
 
 namespace tvtest {
 namespace {
@@ -29,7 +29,7 @@ double ValueReal(const std::string& value) {
 
 // The advance of a character of the soft fonts: delta X of the character
 // descriptor, in quarter dots.
-double SoftAdvance() { return ((tv::kCharDescriptor[14] << 8) | tv::kCharDescriptor[15]) / 4.0; }
+double SoftAdvance() { return ((pcl::kCharDescriptor[14] << 8) | pcl::kCharDescriptor[15]) / 4.0; }
 
 }  // namespace
 
@@ -186,8 +186,8 @@ void PclDecoder::Execute(const PclCommand& cmd, std::string_view s, size_t* i, i
   } else if (p == ')' && g == 's' && l == 'W') {
     auto data = take_data(static_cast<size_t>(v));
     if (!data) return;
-    if (data->size() != tv::kSoftFontHeader.size() ||
-        std::memcmp(data->data(), tv::kSoftFontHeader.data(), data->size()) != 0) {
+    if (data->size() != pcl::kSoftFontHeader.size() ||
+        std::memcmp(data->data(), pcl::kSoftFontHeader.data(), data->size()) != 0) {
       Error("unexpected soft-font header");
     }
     fonts_[font_id_] = SoftFont{};
@@ -195,7 +195,7 @@ void PclDecoder::Execute(const PclCommand& cmd, std::string_view s, size_t* i, i
     auto data = take_data(static_cast<size_t>(v));
     if (!data) return;
     if (data->size() != 16 + 288 ||
-        std::memcmp(data->data(), tv::kCharDescriptor.data(), tv::kCharDescriptor.size()) != 0) {
+        std::memcmp(data->data(), pcl::kCharDescriptor.data(), pcl::kCharDescriptor.size()) != 0) {
       Error("unexpected character descriptor");
       return;
     }

@@ -4,17 +4,17 @@
 
 #include <gtest/gtest.h>
 
-#include "common/pcl_formats.h"
+#include "common/pcl/pcl_formats.h"
 
 namespace tvtest {
 namespace {
 
 std::string Header() {
-  return std::string(reinterpret_cast<const char*>(tv::kSoftFontHeader.data()), 26);
+  return std::string(reinterpret_cast<const char*>(pcl::kSoftFontHeader.data()), 26);
 }
 std::string Download(int font, int code, uint16_t gb) {
   return "\x1b*c" + std::to_string(font) + "d" + std::to_string(code) + "E\x1b(s304W" +
-         std::string(reinterpret_cast<const char*>(tv::kCharDescriptor.data()), 16) +
+         std::string(reinterpret_cast<const char*>(pcl::kCharDescriptor.data()), 16) +
          SyntheticFontRecord(gb, 48, 0);
 }
 const std::string kSetup =

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "common/pcl_formats.h"
+#include "common/pcl/pcl_formats.h"
 #include "glimra/cell_font.h"
 
 namespace tvtest {
@@ -22,7 +22,7 @@ int CellRow(int dy) { return dy * 2 / 5; }
 constexpr int kCellDotRows = kCellRows * 5 / 2;
 
 int Field16(int offset) {
-  return (tv::kCharDescriptor[offset] << 8) | tv::kCharDescriptor[offset + 1];
+  return (pcl::kCharDescriptor[offset] << 8) | pcl::kCharDescriptor[offset + 1];
 }
 
 class Canvas {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/pcl_formats.h"
+#include "common/pcl/pcl_formats.h"
 
 namespace tvtest {
 namespace {
@@ -16,7 +16,7 @@ std::string DriverSetUp() {
              "\x1b"
              "E\x1b&l0O\x1b&s0C\x1b*c0F\x1b(8U\x1b&k12H\x1b&a5L\x1b&l1X") +
          "\x1b&f6x1y0X\x1b(s0p12h0s0b3T\x1b&f1X\x1b&l8.00C\x1b*c1D\x1b)s26W" +
-         std::string(reinterpret_cast<const char*>(tv::kSoftFontHeader.data()), 26);
+         std::string(reinterpret_cast<const char*>(pcl::kSoftFontHeader.data()), 26);
 }
 
 // A glyph of one black dot in its top left corner and one in its bottom
@@ -26,7 +26,7 @@ std::string CornerGlyph(int font, int code) {
   dots[0] = static_cast<char>(0x80);
   dots[287] = 0x01;
   return "\x1b*c" + std::to_string(font) + "d" + std::to_string(code) + "E\x1b(s304W" +
-         std::string(reinterpret_cast<const char*>(tv::kCharDescriptor.data()), 16) + dots;
+         std::string(reinterpret_cast<const char*>(pcl::kCharDescriptor.data()), 16) + dots;
 }
 
 bool Black(const GreyImage& image, int x, int y) { return image.at(x, y) == 0; }

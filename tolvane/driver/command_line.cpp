@@ -12,7 +12,9 @@
 
 #include "common/platform/files.h"
 #include "common/platform/program_exit.h"
+#include "common/pcl/printer_commands.h"
 #include "common/text_util.h"
+#include "tolvane/printer/printer_setup.h"
 
 namespace tolvane {
 namespace {
@@ -167,16 +169,17 @@ void CommandLine::HandleOption(std::string_view argument, char letter, const std
       break;
     case 'C':
       s.COPIES = Low8(NumberValue(value));
-      actions_.SendCommand("\x1b&l" + std::to_string(s.COPIES) + "X");
+      actions_.SendCommand(pcl::CopiesCommand(s.COPIES));
       break;
     case 'F':
       PlusMinus(value, s.FILENAME);
       break;
     case 'G':
       if (value.size() == 1) {
-        if (value == "+" && s.AsciiTypeface == '3') s.AsciiTypeface = '6';
-        if (value == "-" && s.AsciiTypeface == '6') s.AsciiTypeface = '3';
-        s.AsciiFontMacro[kMacroTypefaceIndex] = s.AsciiTypeface;
+        char typeface = s.AsciiTypeface;
+        if (value == "+" && typeface == pcl::kCourierTypeface) typeface = pcl::kLetterGothicTypeface;
+        if (value == "-" && typeface == pcl::kLetterGothicTypeface) typeface = pcl::kCourierTypeface;
+        SetAsciiTypeface(s, typeface);
         actions_.SendCommand(s.AsciiFontMacro);
       }
       break;
@@ -191,7 +194,7 @@ void CommandLine::HandleOption(std::string_view argument, char letter, const std
       break;
     case 'L':
       s.LEFTMARGIN = Low8(NumberValue(value));
-      actions_.SendCommand("\x1b&a" + std::to_string(s.LEFTMARGIN) + "L");
+      actions_.SendCommand(pcl::LeftMarginCommand(s.LEFTMARGIN));
       break;
     case 'N':
       if (value == "+" || value == "-") {

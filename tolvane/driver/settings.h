@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "common/pcl/printer_commands.h"
+
 namespace tolvane {
 
 // Page numbers and the print range are held wider than the 16 bits that are
@@ -13,9 +15,6 @@ namespace tolvane {
 // is the open end of a range ("#-", and the default).
 inline constexpr uint32_t kNoLastPage = 0xFFFFFFFFu;
 
-inline constexpr const char kDefaultAsciiFontMacro[] = "\x1b&f6x1y0X\x1b(s0p12h0s0b3T\x1b&f1X";
-// Index (0-based) of the typeface digit inside the macro: its 22nd byte.
-inline constexpr int kMacroTypefaceIndex = 21;
 
 // How the slot cache chooses the slot to reuse: the SlotQueue order
 // (characters the rest of the file does not use, then the least recently
@@ -45,7 +44,7 @@ struct PrintSettings {
   Eviction EVICTION = Eviction::kQueue;  // key EVICTION: QUEUE or FARTHEST
   bool ContinuousNumbering = false;
   char AsciiTypeface = '3';                             // '3' Courier, '6' Letter Gothic
-  std::string AsciiFontMacro = kDefaultAsciiFontMacro;  // 28 bytes
+  std::string AsciiFontMacro{pcl::kDefaultAsciiFontMacro};  // 28 bytes
   uint32_t FirstPageNumber = 1;
   uint32_t PrintFrom = 1;
   uint32_t PrintTo = kNoLastPage;

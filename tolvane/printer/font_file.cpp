@@ -5,12 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <charconv>
-#include <cstring>
 #include <string>
 
 #include "common/font_format/gb_font_layout.h"
-#include "common/pcl_formats.h"
+#include "common/pcl/soft_font.h"
 #include "common/platform/files.h"
 #include "common/platform/program_exit.h"
 
@@ -77,39 +75,23 @@ void FontFile::OpenFontFile(PrintSettings& settings, Console& console) {
   skip_ = settings.HZSKIP;
 }
 
-void FontFile::DownloadGlyph(GbCode code, FontSlot slot, PrinterOutput& printer, Console& console) {
+const LargeGlyph* FontFile::ReadGlyph(GbCode code) {
+  if (fd_ < 0) return nullptr;
   const int64_t position = GlyphRecordPosition(code, header_, glyph_size_, skip_);
   // One positioned read of the record; nothing of the font is kept.
-  bool read_ok;
-  if (fd_ < 0) {
-    read_ok = false;
-  } else if (glyph_size_ == 48) {
-    read_ok = ReadAt(fd_, position, large_.data(), large_.size());
+  if (glyph_size_ == 48) {
+    if (!ReadAt(fd_, position, large_.data(), large_.size())) return nullptr;
   } else {
-    read_ok = ReadAt(fd_, position, small_.data(), small_.size());
-    if (read_ok) StretchGlyph(small_, large_);
+    if (!ReadAt(fd_, position, small_.data(), small_.size())) return nullptr;
+    StretchGlyph(small_, large_);
   }
-  if (!read_ok) console.FatalError("can't read font");
+  return &large_;
+}
 
-  // "\e*c#d#E", the character data command, the descriptor and the dots,
-  // handed to the printer output in one piece.
-  char download[48 + tv::kCharDescriptor.size() + kLargeGlyphBytes];
-  char* at = download;
-  *at++ = '\x1b';
-  *at++ = '*';
-  *at++ = 'c';
-  at = std::to_chars(at, download + 16, slot.font_id).ptr;
-  *at++ = 'd';
-  at = std::to_chars(at, download + 32, slot.char_code).ptr;
-  *at++ = 'E';
-  const size_t data_command = std::strlen(tv::kCharDataCommand);
-  std::memcpy(at, tv::kCharDataCommand, data_command);
-  int n = static_cast<int>(at - download + data_command);
-  std::memcpy(download + n, tv::kCharDescriptor.data(), tv::kCharDescriptor.size());
-  n += static_cast<int>(tv::kCharDescriptor.size());
-  std::memcpy(download + n, large_.data(), large_.size());
-  n += static_cast<int>(large_.size());
-  printer.SendToPrinter(std::string_view(download, static_cast<size_t>(n)));
+void FontFile::DownloadGlyph(GbCode code, FontSlot slot, PrinterOutput& printer, Console& console) {
+  const LargeGlyph* glyph = ReadGlyph(code);
+  if (glyph == nullptr) console.FatalError("can't read font");
+  printer.SendToPrinter(pcl::CharacterDownload(slot.font_id, slot.char_code, *glyph).bytes());
 }
 
 }  // namespace tolvane

@@ -2,7 +2,8 @@
 // GB2312 order after a header, with or without GB rows 10..15. Each glyph
 // the printer needs is read with one positioned read when it is downloaded;
 // nothing of the font is kept in memory. Each is sent as a 48 x 48 dot
-// character download (24 x 24 glyphs doubled by shifts, bit by bit).
+// character download (24 x 24 glyphs doubled by shifts, bit by bit), framed
+// by the PCL module.
 #pragma once
 
 #include <array>
@@ -46,6 +47,11 @@ class FontFile {
   // Closes the file ("/z" closes it before opening the next).
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
+
+  // Reads the record of `code` as a 48 x 48 glyph (a 24 x 24 record
+  // stretched); nullptr when it cannot be read whole. The glyph stays valid
+  // until the next read.
+  const LargeGlyph* ReadGlyph(GbCode code);
 
   // Reads the glyph of `code` and sends it as the character download into
   // `slot`. A record that cannot be read whole is fatal ("can't read font"),

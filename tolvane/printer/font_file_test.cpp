@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "common/pcl_formats.h"
+#include "common/pcl/pcl_formats.h"
 #include "common/platform/program_exit.h"
 #include "tests/support/pcl_decoder.h"
 #include "tests/support/test_files.h"
@@ -142,7 +142,7 @@ TEST(DownloadGlyph, SendsTheCharacterDownload) {
         ASSERT_EQ(got.size(), head.size() + 16 + 288);
         EXPECT_EQ(got.substr(0, head.size()), head);
         EXPECT_EQ(got.substr(head.size(), 16),
-                  std::string(reinterpret_cast<const char*>(tv::kCharDescriptor.data()), 16));
+                  std::string(reinterpret_cast<const char*>(pcl::kCharDescriptor.data()), 16));
         tvtest::Glyph48 glyph;
         std::copy(got.end() - 288, got.end(), glyph.begin());
         EXPECT_EQ(tvtest::IdentifySyntheticGlyph(glyph, size, 0), code) << size << skip;

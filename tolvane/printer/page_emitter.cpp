@@ -1,5 +1,6 @@
 #include "tolvane/printer/page_emitter.h"
 
+#include "common/pcl/printer_commands.h"
 #include "common/platform/keyboard.h"
 
 namespace tolvane {
@@ -40,7 +41,7 @@ void EmitPage(const EmitPageContext& c) {
   const bool number_above = s.PAGENUM && s.PAGEPOS >= 4 && s.PAGEPOS <= 6;
   const bool number_below = s.PAGENUM && s.PAGEPOS >= 1 && s.PAGEPOS <= 3;
 
-  out.SendToPrinter("\x1b*p" + std::to_string(s.TOPMARGIN) + "Y");
+  out.SendToPrinter(pcl::VerticalPositionCommand(s.TOPMARGIN));
   int last_soft_font = 0;
 
   if (number_above) {
@@ -68,7 +69,7 @@ void EmitPage(const EmitPageContext& c) {
       }
       const FontSlot slot = resident[code];
       if (out.AsciiSelected() || slot.font_id != last_soft_font) {
-        out.SendToPrinter("\x1b(" + std::to_string(slot.font_id) + "X");
+        out.SendToPrinter(pcl::SelectSoftFontCommand(slot.font_id));
         last_soft_font = slot.font_id;
         out.ClearAsciiSelected();
       }
@@ -90,9 +91,9 @@ void EmitPage(const EmitPageContext& c) {
     out.SendLineEnd();
     out.SelectAsciiFont();
     out.SendToPrinter(PageNumberLine(c.page_number, c.file_name, s));
-    out.SendToPrinter("\r");
+    out.SendToPrinter(pcl::kCarriageReturn);
   }
-  out.SendToPrinter("\f");
+  out.SendToPrinter(pcl::kFormFeed);
   out.Flush();
 
   if (s.PAUSE && c.pause) {

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "common/pcl/printer_commands.h"
+
 namespace tolvane {
 
 PrinterOutput::PrinterOutput(std::unique_ptr<PrinterPort> port, Console& console)
@@ -19,11 +21,11 @@ void PrinterOutput::SendByte(uint8_t byte) {
   if (buffer_.size() >= kBlockSize) Flush();
 }
 
-void PrinterOutput::SendLineEnd() { SendToPrinter("\r\n"); }
+void PrinterOutput::SendLineEnd() { SendToPrinter(pcl::kLineEnd); }
 
 void PrinterOutput::SelectAsciiFont() {
   if (ascii_selected_) return;
-  SendToPrinter("\x1b&f1y2X");
+  SendToPrinter(pcl::kSelectAsciiFont);
   ascii_selected_ = true;
 }
 

@@ -1,36 +1,11 @@
 #include "tolvane/printer/printer_setup.h"
 
-#include <cmath>
-#include <cstdio>
-
-#include "common/pcl_formats.h"
+#include "common/pcl/soft_font.h"
 
 namespace tolvane {
 
-std::string BuildLineSpacingCommand(double linespacing) {
-  constexpr double kLargest = 99999999.99;
-  double v = 48.0 / linespacing;
-  // Also catches an infinite or undefined quotient.
-  if (!(v < 99999999.995)) v = kLargest;
-  if (v < 0) v = 0;  // LINESPACING > 0 is the caller's; never a sign here
-  char text[32];
-  std::snprintf(text, sizeof text, "%.2f", v);
-  std::string command = "\x1b&l";
-  command += text;
-  command += 'C';
-  return command.substr(0, 15);
-}
-
-std::string LeftMarginCommand(uint8_t left_margin) {
-  return "\x1b&a" + std::to_string(left_margin) + "L";
-}
-
-std::string CopiesCommand(uint8_t copies) { return "\x1b&l" + std::to_string(copies) + "X"; }
-
 std::string PageSetupString(const PrintSettings& settings) {
-  return "\x1b"
-         "E\x1b&l0O\x1b&s0C\x1b*c0F\x1b(8U\x1b&k12H" +
-         LeftMarginCommand(settings.LEFTMARGIN) + CopiesCommand(settings.COPIES);
+  return pcl::PageSetupCommand(settings.LEFTMARGIN, settings.COPIES);
 }
 
 std::string PrinterSetupBytes(const PrintSettings& settings,
@@ -38,12 +13,7 @@ std::string PrinterSetupBytes(const PrintSettings& settings,
   std::string bytes = PageSetupString(settings);
   bytes += settings.AsciiFontMacro;
   bytes += line_spacing_command;
-  for (unsigned id = 1; id <= settings.HPSOFT; ++id) {
-    bytes += tv::FontIdCommand(id);
-    bytes += tv::kFontHeaderCommand;
-    bytes.append(reinterpret_cast<const char*>(tv::kSoftFontHeader.data()),
-                 tv::kSoftFontHeader.size());
-  }
+  for (unsigned id = 1; id <= settings.HPSOFT; ++id) bytes += pcl::FontDefinition(id);
   return bytes;
 }
 
@@ -54,9 +24,7 @@ bool SendPrinterSetup(PrinterOutput& printer, const PrintSettings& settings,
 
 void SetAsciiTypeface(PrintSettings& settings, char typeface) {
   settings.AsciiTypeface = typeface;
-  if (settings.AsciiFontMacro.size() > static_cast<size_t>(kMacroTypefaceIndex)) {
-    settings.AsciiFontMacro[kMacroTypefaceIndex] = typeface;
-  }
+  settings.AsciiFontMacro = pcl::AsciiFontMacro(typeface);
 }
 
 }  // namespace tolvane

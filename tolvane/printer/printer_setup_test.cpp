@@ -2,40 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "common/pcl_formats.h"
+#include "common/pcl/pcl_formats.h"
 #include "tolvane/printer/printer_test_support.h"
 
 namespace tolvane {
 namespace {
 
 std::string Header() {
-  return std::string(reinterpret_cast<const char*>(tv::kSoftFontHeader.data()), 26);
-}
-
-TEST(LineSpacingCommand, TwoDecimalsOf48ths) {
-  struct Case {
-    double lpi;
-    const char* expected;
-  };
-  const Case cases[] = {
-      {4.8, "\x1b&l10.00C"},
-      {6, "\x1b&l8.00C"},
-      {7, "\x1b&l6.86C"},
-      {5.5, "\x1b&l8.73C"},
-      {8, "\x1b&l6.00C"},
-      {48, "\x1b&l1.00C"},
-      {1e6, "\x1b&l0.00C"},
-      {0.01, "\x1b&l4800.00C"},
-      // More than 8 digits before the point: the largest distance that fits.
-      {48.0 / 99999999.0, "\x1b&l99999999.00C"},
-      {4.8e-7, "\x1b&l99999999.99C"},
-      {1e-300, "\x1b&l99999999.99C"},
-  };
-  for (const Case& c : cases) {
-    const std::string command = BuildLineSpacingCommand(c.lpi);
-    EXPECT_EQ(command, c.expected) << c.lpi;
-    EXPECT_LE(command.size(), 15u);
-  }
+  return std::string(reinterpret_cast<const char*>(pcl::kSoftFontHeader.data()), 26);
 }
 
 TEST(PrinterSetup, DefaultsByteForByte) {

@@ -40,7 +40,7 @@ void SlotCache::Create(uint8_t hpsoft) {
   limit_ = hpsoft * 94;
   free_.entries.assign(limit_, FontSlot{});
   free_.count = 0;
-  spinner = 0;
+  spinner.Reset();
   resident_.Clear();
   FillFreeSlots();
   CreateSlotQueue();
@@ -218,11 +218,11 @@ std::string SlotCache::CheckInvariants(const PageCodeList* page) const {
 namespace {
 
 // The spinner character and the count right-aligned in 4 columns.
-std::string SpinnerText(int spinner, int missing) {
+std::string SpinnerText(const tv::Spinner& spinner, int missing) {
   char digits[16];
   const char* end = std::to_chars(digits, digits + sizeof digits, missing).ptr;
   const size_t length = static_cast<size_t>(end - digits);
-  std::string text(1, kSpinner[spinner & 3]);
+  std::string text(1, spinner.Current());
   if (length < 4) text.append(4 - length, ' ');
   text.append(digits, length);
   return text;
@@ -263,7 +263,7 @@ void DownloadPagePass(SlotCache& cache, PageCodeList& list, uint64_t page_number
     font.DownloadGlyph(code, *slot, printer, console);
     if (list.missing > 0) --list.missing;
     console.GotoXY(spinner_at);
-    cache.spinner = (cache.spinner + 1) & 3;
+    cache.spinner.Advance();
     console.Write(SpinnerText(cache.spinner, list.missing));
   }
 }

@@ -19,8 +19,10 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "common/spinner.h"
 #include "tolvane/driver/console.h"
 #include "tolvane/printer/resident_map.h"
 #include "tolvane/text/gb_code.h"
@@ -37,7 +39,7 @@ class PrinterOutput;
 int FindCode(std::span<const GbCode> table, int n, GbCode code);
 
 // The characters of the download status spinner, in turn.
-inline constexpr char kSpinner[4] = {'|', '\\', '-', '/'};
+inline constexpr std::string_view kSpinner = "|\\-/";
 
 // The slots never yet used: entries 1..count, the top at count.
 struct FreeSlotStack {
@@ -114,7 +116,7 @@ class SlotCache {
   void UseFarthestEviction(FutureUses* future);
   bool OnCurrentPage(GbCode code) const { return page_mark_[GbIndex(code)] == page_generation_; }
 
-  int spinner = 0;  // 0..3, carries over from page to page and job to job
+  tv::Spinner spinner{kSpinner};  // carries over from page to page and job to job
 
   // Checks invariants 1 and 2 (and, given the page's list, that each of its
   // codes is resident). Returns an empty string when they hold, else what

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "common/pcl_formats.h"
+#include "common/pcl/pcl_formats.h"
 #include "common/platform/program_exit.h"
 #include "tests/support/pcl_decoder.h"
 #include "tests/support/test_files.h"
@@ -116,14 +116,14 @@ TEST_F(CacheFixture, FirstPageAndStatusLine) {
   EXPECT_EQ(Queue(), (std::vector<GbCode>{Code(5), Code(1), Code(300), Code(2), Code(7)}));
   // Five glyphs from spinner 0: |, \, -, /, |, \ -- the last one shows.
   EXPECT_EQ(console.Row(2), std::string(9, ' ') + "pg#=12  \\   0");
-  EXPECT_EQ(cache.spinner, 1);
+  EXPECT_EQ(cache.spinner.index(), 1u);
 
   // The downloads, decoded: each slot holds its own code's glyph.
   out.printer->Flush();
   tvtest::PclDecoder decoder(
       [](const tvtest::Glyph48& g) { return tvtest::IdentifySyntheticGlyph(g, 24, 0); });
   decoder.Decode("\x1b*c1D\x1b)s26W" +
-                 std::string(reinterpret_cast<const char*>(tv::kSoftFontHeader.data()), 26) +
+                 std::string(reinterpret_cast<const char*>(pcl::kSoftFontHeader.data()), 26) +
                  out.port->received);
   EXPECT_EQ(decoder.downloads(), 5);
   EXPECT_TRUE(decoder.errors().empty());

@@ -5,15 +5,16 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
 
-namespace tv {
+namespace pcl {
 
 // Bitmap font, 8-bit, baseline 127, cell 127 x 255, portrait, proportional,
 // symbol set 8U, pitch 120 and height 166 quarter-dots, typeface low byte 4.
 inline constexpr std::array<uint8_t, 26> kSoftFontHeader = {
     0x00, 0x1A, 0x00, 0x01, 0x00, 0x00, 0x00, 0x7F, 0x00, 0x7F, 0x00, 0xFF, 0x00,
     0x01, 0x01, 0x15, 0x00, 0x78, 0x00, 0xA6, 0x00, 0x00, 0x00, 0x00, 0x00, 0x04};
+// The typeface low byte of the header above (its last byte).
+inline constexpr uint8_t kSoftFontTypeface = 0x04;
 
 // The same header with another typeface low byte (its last byte).
 constexpr std::array<uint8_t, 26> SoftFontHeaderWithTypeface(uint8_t typeface) {
@@ -31,15 +32,10 @@ inline constexpr std::array<uint8_t, 16> kCharDescriptor = {
 // Dots per side of a printed Chinese character and bytes of its dot data.
 inline constexpr int kPrinterGlyphDots = 48;
 inline constexpr int kPrinterGlyphBytes = 288;
+using PrinterGlyph = std::array<uint8_t, kPrinterGlyphBytes>;
 
-// "\e*c#D": font ID for the header that follows; "\e)s26W": the header.
-std::string FontIdCommand(unsigned font_id);
-inline constexpr const char kFontHeaderCommand[] = "\x1b)s26W";
-// "\e(s304W": a character descriptor and 288 bytes of dot data follow.
-inline constexpr const char kCharDataCommand[] = "\x1b(s304W";
+// The character codes of a soft font's 94 characters.
+inline constexpr unsigned kFirstCharCode = 33;
+inline constexpr unsigned kLastCharCode = 126;
 
-inline std::string FontIdCommand(unsigned font_id) {
-  return "\x1b*c" + std::to_string(font_id) + "D";
-}
-
-}  // namespace tv
+}  // namespace pcl

@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/pcl/printer_commands.h"
+#include "common/pcl/soft_font.h"
+
+namespace pcl {
+namespace {
+
+std::string Bytes(const uint8_t* data, size_t size) {
+  return std::string(reinterpret_cast<const char*>(data), size);
+}
+
+TEST(LineSpacingCommand, TwoDecimalsOf48ths) {
+  struct Case {
+    double lpi;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {4.8, "\x1b&l10.00C"},
+      {6, "\x1b&l8.00C"},
+      {7, "\x1b&l6.86C"},
+      {5.5, "\x1b&l8.73C"},
+      {8, "\x1b&l6.00C"},
+      {48, "\x1b&l1.00C"},
+      {1e6, "\x1b&l0.00C"},
+      {0.01, "\x1b&l4800.00C"},
+      // More than 8 digits before the point: the largest distance that fits.
+      {48.0 / 99999999.0, "\x1b&l99999999.00C"},
+      {4.8e-7, "\x1b&l99999999.99C"},
+      {1e-300, "\x1b&l99999999.99C"},
+  };
+  for (const Case& c : cases) {
+    const std::string command = BuildLineSpacingCommand(c.lpi);
+    EXPECT_EQ(command, c.expected) << c.lpi;
+    EXPECT_LE(command.size(), 15u);
+  }
+}
+
+TEST(PrinterCommands, NumbersInDecimal) {
+  EXPECT_EQ(LeftMarginCommand(0), "\x1b&a0L");
+  EXPECT_EQ(LeftMarginCommand(255), "\x1b&a255L");
+  EXPECT_EQ(CopiesCommand(1), "\x1b&l1X");
+  EXPECT_EQ(TextLengthCommand(45, 4), "\x1b&l45f4E");
+  EXPECT_EQ(VerticalPositionCommand(65535), "\x1b*p65535Y");
+  EXPECT_EQ(SelectSoftFontCommand(87), "\x1b(87X");
+  EXPECT_EQ(PageSetupCommand(5, 1),
+            "\x1b"
+            "E\x1b&l0O\x1b&s0C\x1b*c0F\x1b(8U\x1b&k12H\x1b&a5L\x1b&l1X");
+  const std::string gothic = AsciiFontMacro(kLetterGothicTypeface);
+  EXPECT_EQ(gothic, "\x1b&f6x1y0X\x1b(s0p12h0s0b6T\x1b&f1X");
+  EXPECT_EQ(gothic.size(), 28u);
+}
+
+TEST(SoftFont, FontDefinitionCarriesTheTypeface) {
+  const auto header = SoftFontHeaderWithTypeface(5);
+  EXPECT_EQ(FontDefinition(12, 5), "\x1b*c12D\x1b)s26W" + Bytes(header.data(), header.size()));
+  EXPECT_EQ(FontDefinition(1).substr(11), Bytes(kSoftFontHeader.data(), 26));
+}
+
+TEST(SoftFont, CharacterDownloadFraming) {
+  PrinterGlyph dots;
+  for (size_t i = 0; i < dots.size(); ++i) dots[i] = static_cast<uint8_t>(i * 7);
+  const std::string data = "\x1b(s304W" + Bytes(kCharDescriptor.data(), 16) +
+                           Bytes(dots.data(), dots.size());
+  struct Case {
+    std::string_view bytes;
+    std::string prefix;
+  };
+  const CharacterDownload into_font(87, 126, dots);
+  const CharacterDownload first(1, 33, dots);
+  const CharacterDownload current = CharacterDownload::IntoCurrentFont(126, dots);
+  const Case cases[] = {
+      {into_font.bytes(), "\x1b*c87d126E"},
+      {first.bytes(), "\x1b*c1d33E"},
+      {current.bytes(), "\x1b*c126E"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(std::string(c.bytes), c.prefix + data) << c.prefix.substr(1);
+  }
+  // The widest numbers still fit the frame.
+  const CharacterDownload widest(4294967295u, 4294967295u, dots);
+  EXPECT_EQ(std::string(widest.bytes()), "\x1b*c4294967295d4294967295E" + data);
+}
+
+}  // namespace
+}  // namespace pcl

@@ -1,0 +1,60 @@
+#include "common/pcl/printer_commands.h"
+
+#include <cstdio>
+
+namespace pcl {
+namespace {
+
+std::string Numbered(std::string_view prefix, unsigned number, char terminator) {
+  std::string command(prefix);
+  command += std::to_string(number);
+  command += terminator;
+  return command;
+}
+
+}  // namespace
+
+std::string LeftMarginCommand(unsigned columns) { return Numbered("\x1b&a", columns, 'L'); }
+
+std::string CopiesCommand(unsigned copies) { return Numbered("\x1b&l", copies, 'X'); }
+
+std::string TextLengthCommand(unsigned lines, unsigned top_margin_lines) {
+  return Numbered(Numbered("\x1b&l", lines, 'f'), top_margin_lines, 'E');
+}
+
+std::string VerticalPositionCommand(unsigned dots) { return Numbered("\x1b*p", dots, 'Y'); }
+
+std::string SelectSoftFontCommand(unsigned font_id) { return Numbered("\x1b(", font_id, 'X'); }
+
+std::string PageSetupCommand(unsigned left_margin, unsigned copies) {
+  std::string bytes;
+  for (std::string_view piece : {kReset, kPortrait, kEndOfLineWrap, kDeleteAllSoftFonts,
+                                 kRoman8SymbolSet, kTenColumnsPerInch}) {
+    bytes += piece;
+  }
+  bytes += LeftMarginCommand(left_margin);
+  bytes += CopiesCommand(copies);
+  return bytes;
+}
+
+std::string BuildLineSpacingCommand(double lines_per_inch) {
+  constexpr double kLargest = 99999999.99;
+  double v = 48.0 / lines_per_inch;
+  // Also catches an infinite or undefined quotient.
+  if (!(v < 99999999.995)) v = kLargest;
+  if (v < 0) v = 0;  // never a sign here
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", v);
+  std::string command = "\x1b&l";
+  command += text;
+  command += 'C';
+  return command.substr(0, 15);
+}
+
+std::string AsciiFontMacro(char typeface) {
+  std::string macro(kDefaultAsciiFontMacro);
+  macro[kMacroTypefaceIndex] = typeface;
+  return macro;
+}
+
+}  // namespace pcl

@@ -1,0 +1,61 @@
+// The PCL printer commands that the programs send, spelled in one place:
+// the set-up pieces, margins, copies, line spacing, the ASCII font macro,
+// font selection, cursor moves and page control. Soft-font downloads are in
+// soft_font.h.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace pcl {
+
+inline constexpr std::string_view kReset = "\x1b" "E";
+inline constexpr std::string_view kPortrait = "\x1b&l0O";
+inline constexpr std::string_view kEndOfLineWrap = "\x1b&s0C";
+inline constexpr std::string_view kDeleteAllSoftFonts = "\x1b*c0F";
+inline constexpr std::string_view kRoman8SymbolSet = "\x1b(8U";
+// Horizontal motion index 12/120 inch: 10 columns per inch.
+inline constexpr std::string_view kTenColumnsPerInch = "\x1b&k12H";
+
+inline constexpr std::string_view kLineEnd = "\r\n";
+inline constexpr std::string_view kCarriageReturn = "\r";
+inline constexpr std::string_view kFormFeed = "\f";
+
+// "\e&a#L": left margin at column #.
+std::string LeftMarginCommand(unsigned columns);
+// "\e&l#X": # copies of each page.
+std::string CopiesCommand(unsigned copies);
+// "\e&l#f#E": text length in lines and top margin in lines.
+std::string TextLengthCommand(unsigned lines, unsigned top_margin_lines);
+// "\e*p#Y": vertical position # dots from the top of the page.
+std::string VerticalPositionCommand(unsigned dots);
+// "\e(#X": soft font # becomes the primary font.
+std::string SelectSoftFontCommand(unsigned font_id);
+
+// The reset and page set-up: reset, portrait, line wrap, no soft fonts,
+// Roman-8, 10 columns per inch, then the left margin and the copies.
+std::string PageSetupCommand(unsigned left_margin, unsigned copies);
+
+// "\e&l" + v + "C" with v = 48 / lines_per_inch written with two decimals,
+// rounded (4.8 gives "\e&l10.00C"): the vertical motion index in 48ths of
+// an inch. A v that would need more than 8 digits before the point is
+// written as 99999999.99, the largest distance that fits the 15 bytes of
+// the command, so the command is always whole. lines_per_inch > 0 is the
+// caller's.
+std::string BuildLineSpacingCommand(double lines_per_inch);
+
+// Printer macro 1 that makes the ASCII font the primary font: delete all
+// macros, define macro 1 (fixed pitch, 12 per inch, upright, medium, the
+// typeface), close the definition. Its 22nd byte is the typeface digit.
+inline constexpr std::string_view kDefaultAsciiFontMacro =
+    "\x1b&f6x1y0X\x1b(s0p12h0s0b3T\x1b&f1X";
+inline constexpr size_t kMacroTypefaceIndex = 21;
+inline constexpr char kCourierTypeface = '3';
+inline constexpr char kLetterGothicTypeface = '6';
+// The macro above with another typeface digit.
+std::string AsciiFontMacro(char typeface);
+// "\e&f1y2X": execute macro 1.
+inline constexpr std::string_view kSelectAsciiFont = "\x1b&f1y2X";
+
+}  // namespace pcl

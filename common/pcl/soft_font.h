@@ -1,0 +1,51 @@
+// Soft fonts as the printer receives them: the font definition (ID and
+// header) and the download of one 48 x 48 dot character into a font. The
+// font file and the memory test hand over glyph dots; the framing is here.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "common/pcl/pcl_formats.h"
+
+namespace pcl {
+
+// "\e*c#D": font ID for the header that follows.
+std::string FontIdCommand(unsigned font_id);
+// "\e)s26W": a soft-font header of 26 bytes follows.
+inline constexpr std::string_view kFontHeaderCommand = "\x1b)s26W";
+// "\e(s304W": a character descriptor and 288 bytes of dot data follow.
+inline constexpr std::string_view kCharDataCommand = "\x1b(s304W";
+
+// The definition of an empty soft font: FontIdCommand, the header command
+// and the 26-byte header with the typeface low byte `typeface`.
+std::string FontDefinition(unsigned font_id, uint8_t typeface = kSoftFontTypeface);
+
+// One character download, framed in place without allocating: the
+// character-code command, the data command, the descriptor and the dots.
+class CharacterDownload {
+ public:
+  // "\e*c#d#E": into font `font_id` at character code `char_code`.
+  CharacterDownload(unsigned font_id, unsigned char_code, const PrinterGlyph& dots);
+  // "\e*c#E": at `char_code` of the font whose ID was set last.
+  static CharacterDownload IntoCurrentFont(unsigned char_code, const PrinterGlyph& dots);
+
+  std::string_view bytes() const { return {bytes_.data(), size_}; }
+
+ private:
+  CharacterDownload() = default;
+  // Fills in the data command, the descriptor and the dots after the
+  // character-code command already framed.
+  void AppendCharacterData(const PrinterGlyph& dots);
+
+  // "\e*c" + two numbers of at most 10 digits + "d" "E", then the rest.
+  static constexpr size_t kCapacity =
+      32 + kCharDataCommand.size() + kCharDescriptor.size() + kPrinterGlyphBytes;
+  std::array<char, kCapacity> bytes_{};
+  size_t size_ = 0;
+};
+
+}  // namespace pcl
