@@ -1,0 +1,48 @@
+// Fuzz target: any bytes as a Unicode font file. The parser either refuses
+// them with a message or hands out an index whose every record lies within
+// the bytes and whose lookups find each code point's own record.
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+
+#include "common/font_format/glyph_record.h"
+#include "common/font_format/unicode_font.h"
+
+namespace {
+
+void Check(bool condition) {
+  if (!condition) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  namespace ff = tv::font_format;
+  const std::span<const uint8_t> bytes(data, size);
+  tv::Expected<ff::UnicodeFontIndex> index =
+      ff::UnicodeFontIndex::Parse(bytes, static_cast<int64_t>(size));
+  if (!index) {
+    Check(!index.error().empty());
+    return 0;
+  }
+  Check(ff::HasUnicodeFontMagic(bytes));
+  Check(ff::IsPrinterGlyphSize(index->glyph_size()));
+  const auto& points = index->code_points();
+  Check(points.size() == index->glyph_count() && !points.empty());
+  for (uint32_t k = 0; k < points.size(); ++k) {
+    Check(points[k] <= 0x10FFFF && (points[k] < 0xD800 || points[k] > 0xDFFF));
+    if (k > 0) Check(points[k - 1] < points[k]);
+    Check(index->RecordIndex(points[k]) == k);
+    const int64_t at = index->RecordPosition(k);
+    Check(at >= 0 && at + index->record_bytes() <= static_cast<int64_t>(size));
+    if (k + 1 < points.size() && points[k] + 1 < points[k + 1]) {
+      Check(!index->RecordIndex(points[k] + 1));
+    }
+  }
+  // The prologue a builder would write for the same table starts the file.
+  tv::Expected<std::vector<uint8_t>> prologue =
+      ff::UnicodeFontPrologue(index->glyph_size(), points);
+  Check(prologue.ok() && prologue->size() <= size);
+  for (size_t i = 0; i < prologue->size(); ++i) Check((*prologue)[i] == data[i]);
+  return 0;
+}

@@ -1,0 +1,171 @@
+#include "common/font_format/unicode_font.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "common/font_format/glyph_record.h"
+
+namespace tv::font_format {
+namespace {
+
+uint32_t Le32(const uint8_t* p) {
+  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
+
+void PutLe32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+bool IsScalarValue(char32_t c) { return c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF); }
+
+// Why `c` cannot follow `previous` (at entry `i` of the table); nothing when
+// it can.
+std::optional<Error> CheckTableEntry(uint32_t i, char32_t c, std::optional<char32_t> previous) {
+  if (!IsScalarValue(c)) {
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(c));
+    return Error{"code point " + std::to_string(i) + " (" + text + ") is not a Unicode character"};
+  }
+  if (previous && c <= *previous) {
+    return Error{"the code point table is not in increasing order (" + CodePointName(c) +
+                 " after " + CodePointName(*previous) + ", entry " + std::to_string(i) + ")"};
+  }
+  return std::nullopt;
+}
+
+// Reads exactly `size` bytes at `position`; false on any shortfall.
+bool ReadAt(int fd, int64_t position, uint8_t* out, size_t size) {
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::pread(fd, out + done, size - done, static_cast<off_t>(position + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string CodePointName(char32_t c) {
+  char text[16];
+  std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(c));
+  return text;
+}
+
+bool HasUnicodeFontMagic(std::span<const uint8_t> first_bytes) {
+  return first_bytes.size() >= kUnicodeFontMagic.size() &&
+         std::equal(kUnicodeFontMagic.begin(), kUnicodeFontMagic.end(), first_bytes.begin());
+}
+
+Expected<UnicodeFontHeader> ParseUnicodeFontHeader(std::span<const uint8_t> header,
+                                                   int64_t file_size) {
+  if (!HasUnicodeFontMagic(header)) return Error{"not a Unicode font file (no magic string)"};
+  if (header.size() < static_cast<size_t>(kUnicodeFontHeaderBytes) ||
+      file_size < kUnicodeFontHeaderBytes) {
+    return Error{"the header is cut short (" + std::to_string(file_size) + " bytes)"};
+  }
+  if (header[8] != kUnicodeFontVersion) {
+    return Error{"unknown format version " + std::to_string(header[8]) + " (this program reads " +
+                 std::to_string(kUnicodeFontVersion) + ")"};
+  }
+  UnicodeFontHeader result;
+  result.glyph_size = header[9];
+  if (!IsPrinterGlyphSize(result.glyph_size)) {
+    return Error{"glyph size " + std::to_string(result.glyph_size) + " is not 24 or 48"};
+  }
+  if (header[10] != 0 || header[11] != 0) return Error{"the reserved header bytes are not zero"};
+  result.glyph_count = Le32(&header[12]);
+  if (result.glyph_count == 0) return Error{"the file holds no glyphs"};
+  const int64_t needed =
+      result.RecordsOffset() + int64_t{result.glyph_count} * RecordBytes(result.glyph_size);
+  if (needed > file_size) {
+    return Error{"the header counts " + std::to_string(result.glyph_count) + " glyphs of " +
+                 std::to_string(result.glyph_size) + " x " + std::to_string(result.glyph_size) +
+                 " dots, which need " + std::to_string(needed) + " bytes, but the file has " +
+                 std::to_string(file_size)};
+  }
+  return result;
+}
+
+Expected<UnicodeFontIndex> UnicodeFontIndex::Parse(std::span<const uint8_t> bytes,
+                                                   int64_t file_size) {
+  Expected<UnicodeFontHeader> header = ParseUnicodeFontHeader(bytes, file_size);
+  if (!header) return Error{header.error()};
+  if (static_cast<int64_t>(bytes.size()) < header->RecordsOffset()) {
+    return Error{"the code point table is cut short"};
+  }
+  UnicodeFontIndex index;
+  index.header_ = *header;
+  index.code_points_.reserve(header->glyph_count);
+  std::optional<char32_t> previous;
+  for (uint32_t i = 0; i < header->glyph_count; ++i) {
+    const char32_t c = Le32(&bytes[kUnicodeFontHeaderBytes + int64_t{i} * kCodePointBytes]);
+    if (std::optional<Error> e = CheckTableEntry(i, c, previous)) return *e;
+    index.code_points_.push_back(c);
+    previous = c;
+  }
+  return index;
+}
+
+Expected<UnicodeFontIndex> UnicodeFontIndex::Read(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return Error{std::string("cannot read it: ") + std::strerror(errno)};
+  const int64_t file_size = st.st_size;
+  std::vector<uint8_t> bytes(
+      static_cast<size_t>(std::clamp<int64_t>(file_size, 0, kUnicodeFontHeaderBytes)));
+  if (!ReadAt(fd, 0, bytes.data(), bytes.size())) return Error{"the header cannot be read"};
+  Expected<UnicodeFontHeader> header = ParseUnicodeFontHeader(bytes, file_size);
+  if (!header) return Error{header.error()};
+  // The table fits in the file (checked above), so its size is bounded.
+  bytes.resize(static_cast<size_t>(header->RecordsOffset()));
+  if (!ReadAt(fd, kUnicodeFontHeaderBytes, bytes.data() + kUnicodeFontHeaderBytes,
+              static_cast<size_t>(header->TableBytes()))) {
+    return Error{"the code point table cannot be read"};
+  }
+  return Parse(bytes, file_size);
+}
+
+int UnicodeFontIndex::record_bytes() const { return RecordBytes(header_.glyph_size); }
+
+std::optional<uint32_t> UnicodeFontIndex::RecordIndex(char32_t c) const {
+  auto it = std::lower_bound(code_points_.begin(), code_points_.end(), c);
+  if (it == code_points_.end() || *it != c) return std::nullopt;
+  return static_cast<uint32_t>(it - code_points_.begin());
+}
+
+int64_t UnicodeFontIndex::RecordPosition(uint32_t index) const {
+  return header_.RecordsOffset() + int64_t{index} * record_bytes();
+}
+
+Expected<std::vector<uint8_t>> UnicodeFontPrologue(int glyph_size,
+                                                   std::span<const char32_t> code_points) {
+  if (!IsPrinterGlyphSize(glyph_size)) {
+    return Error{"glyph size " + std::to_string(glyph_size) + " is not 24 or 48"};
+  }
+  if (code_points.empty()) return Error{"a Unicode font file needs at least one glyph"};
+  if (code_points.size() > UINT32_MAX) return Error{"too many glyphs"};
+  std::vector<uint8_t> bytes(
+      static_cast<size_t>(kUnicodeFontHeaderBytes + kCodePointBytes * code_points.size()), 0);
+  std::copy(kUnicodeFontMagic.begin(), kUnicodeFontMagic.end(), bytes.begin());
+  bytes[8] = kUnicodeFontVersion;
+  bytes[9] = static_cast<uint8_t>(glyph_size);
+  PutLe32(&bytes[12], static_cast<uint32_t>(code_points.size()));
+  std::optional<char32_t> previous;
+  for (size_t i = 0; i < code_points.size(); ++i) {
+    if (std::optional<Error> e =
+            CheckTableEntry(static_cast<uint32_t>(i), code_points[i], previous)) {
+      return *e;
+    }
+    PutLe32(&bytes[kUnicodeFontHeaderBytes + kCodePointBytes * i], code_points[i]);
+    previous = code_points[i];
+  }
+  return bytes;
+}
+
+}  // namespace tv::font_format

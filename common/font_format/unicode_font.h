@@ -1,0 +1,97 @@
+// The Unicode font file: Chinese bitmap glyphs keyed by Unicode code point.
+// All numbers are little-endian.
+//
+//   offset   bytes  field
+//   0        8      magic: 0x89 'T' 'V' 'U' 'F' CR LF 0x1A
+//   8        1      version: 1
+//   9        1      glyph size N: 24 or 48 (dots per side)
+//   10       2      reserved: 0
+//   12       4      glyph count G: 1 or more
+//   16       4 G    the code points, strictly increasing, each a Unicode
+//                   scalar value (0..0x10FFFF, no surrogates)
+//   16 + 4 G R G    the glyph records (glyph_record.h, R = N x N / 8 bytes),
+//                   in the order of the code points
+//
+// Anything after the last record is ignored. The magic string cannot be
+// mistaken for the start of a font file in GB2312 order, whose first record
+// is the blank ideographic space, and the size checks below turn any other
+// file away with a reason.
+//
+// The bytes of a file are untrusted: UnicodeFontIndex checks the header and
+// the table once, when they are read, and every index it hands out is then
+// a record that lies wholly within the file.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "common/expected.h"
+
+namespace tv::font_format {
+
+inline constexpr std::array<uint8_t, 8> kUnicodeFontMagic = {0x89, 'T',  'V',  'U',
+                                                             'F',  '\r', '\n', 0x1A};
+inline constexpr uint8_t kUnicodeFontVersion = 1;
+inline constexpr int64_t kUnicodeFontHeaderBytes = 16;
+inline constexpr int64_t kCodePointBytes = 4;
+
+// True when the bytes begin with the magic string: the file is meant to be
+// a Unicode font file, and is one or is damaged.
+bool HasUnicodeFontMagic(std::span<const uint8_t> first_bytes);
+
+// The header's fields, checked against each other and the file's size.
+struct UnicodeFontHeader {
+  int glyph_size = 24;
+  uint32_t glyph_count = 0;
+
+  int64_t TableBytes() const { return int64_t{glyph_count} * kCodePointBytes; }
+  int64_t RecordsOffset() const { return kUnicodeFontHeaderBytes + TableBytes(); }
+};
+
+// Checks the first kUnicodeFontHeaderBytes bytes of a file of `file_size`
+// bytes: the magic string, the version, the glyph size, the reserved bytes,
+// and that the table and the records of that many glyphs fit in the file.
+Expected<UnicodeFontHeader> ParseUnicodeFontHeader(std::span<const uint8_t> header,
+                                                   int64_t file_size);
+
+// The checked header and code point table of a Unicode font file: finds the
+// record of a code point.
+class UnicodeFontIndex {
+ public:
+  // Checks the header and the table at the start of `bytes` (the whole file,
+  // or at least its header and table) for a file of `file_size` bytes.
+  static Expected<UnicodeFontIndex> Parse(std::span<const uint8_t> bytes, int64_t file_size);
+  // Reads the header and the table from an open file and checks them; the
+  // file's size is taken from the descriptor.
+  static Expected<UnicodeFontIndex> Read(int fd);
+
+  int glyph_size() const { return header_.glyph_size; }
+  int record_bytes() const;
+  uint32_t glyph_count() const { return header_.glyph_count; }
+  const std::vector<char32_t>& code_points() const { return code_points_; }
+
+  // The index of the record of `c`, or nothing when the font lacks it.
+  std::optional<uint32_t> RecordIndex(char32_t c) const;
+  // The byte position in the file of record `index` (< glyph_count()).
+  int64_t RecordPosition(uint32_t index) const;
+
+ private:
+  UnicodeFontHeader header_;
+  std::vector<char32_t> code_points_;
+};
+
+// The header and the code point table that begin a Unicode font file of
+// `code_points` (strictly increasing scalar values) at `glyph_size`; the
+// records follow them. Errors: a size other than 24 or 48, no code points,
+// or code points out of order or not Unicode characters.
+Expected<std::vector<uint8_t>> UnicodeFontPrologue(int glyph_size,
+                                                   std::span<const char32_t> code_points);
+
+// "U+4E2D": a code point as people write it.
+std::string CodePointName(char32_t c);
+
+}  // namespace tv::font_format
