@@ -47,7 +47,7 @@
 #include "common/platform/screen.h"
 #include "common/platform/speaker.h"
 #include "common/platform/text_console.h"
-#include "tests/support/pcl_decoder.h"
+#include "tools/pcl2png/pcl_decoder.h"
 #include "tolvane/driver/console.h"
 #include "tolvane/printer/future_uses.h"
 #include "tolvane/printer/slot_cache.h"
@@ -241,7 +241,7 @@ int main(int argc, char** argv) {
               static_cast<unsigned long long>(RunSlotCache(pages, hpsoft, true)),
               static_cast<unsigned long long>(Bound(pages, hpsoft)));
   if (!pcl.empty()) {
-    tvtest::PclDecoder decoder;
+    pcl2png::PclDecoder decoder;
     decoder.Decode(ReadWhole(pcl));
     std::printf("\t%zu\t%d", decoder.pages().size(), decoder.downloads());
   }

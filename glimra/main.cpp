@@ -20,10 +20,13 @@
 #include "common/platform/files.h"
 #include "common/platform/keyboard.h"
 #include "common/platform/program_exit.h"
+#include "common/platform/speaker.h"
 #include "common/text_util.h"
 #include "glimra/browser.h"
 #include "glimra/png_backend.h"
+#if GLIMRA_WINDOW
 #include "glimra/sdl_backend.h"
+#endif
 
 namespace {
 
@@ -57,7 +60,9 @@ class ChosenKeyboard : public platform::Keyboard {
  private:
   platform::Keyboard& Chosen() {
     if (!chosen_) {
+#if GLIMRA_WINDOW
       if (!headless_) chosen_ = glimra::SdlWindow::Open(display_, scale_);
+#endif
       if (!chosen_) {
         std::unique_ptr<platform::Keyboard> keys;
         if (keys_) {
@@ -122,7 +127,13 @@ int main(int argc, char** argv) {
   StdoutConsole console;
   glimra::DisplayModel display(adapter);
   ChosenKeyboard keyboard(display, std::getenv("GLIMRA_HEADLESS"), std::move(keys), scale);
+#if GLIMRA_WINDOW
   glimra::SdlSpeaker speaker;
+#else
+  // Built without the window: the beep is the terminal's bell.
+  std::unique_ptr<platform::Speaker> bell = platform::MakeTerminalSpeaker(1);
+  platform::Speaker& speaker = *bell;
+#endif
   glimra::Browser browser({console, display, keyboard, speaker, [](const std::string& name) {
                              return platform::ResolveExistingPath(name);
                            }});

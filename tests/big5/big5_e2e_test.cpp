@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/pcl_decoder.h"
+#include "tests/support/synthetic_font.h"
 #include "tests/support/test_files.h"
 
 extern char** environ;
@@ -82,13 +82,13 @@ class Big5PrintTest : public ::testing::Test {
 
   // The printed pages as UTF-8 lines, trailing empty lines left out.
   std::vector<std::vector<std::string>> PrintedPages() {
-    tvtest::PclDecoder decoder(
-        [](const tvtest::Glyph48& glyph) { return tvtest::IdentifySyntheticGlyph(glyph, 24, 0); });
+    pcl2png::PclDecoder decoder(
+        [](const pcl2png::Glyph48& glyph) { return tvtest::IdentifySyntheticGlyph(glyph, 24, 0); });
     decoder.Decode(ReadFile(dir_ / "OUT.PRN"));
     EXPECT_TRUE(decoder.errors().empty()) << decoder.errors().front();
     EXPECT_EQ(decoder.pending_line(), "");
     std::vector<std::vector<std::string>> pages;
-    for (const tvtest::DecodedPage& page : decoder.pages()) {
+    for (const pcl2png::DecodedPage& page : decoder.pages()) {
       std::vector<std::string> lines;
       for (const std::string& line : page.lines) lines.push_back(GbToUtf8(line));
       while (!lines.empty() && lines.back().empty()) lines.pop_back();

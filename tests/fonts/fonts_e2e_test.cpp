@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/pcl_decoder.h"
+#include "tools/pcl2png/pcl_decoder.h"
 #include "tests/support/test_files.h"
 
 extern char** environ;
@@ -58,11 +58,11 @@ int RunProgram(const fs::path& dir, const std::vector<std::string>& argv, const 
 }
 
 // The 48 x 48 glyph that the printer gets from a record (24 x 24 doubled).
-tvtest::Glyph48 PrinterGlyph(const std::string& file, int size, uint16_t code) {
+pcl2png::Glyph48 PrinterGlyph(const std::string& file, int size, uint16_t code) {
   const int record = size * size / 8;
   const int index = ((code >> 8) - 0xA1) * 94 + ((code & 0xFF) - 0xA1);
   const std::string bytes = file.substr(static_cast<size_t>(index) * record, record);
-  tvtest::Glyph48 glyph{};
+  pcl2png::Glyph48 glyph{};
   const int scale = 48 / size;
   for (int y = 0; y < 48; ++y) {
     for (int x = 0; x < 48; ++x) {
@@ -167,14 +167,14 @@ TEST_F(SamplesPrint, EachCharacterDownloadedOnceWithItsGlyph) {
     ASSERT_EQ(file.size(), size == 24 ? 588816u : 2355264u);
 
     // Glyph to code, for the glyphs that only one code has.
-    std::map<tvtest::Glyph48, std::vector<uint16_t>> codes_of;
+    std::map<pcl2png::Glyph48, std::vector<uint16_t>> codes_of;
     for (int row = 0xA1; row <= 0xF7; ++row) {
       for (int cell = 0xA1; cell <= 0xFE; ++cell) {
         const uint16_t code = static_cast<uint16_t>(row << 8 | cell);
         codes_of[PrinterGlyph(file, size, code)].push_back(code);
       }
     }
-    auto identify = [&](const tvtest::Glyph48& glyph) -> std::optional<uint16_t> {
+    auto identify = [&](const pcl2png::Glyph48& glyph) -> std::optional<uint16_t> {
       auto it = codes_of.find(glyph);
       if (it == codes_of.end() || it->second.size() != 1) return std::nullopt;
       return it->second[0];
@@ -191,15 +191,15 @@ TEST_F(SamplesPrint, EachCharacterDownloadedOnceWithItsGlyph) {
     for (const Sample& s : samples) {
       SCOPED_TRACE(std::string(s.name) + " " + font);
       const std::string pcl = Print(s.name, font, size, s.options);
-      tvtest::PclDecoder decoder(identify);
+      pcl2png::PclDecoder decoder(identify);
       decoder.Decode(pcl);
       EXPECT_TRUE(decoder.errors().empty()) << decoder.errors().front();
       ASSERT_FALSE(decoder.pages().empty());
 
       std::set<uint16_t> shown;
       std::vector<std::string> printed;
-      for (const tvtest::DecodedPage& page : decoder.pages()) {
-        for (const tvtest::PrintedChinese& c : page.chinese) {
+      for (const pcl2png::DecodedPage& page : decoder.pages()) {
+        for (const pcl2png::PrintedChinese& c : page.chinese) {
           ASSERT_TRUE(c.shown.has_value()) << "a glyph that is no single record of " << font;
           shown.insert(*c.shown);
         }

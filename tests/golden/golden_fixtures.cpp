@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "tests/support/pcl_decoder.h"
+#include "tests/support/synthetic_font.h"
 
 namespace {
 

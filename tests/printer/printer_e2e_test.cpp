@@ -23,7 +23,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/pcl_decoder.h"
+#include "tests/support/synthetic_font.h"
 #include "tests/support/test_files.h"
 
 namespace {
@@ -155,8 +155,8 @@ RunResult RunTolvane(const Scratch& s, const std::vector<std::string>& args, lon
 // The printout decoded: no errors, and every Chinese character shows its
 // own glyph.
 void ExpectSoundPrintout(const std::string& pcl, size_t pages) {
-  tvtest::PclDecoder decoder(
-      [](const tvtest::Glyph48& g) { return tvtest::IdentifySyntheticGlyph(g, 24, 0); });
+  pcl2png::PclDecoder decoder(
+      [](const pcl2png::Glyph48& g) { return tvtest::IdentifySyntheticGlyph(g, 24, 0); });
   decoder.Decode(pcl);
   EXPECT_EQ(decoder.errors(), std::vector<std::string>{});
   ASSERT_EQ(decoder.pages().size(), pages);
@@ -282,15 +282,15 @@ TEST(PrinterEndToEnd, OptionCommandsComeBetweenTheJobs) {
   Scratch s;
   s.Config(kConfig);
   ASSERT_EQ(RunTolvane(s, {"/c3", "JOB", "/c1", "/l9", "/h6", "JOB"}).exit_code, 0);
-  tvtest::PclDecoder decoder;
+  pcl2png::PclDecoder decoder;
   decoder.Decode(ReadFile(s.dir() / "OUT.PRN"));
-  std::vector<tvtest::PclCommand> got;
+  std::vector<pcl2png::PclCommand> got;
   for (const auto& c : decoder.commands()) {
     if (c.parameterized == '&' && (c.group == 'l' || c.group == 'a') && c.letter != 'O') {
       got.push_back(c);
     }
   }
-  const std::vector<tvtest::PclCommand> expected = {
+  const std::vector<pcl2png::PclCommand> expected = {
       {'&', 'a', 'L', "5", 0},    {'&', 'l', 'X', "1", 0}, {'&', 'l', 'C', "10.00", 0},
       {'&', 'l', 'X', "3", 0},    {'&', 'l', 'X', "1", 2}, {'&', 'a', 'L', "9", 2},
       {'&', 'l', 'C', "8.00", 2},

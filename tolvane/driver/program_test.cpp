@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/platform/program_exit.h"
+#include "tests/support/memory_port.h"
 #include "tolvane/driver/driver_test_support.h"
 
 namespace tolvane {

@@ -6,7 +6,8 @@
 #include <random>
 #include <set>
 
-#include "tests/support/pcl_decoder.h"
+#include "tests/support/synthetic_font.h"
+#include "tests/support/memory_port.h"
 #include "tolvane/printer/font_file.h"
 #include "tolvane/printer/future_uses.h"
 #include "tolvane/printer/page_emitter.h"
@@ -292,10 +293,10 @@ TEST(FarthestEviction, SamePagesAsTheQueueOrderAndTheFewestDownloads) {
     const Printout farthest = PrintDocuments(docs, hpsoft, true, font.path());
     if (::testing::Test::HasFailure()) return;
 
-    auto identify = [](const tvtest::Glyph48& g) {
+    auto identify = [](const pcl2png::Glyph48& g) {
       return tvtest::IdentifySyntheticGlyph(g, 24, 0);
     };
-    tvtest::PclDecoder a(identify), b(identify);
+    pcl2png::PclDecoder a(identify), b(identify);
     a.Decode(queue.pcl);
     b.Decode(farthest.pcl);
     ASSERT_EQ(a.errors(), std::vector<std::string>{});

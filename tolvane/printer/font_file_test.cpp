@@ -8,7 +8,7 @@
 
 #include "common/pcl/pcl_formats.h"
 #include "common/platform/program_exit.h"
-#include "tests/support/pcl_decoder.h"
+#include "tests/support/synthetic_font.h"
 #include "tests/support/test_files.h"
 #include "tolvane/printer/printer_test_support.h"
 
@@ -143,7 +143,7 @@ TEST(DownloadGlyph, SendsTheCharacterDownload) {
         EXPECT_EQ(got.substr(0, head.size()), head);
         EXPECT_EQ(got.substr(head.size(), 16),
                   std::string(reinterpret_cast<const char*>(pcl::kCharDescriptor.data()), 16));
-        tvtest::Glyph48 glyph;
+        pcl2png::Glyph48 glyph;
         std::copy(got.end() - 288, got.end(), glyph.begin());
         EXPECT_EQ(tvtest::IdentifySyntheticGlyph(glyph, size, 0), code) << size << skip;
       }

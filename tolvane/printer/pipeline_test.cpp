@@ -7,7 +7,8 @@
 #include <random>
 
 #include "common/platform/program_exit.h"
-#include "tests/support/pcl_decoder.h"
+#include "tests/support/synthetic_font.h"
+#include "tests/support/memory_port.h"
 #include "tolvane/printer/font_file.h"
 #include "tolvane/printer/page_emitter.h"
 #include "tolvane/printer/printer_setup.h"
@@ -113,7 +114,7 @@ class Pipeline {
   // Decodes what the device received and compares it with the pages the
   // reader produced.
   void CheckPrintout() {
-    tvtest::PclDecoder decoder([size = glyph_size_](const tvtest::Glyph48& g) {
+    pcl2png::PclDecoder decoder([size = glyph_size_](const pcl2png::Glyph48& g) {
       return tvtest::IdentifySyntheticGlyph(g, size, 0);
     });
     decoder.Decode(port->received);

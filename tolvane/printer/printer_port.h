@@ -54,40 +54,4 @@ std::unique_ptr<PrinterPort> OpenPrinterPort(std::string_view output_name);
 // or the port is not a number 1..65535.
 bool ParseSocketName(std::string_view name, std::string* host, std::string* port);
 
-// A port in memory, for tests: records every byte taken and can refuse
-// bytes at chosen positions of the stream.
-class MemoryPort : public PrinterPort {
- public:
-  PortWriteResult Write(const uint8_t* data, size_t size) override;
-  bool PrepareRetry() override {
-    ++retries;
-    return true;
-  }
-  int Fd() const override { return -1; }
-  bool Close() override {
-    closed = true;
-    return true;
-  }
-
-  // The byte at stream position `index` (0-based count of bytes taken so
-  // far) is refused once by the next write that reaches it.
-  void FailAt(size_t index) { fail_at.push_back(index); }
-  // Refuse every byte from now on (a printer that is gone).
-  bool refuse_all = false;
-  // Largest number of bytes one write takes (0: no limit); a write that
-  // offers more takes only this many, a short write.
-  size_t max_per_write = 0;
-
-  // A signal interrupts the write that reaches stream position `index`
-  // (once), before that byte is taken.
-  void InterruptAt(size_t index) { interrupt_at.push_back(index); }
-
-  std::string received;
-  std::vector<size_t> fail_at;
-  std::vector<size_t> interrupt_at;
-  int writes = 0;
-  int retries = 0;
-  bool closed = false;
-};
-
 }  // namespace tolvane

@@ -9,6 +9,7 @@
 #include "common/platform/screen.h"
 #include "common/platform/speaker.h"
 #include "common/platform/text_console.h"
+#include "tests/support/memory_port.h"
 #include "tolvane/driver/console.h"
 #include "tolvane/driver/settings.h"
 #include "tolvane/printer/printer_output.h"

@@ -10,7 +10,7 @@
 
 #include "common/pcl/pcl_formats.h"
 #include "common/platform/program_exit.h"
-#include "tests/support/pcl_decoder.h"
+#include "tests/support/synthetic_font.h"
 #include "tests/support/test_files.h"
 #include "tolvane/printer/font_file.h"
 #include "tolvane/printer/printer_test_support.h"
@@ -120,8 +120,8 @@ TEST_F(CacheFixture, FirstPageAndStatusLine) {
 
   // The downloads, decoded: each slot holds its own code's glyph.
   out.printer->Flush();
-  tvtest::PclDecoder decoder(
-      [](const tvtest::Glyph48& g) { return tvtest::IdentifySyntheticGlyph(g, 24, 0); });
+  pcl2png::PclDecoder decoder(
+      [](const pcl2png::Glyph48& g) { return tvtest::IdentifySyntheticGlyph(g, 24, 0); });
   decoder.Decode("\x1b*c1D\x1b)s26W" +
                  std::string(reinterpret_cast<const char*>(pcl::kSoftFontHeader.data()), 26) +
                  out.port->received);

@@ -51,6 +51,6 @@ struct CommandLine {
 };
 
 // Parses the arguments after the program name.
-Expected<CommandLine> ParseCommandLine(const std::vector<std::string>& args);
+tv::Expected<CommandLine> ParseCommandLine(const std::vector<std::string>& args);
 
 }  // namespace mkcclib

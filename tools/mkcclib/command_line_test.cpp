@@ -24,7 +24,7 @@ TEST(ParseCommandLine, BuildOptions) {
       {{"--", "-odd name", "o"}, 24, false, 0, 0},
   };
   for (const Case& c : cases) {
-    Expected<CommandLine> got = ParseCommandLine(c.args);
+    tv::Expected<CommandLine> got = ParseCommandLine(c.args);
     ASSERT_TRUE(got.ok()) << got.error();
     EXPECT_EQ(got->mode, CommandLine::Mode::kBuild);
     EXPECT_EQ(got->build.render.size, c.size);
@@ -33,7 +33,7 @@ TEST(ParseCommandLine, BuildOptions) {
     EXPECT_EQ(got->build.render.face_index, c.face);
     EXPECT_EQ(got->build.output_path, c.args.back() == "1" ? "o" : c.args.back());
   }
-  Expected<CommandLine> odd = ParseCommandLine({"--", "-odd name", "o"});
+  tv::Expected<CommandLine> odd = ParseCommandLine({"--", "-odd name", "o"});
   EXPECT_EQ(odd->build.font_path, "-odd name");
 }
 
@@ -56,7 +56,7 @@ TEST(ParseCommandLine, Errors) {
       {{"--dump", "FILE", "XYZ"}, "code XYZ is neither"},
   };
   for (const Case& c : cases) {
-    Expected<CommandLine> got = ParseCommandLine(c.args);
+    tv::Expected<CommandLine> got = ParseCommandLine(c.args);
     ASSERT_FALSE(got.ok()) << c.message;
     EXPECT_NE(got.error().find(c.message), std::string::npos) << got.error();
   }
@@ -73,10 +73,10 @@ TEST(DumpGlyph, ShowsTheRecordAndTakesTheShapeFromTheFileSize) {
   build.skip_rows = true;
   ASSERT_TRUE(BuildFontFile(build, nullptr).ok());
 
-  Expected<CommandLine> command = ParseCommandLine({"--dump", dir.File("CCLIB.16"), "。", "B9FA"});
+  tv::Expected<CommandLine> command = ParseCommandLine({"--dump", dir.File("CCLIB.16"), "。", "B9FA"});
   ASSERT_TRUE(command.ok()) << command.error();
   ASSERT_EQ(command->dump_codes.size(), 2u);
-  Expected<std::string> stop = DumpGlyph(command->dump, command->dump_codes[0]);
+  tv::Expected<std::string> stop = DumpGlyph(command->dump, command->dump_codes[0]);
   ASSERT_TRUE(stop.ok()) << stop.error();
   const std::string row = "................\n";
   const std::string ring = "..####..........\n";
@@ -85,14 +85,14 @@ TEST(DumpGlyph, ShowsTheRecordAndTakesTheShapeFromTheFileSize) {
                        row + row + row + row + ring + sides + sides + ring + row.substr(0, 16) +
                        "  <- baseline\n" + row + row + row);
   // 国, after the left-out rows: record 24 x 94 - 6 x 94 + 89.
-  Expected<std::string> guo = DumpGlyph(command->dump, command->dump_codes[1]);
+  tv::Expected<std::string> guo = DumpGlyph(command->dump, command->dump_codes[1]);
   ASSERT_TRUE(guo.ok()) << guo.error();
   EXPECT_EQ(guo->substr(0, guo->find('\n')),
             "B9FA 国 row 25 cell 90, record 1781 at byte 56992, 16 x 16");
   EXPECT_EQ(guo->substr(guo->find('\n') + 1, 17), "################\n");
 
   // A row that the file leaves out.
-  Expected<std::string> gap = DumpGlyph(command->dump, GbPosition{0xAA, 0xA1});
+  tv::Expected<std::string> gap = DumpGlyph(command->dump, GbPosition{0xAA, 0xA1});
   ASSERT_FALSE(gap.ok());
   EXPECT_NE(gap.error().find("rows 10..15 are left out"), std::string::npos);
 }

@@ -38,7 +38,7 @@ using ProgressFn = std::function<void(int done, int total)>;
 // The file is written beside the output under a temporary name and renamed
 // to the output only when it is complete; on any error nothing is left
 // behind and an existing output is untouched.
-Expected<BuildReport> BuildFontFile(const BuildOptions& options, const ProgressFn& progress);
+tv::Expected<BuildReport> BuildFontFile(const BuildOptions& options, const ProgressFn& progress);
 
 // The largest header accepted: the driver keeps it as a 32-bit signed number.
 inline constexpr int64_t kMaxHeader = 0x7FFFFFFF;

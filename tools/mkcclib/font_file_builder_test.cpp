@@ -56,7 +56,7 @@ TEST(BuildFontFile, SizeRowsAndHeaderGiveTheFileAndEachCharacterItsRecord) {
     BuildOptions options = Options(dir.File("font.bdf"), dir.File("OUT"), c.size);
     options.skip_rows = c.skip;
     options.header = c.header;
-    Expected<BuildReport> report = BuildFontFile(options, nullptr);
+    tv::Expected<BuildReport> report = BuildFontFile(options, nullptr);
     ASSERT_TRUE(report.ok()) << report.error();
     EXPECT_EQ(report->bytes, c.bytes);
     EXPECT_EQ(report->assigned, font_format::kAssignedCharacters);  // rows 10..15 hold none
@@ -94,7 +94,7 @@ TEST(BuildFontFile, GlyphsKeepTheFontsPlaceAndStayWhole) {
       SCOPED_TRACE(::testing::Message() << n << (gb_encoding ? " GB2312.1980" : " Unicode"));
       TempDir dir;
       dir.Write("font.bdf", TestBdf(n, gb_encoding));
-      Expected<BuildReport> report =
+      tv::Expected<BuildReport> report =
           BuildFontFile(Options(dir.File("font.bdf"), dir.File("OUT"), n), nullptr);
       ASSERT_TRUE(report.ok()) << report.error();
       const std::string file = ReadFile(dir.File("OUT"));
@@ -171,7 +171,7 @@ TEST(BuildFontFile, ErrorsSayWhatAndLeaveNoFile) {
     BuildOptions options = Options(dir.File(c.font), dir.File(c.out), c.size);
     options.render.face_index = c.face;
     options.header = c.header;
-    Expected<BuildReport> report = BuildFontFile(options, nullptr);
+    tv::Expected<BuildReport> report = BuildFontFile(options, nullptr);
     ASSERT_FALSE(report.ok());
     EXPECT_NE(report.error().find(c.message), std::string::npos) << report.error();
     EXPECT_EQ(dir.List(), (std::vector<std::string>{"font.bdf", "sub", "text.txt"}));
@@ -190,7 +190,7 @@ TEST(BuildFontFile, FailedWriteRemovesThePartFileAndKeepsTheOldOutput) {
   limit.rlim_cur = 100000;
   auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
-  Expected<BuildReport> report =
+  tv::Expected<BuildReport> report =
       BuildFontFile(Options(dir.File("font.bdf"), dir.File("OUT"), 24), nullptr);
   ::setrlimit(RLIMIT_FSIZE, &old_limit);
   std::signal(SIGXFSZ, old_handler);
@@ -206,7 +206,7 @@ TEST(BuildFontFile, ArphicSongOutlinesFillTheSquareUnclipped) {
   for (int n : {24, 48}) {
     SCOPED_TRACE(n);
     TempDir dir;
-    Expected<BuildReport> report = BuildFontFile(Options(kArphicSong, dir.File("OUT"), n), nullptr);
+    tv::Expected<BuildReport> report = BuildFontFile(Options(kArphicSong, dir.File("OUT"), n), nullptr);
     ASSERT_TRUE(report.ok()) << report.error();
     EXPECT_EQ(report->drawn, font_format::kAssignedCharacters);
     EXPECT_EQ(report->cut, 0);
@@ -249,14 +249,14 @@ TEST(BuildFontFile, FaceOfACollection) {
   dir.Write("two.ttc", testing::MakeCollection(ReadFile(kArphicSong), 2));
   BuildOptions options = Options(dir.File("two.ttc"), dir.File("OUT1"), 24);
   options.render.face_index = 1;
-  Expected<BuildReport> second = BuildFontFile(options, nullptr);
+  tv::Expected<BuildReport> second = BuildFontFile(options, nullptr);
   ASSERT_TRUE(second.ok()) << second.error();
   EXPECT_EQ(second->drawn, font_format::kAssignedCharacters);
   ASSERT_TRUE(BuildFontFile(Options(kArphicSong, dir.File("OUT"), 24), nullptr).ok());
   EXPECT_EQ(ReadFile(dir.File("OUT1")), ReadFile(dir.File("OUT")));
 
   options.render.face_index = 2;
-  Expected<BuildReport> third = BuildFontFile(options, nullptr);
+  tv::Expected<BuildReport> third = BuildFontFile(options, nullptr);
   ASSERT_FALSE(third.ok());
   EXPECT_NE(
       third.error().find("face 2 is out of range: " + dir.File("two.ttc") + " has 2 faces (0..1)"),
@@ -267,7 +267,7 @@ TEST(BuildFontFile, FaceOfACollection) {
 TEST(BuildFontFile, WenQuanYiUsesItsBitmapsAt16) {
   if (::access(kWenQuanYi16, R_OK) != 0) GTEST_SKIP() << kWenQuanYi16 << " is not installed";
   TempDir dir;
-  Expected<BuildReport> report = BuildFontFile(Options(kWenQuanYi16, dir.File("OUT"), 16), nullptr);
+  tv::Expected<BuildReport> report = BuildFontFile(Options(kWenQuanYi16, dir.File("OUT"), 16), nullptr);
   ASSERT_TRUE(report.ok()) << report.error();
   EXPECT_EQ(report->drawn, font_format::kAssignedCharacters);
   EXPECT_NE(report->font_description.find("bitmaps of 16 dots"), std::string::npos);

@@ -46,10 +46,10 @@ class Converter {
 
 }  // namespace
 
-Expected<GbUnicodeTable> GbUnicodeTable::Build() {
+tv::Expected<GbUnicodeTable> GbUnicodeTable::Build() {
   Converter to_unicode("UTF-32BE", "GB2312");
   if (!to_unicode.ok()) {
-    return Error{"the C library has no GB2312 converter (iconv)"};
+    return tv::Error{"the C library has no GB2312 converter (iconv)"};
   }
   GbUnicodeTable result;
   for (int row = 1; row <= font_format::kRowsInFile; ++row) {

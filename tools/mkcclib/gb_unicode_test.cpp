@@ -8,7 +8,7 @@ namespace mkcclib {
 namespace {
 
 TEST(GbUnicodeTable, HoldsTheAssignedCharactersOfRows1To87) {
-  Expected<GbUnicodeTable> table = GbUnicodeTable::Build();
+  tv::Expected<GbUnicodeTable> table = GbUnicodeTable::Build();
   ASSERT_TRUE(table.ok()) << table.error();
   EXPECT_EQ(table->AssignedCount(), font_format::kAssignedCharacters);
   EXPECT_EQ(table->At(1, 1), U'\u3000');    // ideographic space

@@ -43,7 +43,7 @@ class GlyphRenderer {
   // missing or unreadable, is no font, has no such face, has no character
   // map to find GB2312 characters by, or is a bitmap font without bitmaps of
   // the size.
-  static Expected<std::unique_ptr<GlyphRenderer>> Open(const std::string& path,
+  static tv::Expected<std::unique_ptr<GlyphRenderer>> Open(const std::string& path,
                                                        const RenderOptions& options);
   ~GlyphRenderer();
   GlyphRenderer(const GlyphRenderer&) = delete;

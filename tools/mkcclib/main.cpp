@@ -21,7 +21,7 @@ int RunBuild(const mkcclib::CommandLine& command) {
       std::fflush(stderr);
     };
   }
-  mkcclib::Expected<mkcclib::BuildReport> report = mkcclib::BuildFontFile(command.build, progress);
+  tv::Expected<mkcclib::BuildReport> report = mkcclib::BuildFontFile(command.build, progress);
   if (!report) {
     if (show_progress) std::fputs("\r\033[K", stderr);
     std::fprintf(stderr, "mkcclib: %s\n", report.error().c_str());
@@ -62,7 +62,7 @@ int RunBuild(const mkcclib::CommandLine& command) {
 int RunDump(const mkcclib::CommandLine& command) {
   int status = 0;
   for (const mkcclib::GbPosition& code : command.dump_codes) {
-    mkcclib::Expected<std::string> text = mkcclib::DumpGlyph(command.dump, code);
+    tv::Expected<std::string> text = mkcclib::DumpGlyph(command.dump, code);
     if (!text) {
       std::fprintf(stderr, "mkcclib: %s\n", text.error().c_str());
       status = 1;
@@ -77,7 +77,7 @@ int RunDump(const mkcclib::CommandLine& command) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  mkcclib::Expected<mkcclib::CommandLine> command = mkcclib::ParseCommandLine(args);
+  tv::Expected<mkcclib::CommandLine> command = mkcclib::ParseCommandLine(args);
   if (!command) {
     std::fprintf(stderr, "mkcclib: %s\nTry 'mkcclib --help'.\n", command.error().c_str());
     return 2;

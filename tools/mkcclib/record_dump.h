@@ -24,6 +24,6 @@ struct DumpOptions {
 
 // A heading ("D6D0 中 row 54 cell 48, record 5029 at byte 362088, 24 x 24") and the
 // picture of the record of `code` in the file.
-Expected<std::string> DumpGlyph(const DumpOptions& options, GbPosition code);
+tv::Expected<std::string> DumpGlyph(const DumpOptions& options, GbPosition code);
 
 }  // namespace mkcclib

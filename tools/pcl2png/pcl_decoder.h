@@ -1,7 +1,6 @@
-// A decoder of the PCL that the print driver sends, for tests: it plays the
-// printer. It follows the set-up, the soft-font headers and character
-// downloads, the ASCII font macro, the font selections, the cursor and line
-// commands, and rebuilds every page as lines of text (ASCII bytes, and for
+// A decoder of the PCL that the print driver sends: it plays the printer.
+// It follows the set-up, the soft-font headers and character downloads, the
+// ASCII font macro, the font selections, the cursor and line commands, and rebuilds every page as lines of text (ASCII bytes, and for
 // each Chinese character the GbCode its glyph shows), together with the
 // 48 x 48 bitmap the printer would draw for each Chinese character. What it
 // cannot follow, or what a printer would not accept, is listed in errors().
@@ -16,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tvtest {
+namespace pcl2png {
 
 using Glyph48 = std::array<uint8_t, 288>;
 
@@ -129,16 +128,4 @@ class PclDecoder {
   bool wrap_ = false;
 };
 
-// Synthetic Chinese font files whose every glyph draws its own code: the
-// record of (row byte r, cell byte c) starts with r, c and `tag`, and the
-// rest is a pattern of r, c and the byte's place.
-std::string SyntheticFontRecord(uint16_t code, int glyph_size, uint8_t tag);
-// A whole file: `header` bytes of header, then the records of rows 1..87
-// (with `skip`, rows 10..15 left out).
-std::string SyntheticFontFile(int glyph_size, bool skip, int header = 0, uint8_t tag = 0);
-// The code a printed 48 x 48 glyph shows, when it is exactly the record of
-// that code from a synthetic font of this glyph size and tag (24 x 24
-// records doubled dot by dot).
-std::optional<uint16_t> IdentifySyntheticGlyph(const Glyph48& glyph, int glyph_size, uint8_t tag);
-
-}  // namespace tvtest
+}  // namespace pcl2png

@@ -1,12 +1,12 @@
 // The preview must put each dot where the printer would, or a look at it
 // tells nothing about the real pages.
-#include "tests/support/pcl_preview.h"
+#include "tools/pcl2png/pcl_preview.h"
 
 #include <gtest/gtest.h>
 
 #include "common/pcl/pcl_formats.h"
 
-namespace tvtest {
+namespace pcl2png {
 namespace {
 
 // The driver's set-up: margin at column 5 of 30 dots (150 dots), the ASCII
@@ -115,4 +115,4 @@ TEST(PclPreview, TextWrapsAtTheEdgeOfThePage) {
 }
 
 }  // namespace
-}  // namespace tvtest
+}  // namespace pcl2png

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/pcl_decoder.h"
+#include "tools/pcl2png/pcl_decoder.h"
 
-namespace tvtest {
+namespace pcl2png {
 
 // 8-bit grey picture, 0 black, 255 white, rows from the top.
 struct GreyImage {
@@ -50,4 +50,4 @@ GreyImage ScaleDown(const GreyImage& image, int factor);
 // Writes a grey PNG; false with a message in *error when it cannot.
 bool WriteGreyPng(const GreyImage& image, const std::string& path, std::string* error);
 
-}  // namespace tvtest
+}  // namespace pcl2png

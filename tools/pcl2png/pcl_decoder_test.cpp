@@ -1,13 +1,17 @@
 // The decoder must refuse what a printer would not print right, or the
 // tests built on it would pass on broken output.
-#include "tests/support/pcl_decoder.h"
+#include "tools/pcl2png/pcl_decoder.h"
 
 #include <gtest/gtest.h>
 
 #include "common/pcl/pcl_formats.h"
+#include "tests/support/synthetic_font.h"
 
-namespace tvtest {
+namespace pcl2png {
 namespace {
+
+using tvtest::IdentifySyntheticGlyph;
+using tvtest::SyntheticFontRecord;
 
 std::string Header() {
   return std::string(reinterpret_cast<const char*>(pcl::kSoftFontHeader.data()), 26);
@@ -60,17 +64,5 @@ TEST(PclDecoder, FlagsWhatAPrinterWouldGetWrong) {
   }
 }
 
-TEST(SyntheticGlyph, OnlyTheExactRecordIsRecognised) {
-  Glyph48 glyph{};
-  const std::string record = SyntheticFontRecord(0xC4E3, 48, 5);
-  std::copy(record.begin(), record.end(), glyph.begin());
-  EXPECT_EQ(IdentifySyntheticGlyph(glyph, 48, 5), 0xC4E3);
-  EXPECT_EQ(IdentifySyntheticGlyph(glyph, 48, 0), std::nullopt);  // another font
-  glyph[200] ^= 0x10;
-  EXPECT_EQ(IdentifySyntheticGlyph(glyph, 48, 5), std::nullopt);
-  EXPECT_EQ(SyntheticFontFile(24, false).size(), 588816u);
-  EXPECT_EQ(SyntheticFontFile(48, true, 10).size(), 10u + 2192832u);
-}
-
 }  // namespace
-}  // namespace tvtest
+}  // namespace pcl2png

@@ -1,4 +1,4 @@
-#include "tests/support/pcl_preview.h"
+#include "tools/pcl2png/pcl_preview.h"
 
 #include <png.h>
 
@@ -7,7 +7,7 @@
 #include "common/pcl/pcl_formats.h"
 #include "glimra/cell_font.h"
 
-namespace tvtest {
+namespace pcl2png {
 namespace {
 
 // The stand-in ASCII font: 8 x 16 cells drawn 3 dots wide and 2.5 dots
@@ -132,4 +132,4 @@ bool WriteGreyPng(const GreyImage& image, const std::string& path, std::string* 
   return true;
 }
 
-}  // namespace tvtest
+}  // namespace pcl2png
