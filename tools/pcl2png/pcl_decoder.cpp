@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 
+#include "common/pcl/glyph_compression.h"
 #include "common/pcl/pcl_formats.h"
 
 namespace pcl2png {
@@ -194,10 +196,30 @@ void PclDecoder::Execute(const PclCommand& cmd, std::string_view s, size_t* i, i
   } else if (p == '(' && g == 's' && l == 'W') {
     auto data = take_data(static_cast<size_t>(v));
     if (!data) return;
-    if (data->size() != 16 + 288 ||
-        std::memcmp(data->data(), pcl::kCharDescriptor.data(), pcl::kCharDescriptor.size()) != 0) {
+    // The descriptor of a 48 x 48 character, of class 1 (the bitmap) or 2
+    // (compressed rows).
+    const auto& descriptor = pcl::kCharDescriptor;
+    const uint8_t char_class = data->size() > 3 ? static_cast<uint8_t>((*data)[3]) : 0;
+    if (data->size() < descriptor.size() || std::memcmp(data->data(), descriptor.data(), 3) != 0 ||
+        std::memcmp(data->data() + 4, descriptor.data() + 4, descriptor.size() - 4) != 0 ||
+        (char_class == pcl::kUncompressedClass && data->size() != descriptor.size() + 288) ||
+        (char_class != pcl::kUncompressedClass && char_class != pcl::kCompressedClass)) {
       Error("unexpected character descriptor");
       return;
+    }
+    const auto dots = std::span(reinterpret_cast<const uint8_t*>(data->data()), data->size())
+                          .subspan(descriptor.size());
+    Glyph48 glyph;
+    if (char_class == pcl::kCompressedClass) {
+      const auto rows = pcl::ExpandRows(dots, 48, 48);
+      if (!rows) {
+        Error("compressed character data that are not 48 rows of 48 dots");
+        return;
+      }
+      std::memcpy(glyph.data(), rows->data(), glyph.size());
+      ++compressed_downloads_;
+    } else {
+      std::memcpy(glyph.data(), dots.data(), glyph.size());
     }
     auto font = fonts_.find(font_id_);
     if (font == fonts_.end()) {
@@ -205,8 +227,6 @@ void PclDecoder::Execute(const PclCommand& cmd, std::string_view s, size_t* i, i
       return;
     }
     if (char_code_ < 33 || char_code_ > 126) Error("character code outside 33..126");
-    Glyph48 glyph;
-    std::memcpy(glyph.data(), data->data() + 16, glyph.size());
     font->second.glyphs[char_code_] = glyph;
     ++downloads_;
   } else if (p == '*' && g == 'p' && l == 'Y') {

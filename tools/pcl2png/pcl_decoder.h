@@ -2,7 +2,8 @@
 // It follows the set-up, the soft-font headers and character downloads, the
 // ASCII font macro, the font selections, the cursor and line commands, and rebuilds every page as lines of text (ASCII bytes, and for
 // each Chinese character the GbCode its glyph shows), together with the
-// 48 x 48 bitmap the printer would draw for each Chinese character. What it
+// 48 x 48 bitmap the printer would draw for each Chinese character (sent
+// as a bitmap or as compressed rows). What it
 // cannot follow, or what a printer would not accept, is listed in errors().
 #pragma once
 
@@ -76,6 +77,8 @@ class PclDecoder {
   // Soft fonts created by headers; and the glyph downloads seen.
   int soft_fonts() const { return static_cast<int>(fonts_.size()); }
   int downloads() const { return downloads_; }
+  // Of those, the ones sent as compressed rows (class 2).
+  int compressed_downloads() const { return compressed_downloads_; }
   int resets() const { return resets_; }
   char ascii_typeface() const { return ascii_typeface_; }
   // Text after the last form feed (should be empty at the end of a job).
@@ -110,6 +113,7 @@ class PclDecoder {
   int char_code_ = 0;
   int macro_id_ = 0;
   int downloads_ = 0;
+  int compressed_downloads_ = 0;
   int resets_ = 0;
   Primary primary_ = Primary::kNone;
   int primary_soft_ = 0;

@@ -1,0 +1,205 @@
+// Compressed glyph downloads print the same pages: jobs printed by the
+// built tolvane with and without compression are drawn by an independent
+// PCL interpreter (gpcl6) into 1-bit page images, which must be identical
+// dot for dot. Skipped when the interpreter is not there.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "common/pcl/glyph_compression.h"
+#include "tools/pcl2png/pcl_decoder.h"
+#include "tests/support/test_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tvtest::ReadFile;
+using tvtest::WriteFile;
+
+// A font file whose glyphs are strokes and boxes drawn from a seed of the
+// code, as real glyphs are mostly runs of black and white; every seventh is
+// noise, which no compression makes smaller.
+std::string ShapesFont(int glyph_size) {
+  const int row_bytes = glyph_size / 8;
+  const size_t record = static_cast<size_t>(row_bytes * glyph_size);
+  std::string file;
+  file.reserve(record * 8178);
+  for (int index = 0; index < 8178; ++index) {
+    std::mt19937 rng(static_cast<unsigned>(index));
+    std::vector<uint8_t> dots(record, 0);
+    auto set = [&](int x, int y) {
+      if (x >= 0 && x < glyph_size && y >= 0 && y < glyph_size)
+        dots[static_cast<size_t>(y * row_bytes + x / 8)] |= static_cast<uint8_t>(0x80 >> (x % 8));
+    };
+    if (index % 7 == 3) {
+      for (auto& b : dots) b = static_cast<uint8_t>(rng());
+    } else {
+      const int strokes = 2 + static_cast<int>(rng() % 6);
+      for (int s = 0; s < strokes; ++s) {
+        const int x0 = static_cast<int>(rng() % glyph_size), y0 = static_cast<int>(rng() % glyph_size);
+        const int len = 3 + static_cast<int>(rng() % glyph_size);
+        const int thick = 1 + static_cast<int>(rng() % (glyph_size / 12));
+        const int kind = static_cast<int>(rng() % 3);
+        for (int t = 0; t < len; ++t) {
+          for (int k = 0; k < thick; ++k) {
+            if (kind == 0) set(x0 + t, y0 + k);       // across
+            if (kind == 1) set(x0 + k, y0 + t);       // down
+            if (kind == 2) set(x0 + t + k, y0 + t);   // slanted
+          }
+        }
+      }
+    }
+    file.append(reinterpret_cast<const char*>(dots.data()), dots.size());
+  }
+  return file;
+}
+
+// Random GB text: level-1 characters with a skew toward the first ones,
+// ASCII words, line ends, now and then a byte pair outside GB2312, an HZ
+// escape, a form feed.
+std::string RandomDocument(unsigned seed, size_t bytes) {
+  std::mt19937 rng(seed);
+  std::string text;
+  while (text.size() < bytes) {
+    const unsigned pick = rng() % 100;
+    if (pick < 70) {
+      const unsigned n = std::min(3755u, 1 + static_cast<unsigned>(std::exponential_distribution<>(
+                                                 0.004)(rng)));
+      text += static_cast<char>(0xB0 + (n - 1) / 94);
+      text += static_cast<char>(0xA1 + (n - 1) % 94);
+    } else if (pick < 85) {
+      text += "word ";
+    } else if (pick < 95) {
+      text += "\r\n";
+    } else if (pick < 97) {
+      text += static_cast<char>(0x80 + rng() % 0x80);
+      text += static_cast<char>(rng() % 0x100);
+    } else if (pick < 99) {
+      text += "~{0#5B~}";
+    } else {
+      text += "\f";
+    }
+  }
+  return text;
+}
+
+// The class-1 character downloads of a stream, sent as the encoder sends
+// them instead.
+std::string CompressDownloads(const std::string& stream) {
+  static const std::string kCommand = "\x1b(s304W";
+  std::string out;
+  size_t at = 0;
+  for (size_t hit = stream.find(kCommand); hit != std::string::npos;
+       hit = stream.find(kCommand, at)) {
+    out.append(stream, at, hit - at);
+    const auto* descriptor = reinterpret_cast<const uint8_t*>(stream.data()) + hit + kCommand.size();
+    std::vector<uint8_t> scratch(288);
+    const auto data = pcl::SmallerCharacterData(std::span(descriptor + 16, 288), 48, scratch);
+    std::string framed(reinterpret_cast<const char*>(descriptor), 16);
+    framed[3] = static_cast<char>(data.char_class);
+    framed.append(reinterpret_cast<const char*>(data.bytes.data()), data.bytes.size());
+    out += "\x1b(s" + std::to_string(framed.size()) + "W" + framed;
+    at = hit + kCommand.size() + 304;
+  }
+  out.append(stream, at, std::string::npos);
+  return out;
+}
+
+// The pages gpcl6 draws of a PCL file, as PBM images.
+std::vector<std::string> Render(const fs::path& pcl, const fs::path& dir) {
+  fs::create_directories(dir);
+  const std::string command = std::string("'") + GPCL6 +
+                              "' -dNOPAUSE -dBATCH -dQUIET -sDEVICE=pbmraw -r300 '-sOutputFile=" +
+                              (dir / "page-%03d.pbm").string() + "' '" + pcl.string() +
+                              "' >/dev/null 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  std::vector<std::string> pages;
+  for (int n = 1;; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "page-%03d.pbm", n);
+    if (!fs::exists(dir / name)) return pages;
+    pages.push_back(ReadFile(dir / name));
+  }
+}
+
+// A page with at least one black dot: the header line, then the dots.
+bool Inked(const std::string& pbm) {
+  size_t at = 0;
+  for (int fields = 0; fields < 3; ++fields) at = pbm.find_first_of(" \n", at) + 1;
+  return pbm.find_first_not_of('\0', at) != std::string::npos;
+}
+
+struct Job {
+  std::string name;
+  std::string text;
+  std::string config;  // lines added to TOLVANE.CFG
+  std::string options;
+};
+
+class RenderCheck : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (access(GPCL6, X_OK) != 0) GTEST_SKIP() << "no PCL interpreter at " << GPCL6;
+  }
+
+  // Prints `job` and checks both forms draw the same pages.
+  void Check(const Job& job, const std::string& font, int glyph_size) {
+    SCOPED_TRACE(job.name);
+    const fs::path dir = scratch_.path() + "/" + job.name;
+    fs::create_directories(dir);
+    WriteFile(dir / "FONT.BIN", font);
+    WriteFile(dir / "JOB.TXT", job.text);
+    WriteFile(dir / "TOLVANE.CFG", "OUTPUT=PLAIN.PCL\nGLIMRA=FONT.BIN\nHZSIZE=" +
+                                       std::to_string(glyph_size) + "\n" + job.config);
+    const std::string run = "cd '" + dir.string() + "' && '" + TOLVANE_BIN + "' " + job.options +
+                            " JOB.TXT </dev/null >console.txt 2>&1";
+    ASSERT_EQ(std::system(run.c_str()), 0) << ReadFile(dir / "console.txt");
+    const std::string plain = ReadFile(dir / "PLAIN.PCL");
+    WriteFile(dir / "PACKED.PCL", CompressDownloads(plain));
+
+    pcl2png::PclDecoder decoded;
+    decoded.Decode(ReadFile(dir / "PACKED.PCL"));
+    EXPECT_EQ(decoded.errors(), std::vector<std::string>{});
+    ASSERT_GT(decoded.downloads(), 0);
+    EXPECT_GT(decoded.compressed_downloads(), 0);
+
+    const auto want = Render(dir / "PLAIN.PCL", dir / "plain");
+    const auto got = Render(dir / "PACKED.PCL", dir / "packed");
+    ASSERT_EQ(got.size(), want.size());
+    ASSERT_FALSE(want.empty());
+    for (size_t p = 0; p < want.size(); ++p) {
+      EXPECT_TRUE(Inked(want[p])) << "page " << p + 1;
+      EXPECT_TRUE(got[p] == want[p]) << "page " << p + 1 << " differs";
+    }
+  }
+
+  tvtest::ScratchDir scratch_{"tv_render"};
+};
+
+TEST_F(RenderCheck, SamplesPrintTheSamePagesCompressed) {
+  const std::string font = ShapesFont(24);
+  const fs::path samples = fs::path(SOURCE_DIR) / "samples";
+  Check({"gb", ReadFile(samples / "gb-sample.gb"), "", ""}, font, 24);
+  Check({"hz", ReadFile(samples / "hz-sample.hz"), "", ""}, font, 24);
+  Check({"big5", ReadFile(samples / "big5-sample.b5"), "", "/5+"}, font, 24);
+}
+
+// A long skewed text that keeps one soft font's slots turning over, and
+// random documents, with 24 x 24 glyphs doubled and with 48 x 48 ones.
+TEST_F(RenderCheck, LongAndRandomDocumentsPrintTheSamePagesCompressed) {
+  const std::string font24 = ShapesFont(24);
+  Check({"bench", RandomDocument(1, 12000), "HPSOFT=1\nEVICTION=FARTHEST\n", ""}, font24, 24);
+  for (unsigned seed = 2; seed < 5; ++seed) {
+    Check({"random" + std::to_string(seed), RandomDocument(seed, 3000), "HPSOFT=2\n", ""}, font24,
+          24);
+  }
+  Check({"large", RandomDocument(9, 4000), "", ""}, ShapesFont(48), 48);
+}
+
+}  // namespace
