@@ -12,6 +12,7 @@
 #include <string>
 
 #include "common/pcl/pcl_formats.h"
+#include "tests/support/test_files.h"
 #include "gtest/gtest.h"
 
 namespace devctl {
@@ -50,14 +51,12 @@ TEST(DevicePathForTest, MapsDosNamesAndPassesOthers) {
 
 class TempFile {
  public:
-  TempFile() {
-    char name[] = "/tmp/devctl_test_XXXXXX";
-    fd_ = mkstemp(name);
-    path_ = name;
+  TempFile() : path_(dir_.File("out")) {
+    fd_ = open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    if (fd_ < 0) std::abort();
   }
   ~TempFile() {
     if (fd_ >= 0) close(fd_);
-    unlink(path_.c_str());
   }
   int fd() const { return fd_; }
   std::string Contents() const {
@@ -67,6 +66,7 @@ class TempFile {
 
  private:
   int fd_ = -1;
+  tvtest::ScratchDir dir_{"devctl_test"};
   std::string path_;
 };
 

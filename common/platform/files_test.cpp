@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/support/test_files.h"
+
 namespace platform {
 namespace {
 
@@ -49,15 +51,10 @@ TEST(DosWildcardTest, MatchesAsDosDoes) {
 
 class FilesTest : public testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/tv_files_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
   void Touch(const std::string& name) { std::ofstream(dir_ + "/" + name) << "x"; }
 
-  std::string dir_;
+  tvtest::ScratchDir scratch_{"tv_files"};
+  std::string dir_ = scratch_.path();
 };
 
 TEST_F(FilesTest, FindFilesListsMatchingRegularVisibleFilesSorted) {

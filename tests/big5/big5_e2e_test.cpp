@@ -4,9 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <iconv.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -14,10 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/program_run.h"
 #include "tests/support/synthetic_font.h"
 #include "tests/support/test_files.h"
-
-extern char** environ;
 
 namespace {
 
@@ -44,41 +41,20 @@ std::string GbToUtf8(const std::string& gb) {
 
 // Runs the program in `dir` without a terminal; returns its exit code.
 int RunTolvane(const fs::path& dir, const std::vector<std::string>& args) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  const std::string log = (dir / "console.log").string();
-  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
-  std::vector<std::string> text = {TOLVANE_BIN};
-  text.insert(text.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& a : text) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  const int spawned = posix_spawn(&pid, TOLVANE_BIN, &actions, &attr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attr);
-  if (spawned != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  tvtest::RunOptions options;
+  options.dir = dir.string();
+  options.stdout_file = (dir / "console.log").string();
+  options.merge_stderr = true;
+  return tvtest::RunProgram(TOLVANE_BIN, args, options);
 }
 
 class Big5PrintTest : public ::testing::Test {
  protected:
-  Big5PrintTest() {
-    std::string pattern = (fs::temp_directory_path() / "tvbig5-XXXXXX").string();
-    dir_ = mkdtemp(pattern.data());
+  Big5PrintTest() : dir_(scratch_.path()) {
     WriteFile(dir_ / "CCLIB.24", tvtest::SyntheticFontFile(24, false));
     WriteFile(dir_ / "TOLVANE.CFG", "OUTPUT=out.prn\n");
     fs::copy_file(SAMPLE_FILE, dir_ / "SAMPLE.B5");
   }
-  ~Big5PrintTest() override { fs::remove_all(dir_); }
 
   // The printed pages as UTF-8 lines, trailing empty lines left out.
   std::vector<std::vector<std::string>> PrintedPages() {
@@ -97,6 +73,7 @@ class Big5PrintTest : public ::testing::Test {
     return pages;
   }
 
+  tvtest::ScratchDir scratch_{"tvbig5"};
   fs::path dir_;
 };
 

@@ -3,10 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
-#include <stdlib.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -16,9 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/program_run.h"
 #include "tests/support/test_files.h"
-
-extern char** environ;
 
 namespace {
 
@@ -53,85 +49,30 @@ std::string DefaultSetup() {
   return setup;
 }
 
-// One run of the program, started in `dir` with standard input from a pipe
-// and standard output and error to files beside the directory.
-class Tolvane {
+// One run of the program in `dir`, standard input from a pipe, in a
+// session of its own: no controlling terminal, so keys read as ESC.
+class Tolvane : public tvtest::ProgramRun {
  public:
   Tolvane(const fs::path& dir, const std::vector<std::string>& args,
           const std::vector<std::string>& extra_env = {})
-      : out_(dir.string() + ".stdout"), err_(dir.string() + ".stderr") {
-    int in[2];
-    EXPECT_EQ(pipe(in), 0);
-    stdin_ = in[1];
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    posix_spawn_file_actions_addclose(&actions, in[1]);
-    posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-    // A session of its own: no controlling terminal, so keys read as ESC.
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
-
-    std::vector<std::string> argv_text = {TOLVANE_BIN};
-    argv_text.insert(argv_text.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : argv_text) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> env_text;
-    for (char** e = environ; *e != nullptr; ++e) env_text.emplace_back(*e);
-    env_text.insert(env_text.end(), extra_env.begin(), extra_env.end());
-    std::vector<char*> env;
-    for (std::string& e : env_text) env.push_back(e.data());
-    env.push_back(nullptr);
-
-    EXPECT_EQ(posix_spawn(&pid_, TOLVANE_BIN, &actions, &attr, argv.data(), env.data()), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
-    close(in[0]);
-  }
-
-  void Feed(const std::string& bytes) {
-    EXPECT_EQ(write(stdin_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  }
-  void CloseStdin() {
-    if (stdin_ >= 0) close(stdin_);
-    stdin_ = -1;
-  }
-  void Signal(int sig) { kill(pid_, sig); }
-
-  // Waits for the end; returns the exit code (-1 for a signal).
-  int Wait() {
-    CloseStdin();
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    out = ReadFile(out_);
-    err = ReadFile(err_);
-    fs::remove(out_);
-    fs::remove(err_);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
-  std::string out, err;
+      : ProgramRun(TOLVANE_BIN, args, Options(dir, extra_env)) {}
 
  private:
-  std::string out_, err_;
-  pid_t pid_ = -1;
-  int stdin_ = -1;
+  static tvtest::RunOptions Options(const fs::path& dir, const std::vector<std::string>& env) {
+    tvtest::RunOptions options;
+    options.dir = dir.string();
+    options.env = env;
+    return options;
+  }
 };
 
 class DriverTest : public ::testing::Test {
  protected:
-  DriverTest() {
-    std::string pattern = (fs::temp_directory_path() / "tvdrive-XXXXXX").string();
-    dir_ = mkdtemp(pattern.data());
+  DriverTest() : dir_(scratch_.path()) {
     // An empty 24 x 24 font of the full size, and output to a file.
     WriteFile(dir_ / "CCLIB.24", std::string(588816, '\0'));
     WriteFile(dir_ / "TOLVANE.CFG", "OUTPUT=out.prn\n");
   }
-  ~DriverTest() override { fs::remove_all(dir_); }
 
   int Run(const std::vector<std::string>& args, const std::string& input = {},
           const std::vector<std::string>& env = {}) {
@@ -147,6 +88,7 @@ class DriverTest : public ::testing::Test {
   std::string Printed() { return ReadFile(dir_ / "OUT.PRN"); }
   bool PrinterTouched() { return fs::exists(dir_ / "OUT.PRN"); }
 
+  tvtest::ScratchDir scratch_{"tvdrive"};
   fs::path dir_;
   std::string out_, err_;
 };

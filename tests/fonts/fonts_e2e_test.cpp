@@ -5,23 +5,21 @@
 // record of the font file.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "tools/pcl2png/pcl_decoder.h"
+#include "tests/support/program_run.h"
 #include "tests/support/test_files.h"
-
-extern char** environ;
+#include "tools/pcl2png/pcl_decoder.h"
 
 namespace {
 
@@ -33,28 +31,11 @@ constexpr char kSong[] = "/usr/share/fonts/truetype/arphic-gbsn00lp/gbsn00lp.ttf
 // Runs a program in `dir` without a terminal, output to `log`; returns its
 // exit code.
 int RunProgram(const fs::path& dir, const std::vector<std::string>& argv, const std::string& log) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  const std::string log_path = (dir / log).string();
-  posix_spawn_file_actions_addopen(&actions, 1, log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, args[0], &actions, &attr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attr);
-  if (spawned != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  tvtest::RunOptions options;
+  options.dir = dir.string();
+  options.stdout_file = (dir / log).string();
+  options.merge_stderr = true;
+  return tvtest::RunProgram(argv[0], {argv.begin() + 1, argv.end()}, options);
 }
 
 // The 48 x 48 glyph that the printer gets from a record (24 x 24 doubled).
@@ -133,12 +114,8 @@ class SamplesPrint : public ::testing::Test {
  protected:
   void SetUp() override {
     if (access(kSong, R_OK) != 0) GTEST_SKIP() << kSong << " is not installed";
-    char pattern[] = "/tmp/fonts_e2e_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    if (!dir_.empty()) fs::remove_all(dir_);
+    scratch_ = std::make_unique<tvtest::ScratchDir>("fonts_e2e");
+    dir_ = scratch_->path();
   }
 
   // Prints one sample with the font file `font`; returns the PCL.
@@ -153,6 +130,7 @@ class SamplesPrint : public ::testing::Test {
     return ReadFile(dir_ / "OUT.PCL");
   }
 
+  std::unique_ptr<tvtest::ScratchDir> scratch_;
   fs::path dir_;
 };
 

@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/program_run.h"
 #include "tests/support/synthetic_font.h"
 #include "tests/support/test_files.h"
 
@@ -36,23 +37,16 @@ using Clock = std::chrono::steady_clock;
 // A scratch directory with a synthetic font and a small job.
 class Scratch {
  public:
-  Scratch() {
-    const char* base = std::getenv("TMPDIR");
-    std::string dir = std::string(base && *base ? base : "/tmp") + "/tv_printer_e2e_XXXXXX";
-    if (mkdtemp(dir.data()) == nullptr) std::abort();
-    dir_ = dir;
+  Scratch() : dir_(scratch_.path()) {
     WriteFile(dir_ / "CCLIB.24", tvtest::SyntheticFontFile(24, false));
     // Two pages: ASCII, Chinese from two soft fonts' worth of codes, HZ.
     WriteFile(dir_ / "JOB.GB", "Hi \xB0\xA1\xB0\xA2 ok\r\n~{0#~}\f\xB0\xA1z\r\n");
-  }
-  ~Scratch() {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
   }
   void Config(const std::string& text) { WriteFile(dir_ / "TOLVANE.CFG", text); }
   const fs::path& dir() const { return dir_; }
 
  private:
+  tvtest::ScratchDir scratch_{"tv_printer_e2e"};
   fs::path dir_;
 };
 
@@ -70,85 +64,25 @@ struct RunResult {
 // the standard error to the console pipe.
 RunResult RunTolvane(const Scratch& s, const std::vector<std::string>& args, long fsize_limit = -1,
                      char key = ' ', const fs::path& stdout_file = {}) {
-  RunResult result;
   // The console goes into a pipe: the file size limit is for the printer.
-  int console_pipe[2];
-  EXPECT_EQ(pipe2(console_pipe, O_CLOEXEC), 0);
-  const int master = posix_openpt(O_RDWR | O_NOCTTY);
-  EXPECT_GE(master, 0);
-  EXPECT_EQ(grantpt(master), 0);
-  EXPECT_EQ(unlockpt(master), 0);
-  const std::string slave = ptsname(master);
-
-  const pid_t pid = fork();
-  if (pid == 0) {
-    // A session whose controlling terminal is the pseudo-terminal: the
-    // program reads its keys there.
-    setsid();
-    const int tty = open(slave.c_str(), O_RDWR);
-    if (tty < 0) _exit(120);
-    const int null_in = open("/dev/null", O_RDONLY);
-    dup2(null_in, 0);
-    dup2(console_pipe[1], 1);
-    dup2(console_pipe[1], 2);
-    if (!stdout_file.empty()) {
-      const int fd = open(stdout_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (fd < 0) _exit(122);
-      dup2(fd, 1);
-    }
-    if (chdir(s.dir().c_str()) != 0) _exit(121);
-    if (fsize_limit >= 0) {
-      signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead
-      rlimit lim{static_cast<rlim_t>(fsize_limit), RLIM_INFINITY};
-      setrlimit(RLIMIT_FSIZE, &lim);
-    }
-    std::vector<char*> argv;
-    std::string bin = TOLVANE_BIN;
-    argv.push_back(bin.data());
-    std::vector<std::string> copy = args;
-    for (std::string& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(bin.c_str(), argv.data());
-    _exit(127);
+  tvtest::RunOptions options;
+  options.dir = s.dir().string();
+  options.terminal = true;
+  options.stdin_pipe = false;
+  options.stdout_file = stdout_file.string();
+  options.merge_stderr = stdout_file.empty();
+  options.file_size_limit = fsize_limit;
+  tvtest::ProgramRun run(TOLVANE_BIN, args, options);
+  RunResult result;
+  if (fsize_limit >= 0 &&
+      run.WaitForOutput("Printing error.  Press any key to retry, or ESC to abort...")) {
+    rlimit lim{RLIM_INFINITY, RLIM_INFINITY};
+    EXPECT_EQ(prlimit(run.pid(), RLIMIT_FSIZE, &lim, nullptr), 0);
+    run.Type(std::string(1, key));
+    ++result.prompts;
   }
-
-  close(console_pipe[1]);
-  fcntl(console_pipe[0], F_SETFL, O_NONBLOCK);
-  auto drain = [&] {
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(console_pipe[0], buf, sizeof buf)) > 0) {
-      result.console.append(buf, static_cast<size_t>(n));
-    }
-  };
-  const auto deadline = Clock::now() + std::chrono::seconds(20);
-  bool lifted = false;
-  int status = 0;
-  for (;;) {
-    drain();
-    const pid_t done = waitpid(pid, &status, WNOHANG);
-    if (done == pid) break;
-    if (Clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      ADD_FAILURE() << "tolvane did not end";
-      break;
-    }
-    if (fsize_limit >= 0 && !lifted &&
-        result.console.find("Printing error.  Press any key to retry, or ESC to abort...") !=
-            std::string::npos) {
-      rlimit lim{RLIM_INFINITY, RLIM_INFINITY};
-      EXPECT_EQ(prlimit(pid, RLIMIT_FSIZE, &lim, nullptr), 0);
-      EXPECT_EQ(write(master, &key, 1), 1);
-      lifted = true;
-      ++result.prompts;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  drain();
-  close(console_pipe[0]);
-  close(master);
-  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.exit_code = run.Wait(std::chrono::seconds(20));
+  result.console = run.out + run.err;
   return result;
 }
 

@@ -41,6 +41,12 @@ class ScratchDir {
   ScratchDir(const ScratchDir&) = delete;
   ScratchDir& operator=(const ScratchDir&) = delete;
   const std::string& path() const { return path_; }
+  // The path of `name` in it; Write also fills that file with `bytes`.
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+  std::string Write(const std::string& name, const std::string& bytes) const {
+    WriteFile(File(name), bytes);
+    return File(name);
+  }
 
  private:
   std::string path_;

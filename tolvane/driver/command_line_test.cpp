@@ -10,14 +10,15 @@
 #include <thread>
 #include <vector>
 
-#include "tolvane/driver/driver_test_support.h"
+#include "tests/support/console_harness.h"
+#include "tests/support/test_files.h"
 
 namespace tolvane {
 namespace {
 
-using testing::ReadWholeFile;
-using testing::ScratchDir;
-using testing::TestConsole;
+using tvtest::ReadFile;
+using tvtest::ScratchDir;
+using testing::ConsoleHarness;
 using Events = std::vector<std::string>;
 using Fields = std::map<std::string, std::string>;
 
@@ -31,7 +32,7 @@ class RecordingActions : public ArgumentActions {
   void SelectReader() override { events.push_back("reader"); }
   void PrintFile(const std::string& path, const std::string& shown_name) override {
     events.push_back("print " + path + " as " + shown_name);
-    printed_content.push_back(ReadWholeFile(path));
+    printed_content.push_back(ReadFile(path));
     printed_paths.push_back(path);
   }
   bool CanOpenForReading(const std::string& path) override { return openable.count(path) > 0; }
@@ -80,7 +81,7 @@ struct ArgRun {
     CommandLine(settings, console.console, actions).Run(args);
   }
   PrintSettings settings;
-  TestConsole console{settings};
+  ConsoleHarness console{settings};
   RecordingActions actions;
 };
 
@@ -240,7 +241,7 @@ class FileArgumentTest : public ::testing::Test {
     console_ = run.console.Text();
     return run.actions.events;
   }
-  std::string P(const std::string& name) { return dir_.path() + name; }
+  std::string P(const std::string& name) { return dir_.File(name); }
   ScratchDir dir_;
   std::string console_;
 };
@@ -308,7 +309,7 @@ class StdinTest : public ::testing::Test {
       close(fds[1]);
     });
     PrintSettings settings;
-    TestConsole console(settings);
+    ConsoleHarness console(settings);
     CommandLine(settings, console.console, actions_, {fds[0], tmp_.path()})
         .Run(std::vector<std::string>{"/!"});
     writer.join();
@@ -327,7 +328,7 @@ TEST_F(StdinTest, ReadsToTheVeryEnd) {
   for (int i = 0; i < 3000; ++i) data += "line " + std::to_string(i) + "\n";
   Events events = RunStdin(data, 1000);
   ASSERT_EQ(events.size(), 1u);
-  EXPECT_EQ(events[0].rfind("print " + tmp_.path() + "TOLVANE.TMP.", 0), 0u) << events[0];
+  EXPECT_EQ(events[0].rfind("print " + tmp_.File("TOLVANE.TMP."), 0), 0u) << events[0];
   EXPECT_EQ(events[0].substr(events[0].size() - 9), " as stdin");
   EXPECT_EQ(actions_.printed_content[0], data);
   EXPECT_TRUE(TempDirEmpty());
@@ -342,7 +343,7 @@ TEST_F(StdinTest, EmptyInputStillPrints) {
 
 TEST_F(StdinTest, ReadErrorPrintsNothingAndRemovesTheFile) {
   PrintSettings settings;
-  TestConsole console(settings);
+  ConsoleHarness console(settings);
   int dir_fd = open(tmp_.path().c_str(), O_RDONLY | O_DIRECTORY);  // read() fails
   CommandLine(settings, console.console, actions_, {dir_fd, tmp_.path()})
       .Run(std::vector<std::string>{"-!"});
@@ -354,8 +355,8 @@ TEST_F(StdinTest, ReadErrorPrintsNothingAndRemovesTheFile) {
 
 TEST_F(StdinTest, NoTemporaryFile) {
   PrintSettings settings;
-  TestConsole console(settings);
-  const std::string missing = tmp_.path() + "no/such/dir";
+  ConsoleHarness console(settings);
+  const std::string missing = tmp_.File("no/such/dir");
   CommandLine(settings, console.console, actions_, {0, missing})
       .Run(std::vector<std::string>{"/!", "/c2"});
   EXPECT_EQ(actions_.events, Events{"send \\e&l2X"});

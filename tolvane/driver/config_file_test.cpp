@@ -6,12 +6,13 @@
 #include <map>
 #include <vector>
 
-#include "tolvane/driver/driver_test_support.h"
+#include "tests/support/console_harness.h"
+#include "tests/support/test_files.h"
 
 namespace tolvane {
 namespace {
 
-using testing::ScratchDir;
+using tvtest::ScratchDir;
 using Fields = std::map<std::string, std::string>;
 
 // Every field that the configuration file can set, as text.
@@ -120,7 +121,7 @@ class ConfigFileTest : public ::testing::Test {
     std::vector<std::string> messages;
     ReadConfigFile(
         settings_, program_path, [&](std::string_view m) { messages.emplace_back(m); },
-        cwd_.path());
+        cwd_.File(""));
     return messages;
   }
   ScratchDir cwd_, program_dir_;
@@ -165,9 +166,9 @@ TEST_F(ConfigFileTest, NameIsMatchedWithoutCase) {
 
 TEST_F(ConfigFileTest, ProgramDirectoryOnlyWhenTheCurrentOneHasNone) {
   program_dir_.Write("TOLVANE.CFG", "COPIES=6\nwords\n");
-  const std::string program = program_dir_.path() + "tolvane";
+  const std::string program = program_dir_.File("tolvane");
   EXPECT_EQ(Read(program),
-            std::vector<std::string>{program_dir_.path() + "TOLVANE.CFG: line 2 unknown"});
+            std::vector<std::string>{program_dir_.File("TOLVANE.CFG: line 2 unknown")});
   EXPECT_EQ(settings_.COPIES, 6);
 
   PrintSettings fresh;
@@ -178,8 +179,8 @@ TEST_F(ConfigFileTest, ProgramDirectoryOnlyWhenTheCurrentOneHasNone) {
 }
 
 TEST_F(ConfigFileTest, DirectoryOrNoFileLeavesTheDefaults) {
-  mkdir((cwd_.path() + "TOLVANE.CFG").c_str(), 0755);
-  EXPECT_TRUE(Read(program_dir_.path() + "tolvane").empty());
+  mkdir((cwd_.File("TOLVANE.CFG")).c_str(), 0755);
+  EXPECT_TRUE(Read(program_dir_.File("tolvane")).empty());
   EXPECT_EQ(Dump(settings_), Dump(PrintSettings{}));
 }
 

@@ -4,15 +4,16 @@
 
 #include <vector>
 
-#include "tolvane/driver/driver_test_support.h"
+#include "tests/support/console_harness.h"
+#include "tests/support/test_files.h"
 #include "tolvane/printer/resident_map.h"
 
 namespace tolvane {
 namespace {
 
 using platform::TimeOfDay;
-using testing::ScratchDir;
-using testing::TestConsole;
+using tvtest::ScratchDir;
+using testing::ConsoleHarness;
 
 TEST(ElapsedTimeTest, Report) {
   struct Case {
@@ -70,7 +71,7 @@ class PrintJobTest : public ::testing::Test {
   }
 
   PrintSettings settings_;
-  TestConsole console_{settings_};
+  ConsoleHarness console_{settings_};
   PageBuffer page_;
   PageCodeList list_;
   ResidentMap resident_;
@@ -97,7 +98,7 @@ TEST_F(PrintJobTest, StdinIsShownAsStdin) {
 
 TEST_F(PrintJobTest, FileThatCannotBeOpened) {
   settings_.BEEP = true;
-  const std::string path = dir_.path() + "gone.gb";
+  const std::string path = dir_.File("gone.gb");
   Job(path, "gone.gb");
   EXPECT_EQ(console_.Row(1), "Can't open file " + path + " to print");
   EXPECT_EQ(console_.speaker->tones, (std::vector<std::pair<int, int>>{{1600, 200}, {800, 400}}));

@@ -6,12 +6,13 @@
 
 #include "common/platform/program_exit.h"
 #include "tests/support/memory_port.h"
-#include "tolvane/driver/driver_test_support.h"
+#include "tests/support/console_harness.h"
+#include "tests/support/test_files.h"
 
 namespace tolvane {
 namespace {
 
-using testing::ScratchDir;
+using tvtest::ScratchDir;
 
 // A clock that runs a test's action at its first reading (the start of the
 // first job's page loop), then reads 9:00:00.
@@ -31,7 +32,7 @@ class ProgramTest : public ::testing::Test {
     Config("");
   }
   void Config(const std::string& lines) {
-    dir_.Write("TOLVANE.CFG", "GLIMRA=" + dir_.path() + "CCLIB.24\nOUTPUT=test\n" + lines);
+    dir_.Write("TOLVANE.CFG", "GLIMRA=" + dir_.File("CCLIB.24\nOUTPUT=test\n") + lines);
   }
 
   // Runs the program; returns its exit code.
@@ -40,7 +41,7 @@ class ProgramTest : public ::testing::Test {
         ProgramServices{.io = console_.io,
                         .clock = clock_,
                         .program_path = "/nonexistent/tolvane",
-                        .config_dir = dir_.path(),
+                        .config_dir = dir_.File(""),
                         .stdin_source = {},
                         .open_port = [this](std::string_view name) -> std::unique_ptr<PrinterPort> {
                           opened_.emplace_back(name);
@@ -62,7 +63,7 @@ class ProgramTest : public ::testing::Test {
 
   ScratchDir dir_;
   PrintSettings unused_;
-  testing::TestConsole console_{unused_};
+  testing::ConsoleHarness console_{unused_};
   ActionClock clock_;
   std::unique_ptr<Program> program_;
   MemoryPort* port_ = nullptr;
@@ -92,7 +93,7 @@ TEST_F(ProgramTest, NoArgumentsBannerAndUsage) {
 TEST_F(ProgramTest, StartUpLayoutAndFirstJobLineOverStartUpMessages) {
   Config("words\n");
   dir_.Write("a.gb", "text");
-  EXPECT_EQ(Run({dir_.path() + "a.gb"}), 0);
+  EXPECT_EQ(Run({dir_.File("a.gb")}), 0);
   EXPECT_EQ(opened_, std::vector<std::string>{"TEST"});
   EXPECT_EQ(console_.Row(25), kStatusLineText);
   // The configuration message stood on row 4; the job line replaced it.
@@ -105,21 +106,21 @@ TEST_F(ProgramTest, StartUpLayoutAndFirstJobLineOverStartUpMessages) {
 TEST_F(ProgramTest, CtrlBreakDuringStartUpIsForgotten) {
   on_open_ = [this] { console_.io.ctrl_break().Press(); };
   dir_.Write("a.gb", "text");
-  EXPECT_EQ(Run({dir_.path() + "a.gb"}), 0);
+  EXPECT_EQ(Run({dir_.File("a.gb")}), 0);
   EXPECT_EQ(console_.Row(4), "Printing a.gb (1 pages in 0 sec)");
 }
 
 TEST_F(ProgramTest, CtrlBreakDuringAJobEndsAtTheNextConsoleWrite) {
   clock_.action = [this] { console_.io.ctrl_break().Press(); };
   dir_.Write("a.gb", "first page\fsecond page");
-  EXPECT_EQ(Run({dir_.path() + "a.gb", dir_.path() + "a.gb"}), 255);
+  EXPECT_EQ(Run({dir_.File("a.gb"), dir_.File("a.gb")}), 255);
   EXPECT_EQ(console_.Row(4), "Printing a.gb (2 pages) - ^C");
   EXPECT_EQ(Printed().find("first page"), std::string::npos);
 }
 
 TEST_F(ProgramTest, FontOptionResetsTheSlotCache) {
   dir_.Write("a.gb", "\xb0\xa1");
-  const std::string a = dir_.path() + "a.gb";
+  const std::string a = dir_.File("a.gb");
   EXPECT_EQ(Run({a, a, "/z", a}), 0);
   const std::string printed = Printed();
   // Downloaded for the first job, resident for the second, downloaded again
@@ -156,16 +157,16 @@ TEST_F(ProgramTest, FarthestEvictionSavesADownload) {
     return n;
   };
   Config("HPSOFT=1\n");
-  EXPECT_EQ(Run({dir_.path() + "a.gb"}), 0);
+  EXPECT_EQ(Run({dir_.File("a.gb")}), 0);
   EXPECT_EQ(downloads(Printed()), 97u);
   Config("HPSOFT=1\nEVICTION=FARTHEST\n");
-  EXPECT_EQ(Run({dir_.path() + "a.gb"}), 0);
+  EXPECT_EQ(Run({dir_.File("a.gb")}), 0);
   EXPECT_EQ(downloads(Printed()), 96u);
 }
 
 TEST_F(ProgramTest, FontOptionWithAMissingFileKeepsTheCache) {
   dir_.Write("a.gb", "\xb0\xa1");
-  const std::string a = dir_.path() + "a.gb";
+  const std::string a = dir_.File("a.gb");
   EXPECT_EQ(Run({a, "/znosuch.fnt,0,48", a}), 0);
   EXPECT_EQ(console_.Row(5), "Can't open new font: NOSUCH.FNT");
   EXPECT_EQ(program_->settings().HZSIZE, 24);
@@ -174,7 +175,7 @@ TEST_F(ProgramTest, FontOptionWithAMissingFileKeepsTheCache) {
 
 TEST_F(ProgramTest, PageLinesFollowSizeAndWidth) {
   dir_.Write("a.gb", "abcdefgh\r\n1\r\n2\r\n3\r\n");
-  const std::string a = dir_.path() + "a.gb";
+  const std::string a = dir_.File("a.gb");
   EXPECT_EQ(Run({"/s2", "/w4", a}), 0);
   // Lines of 4 bytes, pages of 2 lines: "abcd" "efgh" | "" "1" | "2" "3".
   EXPECT_EQ(console_.Row(4), "Printing a.gb (3 pages in 0 sec)");
@@ -186,7 +187,7 @@ TEST_F(ProgramTest, UnopenablePrinterIsFatal) {
   auto services = ProgramServices{.io = console_.io,
                                   .clock = clock_,
                                   .program_path = "/nonexistent/tolvane",
-                                  .config_dir = dir_.path(),
+                                  .config_dir = dir_.File(""),
                                   .stdin_source = {},
                                   .open_port = [](std::string_view) { return nullptr; }};
   Program program(services);
@@ -207,7 +208,7 @@ TEST_F(ProgramTest, RefusedSetUpByteIsFatal) {
       ProgramServices{.io = console_.io,
                       .clock = clock_,
                       .program_path = "/nonexistent/tolvane",
-                      .config_dir = dir_.path(),
+                      .config_dir = dir_.File(""),
                       .stdin_source = {},
                       .open_port = [this](std::string_view) -> std::unique_ptr<PrinterPort> {
                         auto port = std::make_unique<MemoryPort>();

@@ -1,0 +1,72 @@
+// Running a built program in a test: in a directory of its choice, with
+// extra environment, standard input from a pipe the test feeds (or
+// /dev/null), standard output and error captured; either in a session of
+// its own without a controlling terminal (keys read as ESC), or with a
+// pseudo-terminal as its controlling terminal, where the test types keys.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tvtest {
+
+struct RunOptions {
+  std::string dir;               // working directory; empty: the test's own
+  std::vector<std::string> env;  // "NAME=value" added to the test's environment
+  bool terminal = false;         // a pseudo-terminal as the controlling terminal
+  bool stdin_pipe = true;        // standard input from a pipe (else /dev/null)
+  std::string stdout_file;       // standard output to this file instead of captured
+  bool merge_stderr = false;     // standard error where standard output goes
+  long file_size_limit = -1;     // RLIMIT_FSIZE in bytes (SIGXFSZ ignored); -1: none
+};
+
+class ProgramRun {
+ public:
+  ProgramRun(const std::string& program, const std::vector<std::string>& args,
+             RunOptions options = {});
+  ~ProgramRun();
+  ProgramRun(const ProgramRun&) = delete;
+  ProgramRun& operator=(const ProgramRun&) = delete;
+
+  // Writes to the program's standard input; ends it.
+  void Feed(std::string_view bytes);
+  void CloseInput();
+  // Types at the pseudo-terminal (with `terminal`).
+  void Type(std::string_view keys);
+  void Signal(int sig);
+  pid_t pid() const { return pid_; }
+
+  // Collects what the program wrote so far (into out and err); true while
+  // it runs.
+  bool Poll();
+  // Polls until `text` has appeared in out, or the program ended, or the
+  // time is up; true when it appeared.
+  bool WaitForOutput(std::string_view text,
+                     std::chrono::milliseconds timeout = std::chrono::seconds(20));
+  // Ends standard input and waits for the end (killing the program after
+  // the timeout, a test failure). The exit code; -1 after a signal.
+  int Wait(std::chrono::milliseconds timeout = std::chrono::seconds(60));
+
+  std::string out, err;
+
+ private:
+  void Drain();
+
+  pid_t pid_ = -1;
+  int stdin_ = -1;
+  int out_ = -1;
+  int err_ = -1;
+  int terminal_ = -1;
+  bool ended_ = false;
+  int status_ = 0;
+};
+
+// Runs to the end without input; the exit code (out and err dropped).
+int RunProgram(const std::string& program, const std::vector<std::string>& args,
+               RunOptions options = {});
+
+}  // namespace tvtest
