@@ -62,8 +62,8 @@ TEST(SoftFont, FontDefinitionCarriesTheTypeface) {
 TEST(SoftFont, CharacterDownloadFraming) {
   PrinterGlyph dots;
   for (size_t i = 0; i < dots.size(); ++i) dots[i] = static_cast<uint8_t>(i * 7);
-  const std::string data = "\x1b(s304W" + Bytes(kCharDescriptor.data(), 16) +
-                           Bytes(dots.data(), dots.size());
+  const std::string data =
+      "\x1b(s304W" + Bytes(kCharDescriptor.data(), 16) + Bytes(dots.data(), dots.size());
   struct Case {
     std::string_view bytes;
     std::string prefix;
@@ -82,6 +82,41 @@ TEST(SoftFont, CharacterDownloadFraming) {
   // The widest numbers still fit the frame.
   const CharacterDownload widest(4294967295u, 4294967295u, dots);
   EXPECT_EQ(std::string(widest.bytes()), "\x1b*c4294967295d4294967295E" + data);
+}
+
+// Compressed where that is smaller: the count of the data command and the
+// class byte follow the data; a glyph that does not compress goes as it is.
+TEST(SoftFont, CompressedCharacterDownloadFraming) {
+  std::string descriptor = Bytes(kCharDescriptor.data(), 16);
+  descriptor[3] = 2;
+  PrinterGlyph blank{};
+  PrinterGlyph bar{};      // one column of 8 black dots in every row
+  PrinterGlyph stripes{};  // rows alternately white and with dots 4..7 black
+  PrinterGlyph noise;
+  for (size_t row = 0; row < 48; ++row) {
+    bar[row * 6 + 2] = 0xFF;
+    stripes[row * 6] = row % 2 ? 0x0F : 0x00;
+  }
+  for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<uint8_t>(i * 7);
+  std::string stripe_data;
+  for (int row = 0; row < 48; ++row) {
+    stripe_data += row % 2 ? std::string("\0\4\4\x28", 4) : std::string("\0\x30", 2);
+  }
+  struct Case {
+    const char* what;
+    const PrinterGlyph& dots;
+    std::string after_code;
+  };
+  const Case cases[] = {
+      {"blank", blank, "\x1b(s18W" + descriptor + "\x2F\x30"},
+      {"bar", bar, "\x1b(s20W" + descriptor + "\x2F\x10\x08\x18"},
+      {"stripes", stripes, "\x1b(s160W" + descriptor + stripe_data},
+      {"noise", noise, "\x1b(s304W" + Bytes(kCharDescriptor.data(), 16) + Bytes(noise.data(), 288)},
+  };
+  for (const Case& c : cases) {
+    const CharacterDownload d(3, 40, c.dots, DotData::kCompressedWhenSmaller);
+    EXPECT_EQ(std::string(d.bytes()), "\x1b*c3d40E" + c.after_code) << c.what;
+  }
 }
 
 }  // namespace

@@ -20,16 +20,24 @@ inline constexpr std::string_view kFontHeaderCommand = "\x1b)s26W";
 // "\e(s304W": a character descriptor and 288 bytes of dot data follow.
 inline constexpr std::string_view kCharDataCommand = "\x1b(s304W";
 
+// How a character's dots are sent: always as the bitmap (every PCL
+// printer), or as compressed rows where that is fewer bytes (PCL 5
+// printers; see glyph_compression.h).
+enum class DotData : uint8_t { kBitmap, kCompressedWhenSmaller };
+
 // The definition of an empty soft font: FontIdCommand, the header command
 // and the 26-byte header with the typeface low byte `typeface`.
 std::string FontDefinition(unsigned font_id, uint8_t typeface = kSoftFontTypeface);
 
 // One character download, framed in place without allocating: the
-// character-code command, the data command, the descriptor and the dots.
+// character-code command, the data command ("\e(s#W", the descriptor's and
+// the data's bytes), the descriptor (of class 1, or 2 for compressed rows)
+// and the dots.
 class CharacterDownload {
  public:
   // "\e*c#d#E": into font `font_id` at character code `char_code`.
-  CharacterDownload(unsigned font_id, unsigned char_code, const PrinterGlyph& dots);
+  CharacterDownload(unsigned font_id, unsigned char_code, const PrinterGlyph& dots,
+                    DotData form = DotData::kBitmap);
   // "\e*c#E": at `char_code` of the font whose ID was set last.
   static CharacterDownload IntoCurrentFont(unsigned char_code, const PrinterGlyph& dots);
 
@@ -39,7 +47,7 @@ class CharacterDownload {
   CharacterDownload() = default;
   // Fills in the data command, the descriptor and the dots after the
   // character-code command already framed.
-  void AppendCharacterData(const PrinterGlyph& dots);
+  void AppendCharacterData(const PrinterGlyph& dots, DotData form = DotData::kBitmap);
 
   // "\e*c" + two numbers of at most 10 digits + "d" "E", then the rest.
   static constexpr size_t kCapacity =

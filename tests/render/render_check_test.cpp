@@ -1,5 +1,5 @@
 // Compressed glyph downloads print the same pages: jobs printed by the
-// built tolvane with and without compression are drawn by an independent
+// built tolvane with and without COMPRESS are drawn by an independent
 // PCL interpreter (gpcl6) into 1-bit page images, which must be identical
 // dot for dot. Skipped when the interpreter is not there.
 #include <gtest/gtest.h>
@@ -10,11 +10,11 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "common/pcl/glyph_compression.h"
-#include "tools/pcl2png/pcl_decoder.h"
 #include "tests/support/test_files.h"
+#include "tools/pcl2png/pcl_decoder.h"
 
 namespace {
 
@@ -42,15 +42,16 @@ std::string ShapesFont(int glyph_size) {
     } else {
       const int strokes = 2 + static_cast<int>(rng() % 6);
       for (int s = 0; s < strokes; ++s) {
-        const int x0 = static_cast<int>(rng() % glyph_size), y0 = static_cast<int>(rng() % glyph_size);
+        const int x0 = static_cast<int>(rng() % glyph_size),
+                  y0 = static_cast<int>(rng() % glyph_size);
         const int len = 3 + static_cast<int>(rng() % glyph_size);
         const int thick = 1 + static_cast<int>(rng() % (glyph_size / 12));
         const int kind = static_cast<int>(rng() % 3);
         for (int t = 0; t < len; ++t) {
           for (int k = 0; k < thick; ++k) {
-            if (kind == 0) set(x0 + t, y0 + k);       // across
-            if (kind == 1) set(x0 + k, y0 + t);       // down
-            if (kind == 2) set(x0 + t + k, y0 + t);   // slanted
+            if (kind == 0) set(x0 + t, y0 + k);      // across
+            if (kind == 1) set(x0 + k, y0 + t);      // down
+            if (kind == 2) set(x0 + t + k, y0 + t);  // slanted
           }
         }
       }
@@ -69,8 +70,8 @@ std::string RandomDocument(unsigned seed, size_t bytes) {
   while (text.size() < bytes) {
     const unsigned pick = rng() % 100;
     if (pick < 70) {
-      const unsigned n = std::min(3755u, 1 + static_cast<unsigned>(std::exponential_distribution<>(
-                                                 0.004)(rng)));
+      const unsigned n =
+          std::min(3755u, 1 + static_cast<unsigned>(std::exponential_distribution<>(0.004)(rng)));
       text += static_cast<char>(0xB0 + (n - 1) / 94);
       text += static_cast<char>(0xA1 + (n - 1) % 94);
     } else if (pick < 85) {
@@ -87,28 +88,6 @@ std::string RandomDocument(unsigned seed, size_t bytes) {
     }
   }
   return text;
-}
-
-// The class-1 character downloads of a stream, sent as the encoder sends
-// them instead.
-std::string CompressDownloads(const std::string& stream) {
-  static const std::string kCommand = "\x1b(s304W";
-  std::string out;
-  size_t at = 0;
-  for (size_t hit = stream.find(kCommand); hit != std::string::npos;
-       hit = stream.find(kCommand, at)) {
-    out.append(stream, at, hit - at);
-    const auto* descriptor = reinterpret_cast<const uint8_t*>(stream.data()) + hit + kCommand.size();
-    std::vector<uint8_t> scratch(288);
-    const auto data = pcl::SmallerCharacterData(std::span(descriptor + 16, 288), 48, scratch);
-    std::string framed(reinterpret_cast<const char*>(descriptor), 16);
-    framed[3] = static_cast<char>(data.char_class);
-    framed.append(reinterpret_cast<const char*>(data.bytes.data()), data.bytes.size());
-    out += "\x1b(s" + std::to_string(framed.size()) + "W" + framed;
-    at = hit + kCommand.size() + 304;
-  }
-  out.append(stream, at, std::string::npos);
-  return out;
 }
 
 // The pages gpcl6 draws of a PCL file, as PBM images.
@@ -148,35 +127,40 @@ class RenderCheck : public ::testing::Test {
     if (access(GPCL6, X_OK) != 0) GTEST_SKIP() << "no PCL interpreter at " << GPCL6;
   }
 
-  // Prints `job` and checks both forms draw the same pages.
-  void Check(const Job& job, const std::string& font, int glyph_size) {
+  // Prints `job` with and without COMPRESS and checks both draw the same
+  // pages; returns the decoded compressed job.
+  pcl2png::PclDecoder Check(const Job& job, const std::string& font, int glyph_size) {
     SCOPED_TRACE(job.name);
     const fs::path dir = scratch_.path() + "/" + job.name;
     fs::create_directories(dir);
     WriteFile(dir / "FONT.BIN", font);
     WriteFile(dir / "JOB.TXT", job.text);
-    WriteFile(dir / "TOLVANE.CFG", "OUTPUT=PLAIN.PCL\nGLIMRA=FONT.BIN\nHZSIZE=" +
-                                       std::to_string(glyph_size) + "\n" + job.config);
-    const std::string run = "cd '" + dir.string() + "' && '" + TOLVANE_BIN + "' " + job.options +
-                            " JOB.TXT </dev/null >console.txt 2>&1";
-    ASSERT_EQ(std::system(run.c_str()), 0) << ReadFile(dir / "console.txt");
-    const std::string plain = ReadFile(dir / "PLAIN.PCL");
-    WriteFile(dir / "PACKED.PCL", CompressDownloads(plain));
-
-    pcl2png::PclDecoder decoded;
-    decoded.Decode(ReadFile(dir / "PACKED.PCL"));
-    EXPECT_EQ(decoded.errors(), std::vector<std::string>{});
-    ASSERT_GT(decoded.downloads(), 0);
-    EXPECT_GT(decoded.compressed_downloads(), 0);
+    const std::pair<const char*, const char*> forms[] = {{"PLAIN", "OFF"}, {"PACKED", "ON"}};
+    for (const auto& [name, compress] : forms) {
+      WriteFile(dir / "TOLVANE.CFG", std::string("OUTPUT=") + name + ".PCL\nGLIMRA=FONT.BIN\n" +
+                                         "HZSIZE=" + std::to_string(glyph_size) + "\n" +
+                                         job.config + "COMPRESS=" + compress + "\n");
+      const std::string run = "cd '" + dir.string() + "' && '" + TOLVANE_BIN + "' " + job.options +
+                              " JOB.TXT </dev/null >console.txt 2>&1";
+      EXPECT_EQ(std::system(run.c_str()), 0) << ReadFile(dir / "console.txt");
+    }
+    pcl2png::PclDecoder plain, packed;
+    plain.Decode(ReadFile(dir / "PLAIN.PCL"));
+    packed.Decode(ReadFile(dir / "PACKED.PCL"));
+    EXPECT_EQ(packed.errors(), std::vector<std::string>{});
+    EXPECT_EQ(plain.compressed_downloads(), 0);
+    EXPECT_EQ(packed.downloads(), plain.downloads());
+    EXPECT_GT(packed.compressed_downloads(), 0);
 
     const auto want = Render(dir / "PLAIN.PCL", dir / "plain");
     const auto got = Render(dir / "PACKED.PCL", dir / "packed");
-    ASSERT_EQ(got.size(), want.size());
-    ASSERT_FALSE(want.empty());
-    for (size_t p = 0; p < want.size(); ++p) {
+    EXPECT_EQ(got.size(), want.size());
+    EXPECT_FALSE(want.empty());
+    for (size_t p = 0; p < want.size() && p < got.size(); ++p) {
       EXPECT_TRUE(Inked(want[p])) << "page " << p + 1;
       EXPECT_TRUE(got[p] == want[p]) << "page " << p + 1 << " differs";
     }
+    return packed;
   }
 
   tvtest::ScratchDir scratch_{"tv_render"};
@@ -194,7 +178,10 @@ TEST_F(RenderCheck, SamplesPrintTheSamePagesCompressed) {
 // random documents, with 24 x 24 glyphs doubled and with 48 x 48 ones.
 TEST_F(RenderCheck, LongAndRandomDocumentsPrintTheSamePagesCompressed) {
   const std::string font24 = ShapesFont(24);
-  Check({"bench", RandomDocument(1, 12000), "HPSOFT=1\nEVICTION=FARTHEST\n", ""}, font24, 24);
+  const auto bench =
+      Check({"bench", RandomDocument(1, 12000), "HPSOFT=1\nEVICTION=FARTHEST\n", ""}, font24, 24);
+  // The noise glyphs went as bitmaps.
+  EXPECT_LT(bench.compressed_downloads(), bench.downloads());
   for (unsigned seed = 2; seed < 5; ++seed) {
     Check({"random" + std::to_string(seed), RandomDocument(seed, 3000), "HPSOFT=2\n", ""}, font24,
           24);

@@ -128,6 +128,8 @@ void ApplyConfigLine(std::string_view line, std::string_view file_name, int line
   } else if (key == "EVICTION") {
     // FARTHEST, or the queue order for any other value.
     s.EVICTION = value == "FARTHEST" ? Eviction::kFarthest : Eviction::kQueue;
+  } else if (key == "COMPRESS") {
+    s.COMPRESS = FlagValue(value);
   }
 }
 

@@ -36,7 +36,8 @@ Fields Dump(const PrintSettings& s) {
           {"FILENAME", num(s.FILENAME)},
           {"BIG5", num(s.BIG5)},
           {"BEEP", num(s.BEEP)},
-          {"EVICTION", num(static_cast<int>(s.EVICTION))}};
+          {"EVICTION", num(static_cast<int>(s.EVICTION))},
+          {"COMPRESS", num(s.COMPRESS)}};
 }
 
 struct LineCase {
@@ -80,6 +81,7 @@ TEST(ConfigLineTest, KeysValuesAndChecks) {
       {{"HPSOFT\t=\t20"}, {}, {}},  // the key is "HPSOFT\t": unknown
       {{"eviction = farthest"}, {{"EVICTION", "1"}}, {}},
       {{"EVICTION=FARTHEST", "EVICTION=LRU"}, {}, {}},  // other values: the queue order
+      {{"compress = yes"}, {{"COMPRESS", "1"}}, {}},
       {{"", "   ", "; only a comment", "  ;x=1"}, {}, {}},
       {{"just some words"}, {}, {"TOLVANE.CFG: line 1 unknown"}},
       {{"COPIES=2", "=5"}, {{"COPIES", "2"}}, {"TOLVANE.CFG: line 2 unknown"}},

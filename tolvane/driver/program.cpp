@@ -82,6 +82,7 @@ void Program::Startup() {
   list_.Create(static_cast<uint16_t>(settings_.HPSOFT * 94));
   // 8. The font file (fatal when it cannot be opened).
   font_.OpenFontFile(settings_, console_);
+  font_.SetCompressedDownloads(settings_.COMPRESS);
   // 9. The printer output, switched to raw mode when it is a device.
   std::unique_ptr<PrinterPort> port = services_.open_port(settings_.OutputName);
   if (port == nullptr) console_.FatalError("can't initialize " + settings_.OutputName);

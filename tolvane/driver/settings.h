@@ -42,6 +42,9 @@ struct PrintSettings {
   bool BIG5 = false;
   bool BEEP = false;
   Eviction EVICTION = Eviction::kQueue;  // key EVICTION: QUEUE or FARTHEST
+  // Key COMPRESS: glyphs sent as compressed rows where that is fewer bytes.
+  // For PCL 5 printers only (LaserJet III, 4 and later); off by default.
+  bool COMPRESS = false;
   bool ContinuousNumbering = false;
   char AsciiTypeface = '3';                             // '3' Courier, '6' Letter Gothic
   std::string AsciiFontMacro{pcl::kDefaultAsciiFontMacro};  // 28 bytes

@@ -91,7 +91,7 @@ const LargeGlyph* FontFile::ReadGlyph(GbCode code) {
 void FontFile::DownloadGlyph(GbCode code, FontSlot slot, PrinterOutput& printer, Console& console) {
   const LargeGlyph* glyph = ReadGlyph(code);
   if (glyph == nullptr) console.FatalError("can't read font");
-  printer.SendToPrinter(pcl::CharacterDownload(slot.font_id, slot.char_code, *glyph).bytes());
+  printer.SendToPrinter(pcl::CharacterDownload(slot.font_id, slot.char_code, *glyph, dot_data_).bytes());
 }
 
 }  // namespace tolvane

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "common/font_format/glyph_record.h"
+#include "common/pcl/soft_font.h"
 #include "tolvane/driver/console.h"
 #include "tolvane/driver/settings.h"
 #include "tolvane/printer/printer_output.h"
@@ -58,6 +59,12 @@ class FontFile {
   // before any byte of it is sent.
   void DownloadGlyph(GbCode code, FontSlot slot, PrinterOutput& printer, Console& console);
 
+  // Compressed rows for the downloads from here on, where they are fewer
+  // bytes than the bitmap (COMPRESS, for PCL 5 printers).
+  void SetCompressedDownloads(bool on) {
+    dot_data_ = on ? pcl::DotData::kCompressedWhenSmaller : pcl::DotData::kBitmap;
+  }
+
   // The 48 x 48 glyph of the last download.
   const LargeGlyph& LastGlyph() const { return large_; }
 
@@ -66,6 +73,7 @@ class FontFile {
   int32_t header_ = 0;
   int glyph_size_ = 24;
   bool skip_ = false;
+  pcl::DotData dot_data_ = pcl::DotData::kBitmap;
   SmallGlyph small_{};
   LargeGlyph large_{};
 };
