@@ -1,9 +1,10 @@
-# Generates the BIG5-to-GB table into OUTPUT and compares it with COMMITTED.
+# Generates a table (the BIG5-to-GB table, the Unicode tables) into OUTPUT
+# with GENERATOR and compares it with the COMMITTED file.
 execute_process(
   COMMAND ${PYTHON} ${GENERATOR} --output ${OUTPUT} --opencc-dict ${OPENCC_DICT} --unihan ${UNIHAN}
   RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
-  message(FATAL_ERROR "make_big5_table.py failed (${result})")
+  message(FATAL_ERROR "${GENERATOR} failed (${result})")
 endif()
 execute_process(
   COMMAND ${CMAKE_COMMAND} -E compare_files ${OUTPUT} ${COMMITTED}
