@@ -14,15 +14,18 @@ namespace tarnis {
 namespace {
 
 // Counts the bytes and writes it is given and takes them all.
-class CountingPort : public PrinterPort {
+class CountingPort : public tv::PrinterPort {
  public:
   CountingPort(uint64_t& bytes, uint64_t& writes) : bytes_(bytes), writes_(writes) {}
-  bool IsDevice() override { return true; }
+  bool IsDevice() const override { return true; }
   void SetRawMode() override {}
-  bool Write(std::string_view bytes) override {
-    bytes_ += bytes.size();
+  bool PrepareRetry() override { return false; }
+  int Fd() const override { return -1; }
+  bool Close() override { return true; }
+  tv::PortWriteResult Write(const uint8_t*, size_t size) override {
+    bytes_ += size;
     ++writes_;
-    return true;
+    return {size, true};
   }
 
  private:
@@ -32,7 +35,7 @@ class CountingPort : public PrinterPort {
 
 class CountingOpener : public PortOpener {
  public:
-  std::unique_ptr<PrinterPort> Open(const std::string&) override {
+  std::unique_ptr<tv::PrinterPort> Open(const std::string&) override {
     return std::make_unique<CountingPort>(bytes, writes);
   }
   uint64_t bytes = 0;

@@ -9,7 +9,7 @@
 #include "common/platform/program_exit.h"
 #include "common/platform/text_console.h"
 #include "tarnis/memory_test.h"
-#include "tarnis/printer_port.h"
+#include "tarnis/port_opener.h"
 
 int main(int argc, char** argv) {
   // A printer connection that goes away is a failed write, not a signal.

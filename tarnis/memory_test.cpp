@@ -41,14 +41,14 @@ std::string SetUp() {
 // sent until the failure has been taken by the check after a character.
 class StickyPrinter {
  public:
-  explicit StickyPrinter(PrinterPort& port) : port_(port) {}
+  explicit StickyPrinter(tv::PrinterPort& port) : port_(port) {}
   void Send(std::string_view bytes) {
-    if (!failed_ && !port_.Write(bytes)) failed_ = true;
+    if (!failed_ && !port_.WriteAll(bytes)) failed_ = true;
   }
   bool Failed() const { return failed_; }
 
  private:
-  PrinterPort& port_;
+  tv::PrinterPort& port_;
   bool failed_ = false;
 };
 
@@ -86,7 +86,7 @@ class MemoryTest {
     console_.Write("\r\nPort used: " + port_name_);
     console_.Write(kLineEnd);
 
-    std::unique_ptr<PrinterPort> port = opener_.Open(port_name_);
+    std::unique_ptr<tv::PrinterPort> port = opener_.Open(port_name_);
     if (!port) return End("Can't initialize printer on " + port_name_);
     if (!port->IsDevice()) return End(port_name_ + " not printing device");
     port->SetRawMode();
@@ -96,7 +96,7 @@ class MemoryTest {
     console_.GotoXY(1, console_.WhereY());
     console_.ClrEol();
 
-    if (!port->Write(SetUp())) return End("Can't initialize printer on " + port_name_);
+    if (!port->WriteAll(SetUp())) return End("Can't initialize printer on " + port_name_);
 
     console_.ctrl_break().SetEnabled(true);
     console_.Write(kStopHint);
@@ -106,7 +106,7 @@ class MemoryTest {
   }
 
  private:
-  int RunSets(PrinterPort& port) {
+  int RunSets(tv::PrinterPort& port) {
     std::array<std::string, kLastCode - kFirstCode + 1> characters;
     for (unsigned code = kFirstCode; code <= kLastCode; ++code) {
       characters[code - kFirstCode] = CharacterDownload(code);

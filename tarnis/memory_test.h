@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "common/platform/text_console.h"
-#include "tarnis/printer_port.h"
+#include "tarnis/port_opener.h"
 
 namespace tarnis {
 

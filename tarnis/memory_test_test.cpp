@@ -38,15 +38,19 @@ struct PortLog {
   std::function<void()> on_raw;
 };
 
-class TestPort : public PrinterPort {
+class TestPort : public tv::PrinterPort {
  public:
   explicit TestPort(PortLog& log) : log_(log) {}
-  bool IsDevice() override { return log_.device; }
+  bool IsDevice() const override { return log_.device; }
   void SetRawMode() override {
     log_.raw = true;
     if (log_.on_raw) log_.on_raw();
   }
-  bool Write(std::string_view bytes) override {
+  bool PrepareRetry() override { return false; }
+  int Fd() const override { return -1; }
+  bool Close() override { return true; }
+  tv::PortWriteResult Write(const uint8_t* data, size_t size) override {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     ++log_.writes;
     if (log_.on_write) log_.on_write(log_.writes);
     if (log_.failed) ++log_.writes_after_failure;
@@ -56,9 +60,9 @@ class TestPort : public PrinterPort {
     log_.taken += take;
     if (take < bytes.size()) {
       log_.failed = true;
-      return false;
+      return {take, false};
     }
-    return true;
+    return {take, true};
   }
 
  private:
@@ -69,7 +73,7 @@ class TestPort : public PrinterPort {
 class TestOpener : public PortOpener {
  public:
   explicit TestOpener(PortLog& log, bool can_open = true) : log_(log), can_open_(can_open) {}
-  std::unique_ptr<PrinterPort> Open(const std::string& port_name) override {
+  std::unique_ptr<tv::PrinterPort> Open(const std::string& port_name) override {
     log_.opened.push_back(port_name);
     if (!can_open_) return nullptr;
     return std::make_unique<TestPort>(log_);

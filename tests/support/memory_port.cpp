@@ -4,9 +4,9 @@
 
 namespace tolvane {
 
-PortWriteResult MemoryPort::Write(const uint8_t* data, size_t size) {
+tv::PortWriteResult MemoryPort::Write(const uint8_t* data, size_t size) {
   ++writes;
-  PortWriteResult result;
+  tv::PortWriteResult result;
   if (refuse_all) return {0, false};
   size_t limit = size;
   if (max_per_write != 0) limit = std::min(limit, max_per_write);

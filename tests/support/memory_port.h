@@ -8,18 +8,20 @@
 #include <string>
 #include <vector>
 
-#include "tolvane/printer/printer_port.h"
+#include "common/printer_port/printer_port.h"
 
 namespace tolvane {
 
-class MemoryPort : public PrinterPort {
+class MemoryPort : public tv::PrinterPort {
  public:
-  PortWriteResult Write(const uint8_t* data, size_t size) override;
+  tv::PortWriteResult Write(const uint8_t* data, size_t size) override;
   bool PrepareRetry() override {
     ++retries;
     return true;
   }
   int Fd() const override { return -1; }
+  bool IsDevice() const override { return device; }
+  void SetRawMode() override { raw = true; }
   bool Close() override {
     closed = true;
     return true;
@@ -44,6 +46,8 @@ class MemoryPort : public PrinterPort {
   int writes = 0;
   int retries = 0;
   bool closed = false;
+  bool device = true;
+  bool raw = false;
 };
 
 }  // namespace tolvane

@@ -84,9 +84,13 @@ void Program::Startup() {
   font_.OpenFontFile(settings_, console_);
   font_.SetCompressedDownloads(settings_.COMPRESS);
   // 9. The printer output, switched to raw mode when it is a device.
-  std::unique_ptr<PrinterPort> port = services_.open_port(settings_.OutputName);
-  if (port == nullptr) console_.FatalError("can't initialize " + settings_.OutputName);
-  printer_ = std::make_unique<PrinterOutput>(std::move(port), console_);
+  tv::PortOptions port_options;
+  port_options.break_pending = [&ctrl_break = services_.io.ctrl_break()] {
+    return ctrl_break.Pending();
+  };
+  PortOpenResult port = services_.open_port(settings_.OutputName, port_options);
+  if (!port) console_.FatalError("can't initialize " + settings_.OutputName);
+  printer_ = std::make_unique<PrinterOutput>(std::move(*port), console_);
   // 10, 11. The set-up, with plain writes; any refused byte is fatal.
   if (!SendPrinterSetup(*printer_, settings_, BuildLineSpacingCommand(settings_.LINESPACING))) {
     console_.FatalError("can't initialize " + settings_.OutputName);

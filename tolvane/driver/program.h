@@ -12,6 +12,7 @@
 
 #include "common/platform/clock.h"
 #include "common/platform/text_console.h"
+#include "common/printer_port/printer_port.h"
 #include "tolvane/driver/command_line.h"
 #include "tolvane/driver/console.h"
 #include "tolvane/driver/print_job.h"
@@ -19,7 +20,6 @@
 #include "tolvane/printer/font_file.h"
 #include "tolvane/printer/future_uses.h"
 #include "tolvane/printer/printer_output.h"
-#include "tolvane/printer/printer_port.h"
 #include "tolvane/printer/slot_cache.h"
 #include "tolvane/text/input_file.h"
 #include "tolvane/text/page_buffer.h"
@@ -33,7 +33,11 @@ inline constexpr const char kBannerLine2[] =
 // The usage text, one line per entry.
 extern const char* const kUsageLines[19];
 
-using PortOpener = std::function<std::unique_ptr<PrinterPort>(std::string_view output_name)>;
+// Opens the printer output (tv::OpenPrinterPort); the program gives the
+// options: Ctrl-Break ends a wait on the device.
+using PortOpenResult = tv::Expected<std::unique_ptr<tv::PrinterPort>>;
+using PortOpener =
+    std::function<PortOpenResult(std::string_view output_name, const tv::PortOptions& options)>;
 
 // What the program is given from outside.
 struct ProgramServices {
@@ -42,7 +46,7 @@ struct ProgramServices {
   std::string program_path;  // its directory holds the fallback TOLVANE.CFG
   std::string config_dir;    // where TOLVANE.CFG is looked for first ("": here)
   StdinSource stdin_source;
-  PortOpener open_port = OpenPrinterPort;
+  PortOpener open_port = tv::OpenPrinterPort;
 };
 
 class Program : private ArgumentActions, private PagePrinter {

@@ -43,12 +43,13 @@ class ProgramTest : public ::testing::Test {
                         .program_path = "/nonexistent/tolvane",
                         .config_dir = dir_.File(""),
                         .stdin_source = {},
-                        .open_port = [this](std::string_view name) -> std::unique_ptr<PrinterPort> {
+                        .open_port = [this](std::string_view name,
+                                            const tv::PortOptions&) -> PortOpenResult {
                           opened_.emplace_back(name);
                           if (on_open_) on_open_();
                           auto port = std::make_unique<MemoryPort>();
                           port_ = port.get();
-                          return port;
+                          return std::unique_ptr<tv::PrinterPort>(std::move(port));
                         }});
     int code;
     try {
@@ -189,7 +190,9 @@ TEST_F(ProgramTest, UnopenablePrinterIsFatal) {
                                   .program_path = "/nonexistent/tolvane",
                                   .config_dir = dir_.File(""),
                                   .stdin_source = {},
-                                  .open_port = [](std::string_view) { return nullptr; }};
+                                  .open_port = [](std::string_view, const tv::PortOptions&) -> PortOpenResult {
+                                    return tv::Error{"refused"};
+                                  }};
   Program program(services);
   int code = 0;
   try {
@@ -210,11 +213,12 @@ TEST_F(ProgramTest, RefusedSetUpByteIsFatal) {
                       .program_path = "/nonexistent/tolvane",
                       .config_dir = dir_.File(""),
                       .stdin_source = {},
-                      .open_port = [this](std::string_view) -> std::unique_ptr<PrinterPort> {
+                      .open_port = [this](std::string_view,
+                                          const tv::PortOptions&) -> PortOpenResult {
                         auto port = std::make_unique<MemoryPort>();
                         port->FailAt(9);
                         port_ = port.get();
-                        return port;
+                        return std::unique_ptr<tv::PrinterPort>(std::move(port));
                       }});
   int code = 0;
   try {

@@ -6,7 +6,7 @@
 
 namespace tolvane {
 
-PrinterOutput::PrinterOutput(std::unique_ptr<PrinterPort> port, Console& console)
+PrinterOutput::PrinterOutput(std::unique_ptr<tv::PrinterPort> port, Console& console)
     : port_(std::move(port)), console_(console) {
   buffer_.reserve(kBlockSize * 2);
 }
@@ -32,7 +32,7 @@ void PrinterOutput::SelectAsciiFont() {
 bool PrinterOutput::WriteOut(bool at_exit) {
   while (written_ < buffer_.size()) {
     const size_t offered = buffer_.size() - written_;
-    const PortWriteResult r =
+    const tv::PortWriteResult r =
         port_->Write(reinterpret_cast<const uint8_t*>(buffer_.data()) + written_, offered);
     const size_t taken = r.taken < offered ? r.taken : offered;
     written_ += taken;

@@ -21,14 +21,14 @@
 #include <vector>
 
 #include "tolvane/driver/console.h"
-#include "tolvane/printer/printer_port.h"
+#include "common/printer_port/printer_port.h"
 
 namespace tolvane {
 
 class PrinterOutput {
  public:
   // `console` gives the printing-error prompt; both outlive this object.
-  PrinterOutput(std::unique_ptr<PrinterPort> port, Console& console);
+  PrinterOutput(std::unique_ptr<tv::PrinterPort> port, Console& console);
 
   // The printer write with operator retry. The bytes count as sent when the
   // call returns; they reach the device at the next Flush at the latest.
@@ -76,7 +76,7 @@ class PrinterOutput {
   // with written_ at the byte that failed.
   bool WriteOut(bool at_exit = false);
 
-  std::unique_ptr<PrinterPort> port_;
+  std::unique_ptr<tv::PrinterPort> port_;
   Console& console_;
   std::string buffer_;  // appended to with plain copies
   size_t written_ = 0;  // bytes of buffer_ the device has taken

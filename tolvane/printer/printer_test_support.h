@@ -9,7 +9,6 @@
 #include "tests/support/memory_port.h"
 #include "tolvane/driver/console.h"
 #include "tolvane/printer/printer_output.h"
-#include "tolvane/printer/printer_port.h"
 
 namespace tolvane::testing {
 

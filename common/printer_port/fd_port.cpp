@@ -1,0 +1,96 @@
+#include "common/printer_port/fd_port.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "common/devctl/device_control.h"
+#include "common/printer_port/fd_writer.h"
+
+namespace tv {
+namespace {
+
+// Writes to anything but a disk file must not block the program beyond the
+// wait of the write loop (stall time, Ctrl-Break): such descriptors are made
+// non-blocking. A terminal on a descriptor the port does not own (the
+// operator's screen) stays as it is.
+bool WantsNonBlocking(int fd, bool owned) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || S_ISREG(st.st_mode)) return false;
+  return owned || !isatty(fd);
+}
+
+}  // namespace
+
+FdPort::FdPort(int fd, bool owned, const PortOptions& options)
+    : fd_(fd), owned_(owned), options_(options) {
+  if (fd_ < 0 || !WantsNonBlocking(fd_, owned_)) return;
+  const int flags = fcntl(fd_, F_GETFL);
+  if (flags < 0 || (flags & O_NONBLOCK) != 0) return;
+  if (fcntl(fd_, F_SETFL, flags | O_NONBLOCK) == 0 && !owned_) saved_flags_ = flags;
+}
+
+FdPort::~FdPort() { Close(); }
+
+PortWriteResult FdPort::Write(const uint8_t* data, size_t size) {
+  if (fd_ < 0) return {0, false};
+  return WriteToFd(fd_, data, size, /*is_socket=*/false, options_);
+}
+
+void FdPort::SetRawMode() {
+  // A terminal on the standard output is the operator's own screen.
+  if (!owned_ && isatty(fd_)) return;
+  PrinterPort::SetRawMode();
+}
+
+bool FdPort::Close() {
+  if (fd_ < 0) return true;
+  const int fd = fd_;
+  fd_ = -1;
+  if (saved_flags_ >= 0) fcntl(fd, F_SETFL, saved_flags_);
+  if (!owned_) return true;
+  return close(fd) == 0 || errno == EINTR;
+}
+
+Expected<std::unique_ptr<PrinterPort>> OpenFdPort(const std::string& path, bool create,
+                                                  bool truncate, const PortOptions& options) {
+  int flags = O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  if (create) flags |= O_CREAT;
+  if (truncate) flags |= O_TRUNC;
+  StallTimer timer(options);
+  int fd;
+  for (;;) {
+    fd = open(path.c_str(), flags, 0666);
+    if (fd >= 0) break;
+    if (errno == EINTR && !BreakPending(options)) continue;
+    if (errno != ENXIO) return Error{path + ": " + std::strerror(errno)};
+    // A FIFO that nobody reads yet: wait for a reader.
+    if (BreakPending(options)) return Error{path + ": interrupted"};
+    if (timer.Expired()) return Error{path + ": nobody reads it (no printer took the output)"};
+    if (options.before_wait) options.before_wait();
+    timespec pause{0, 50'000'000};
+    nanosleep(&pause, nullptr);
+  }
+  struct stat st {};
+  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    close(fd);
+    return Error{path + ": is a directory"};
+  }
+  // A disk file blocks again; every other kind stays non-blocking for the
+  // write loop.
+  if (!WantsNonBlocking(fd, true)) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::unique_ptr<PrinterPort> port = std::make_unique<FdPort>(fd, true, options);
+  if (options.raw_mode) port->SetRawMode();
+  return port;
+}
+
+std::unique_ptr<PrinterPort> StandardOutputPort(const PortOptions& options) {
+  std::unique_ptr<PrinterPort> port = std::make_unique<FdPort>(STDOUT_FILENO, false, options);
+  if (options.raw_mode) port->SetRawMode();
+  return port;
+}
+
+}  // namespace tv

@@ -1,0 +1,111 @@
+#include "common/printer_port/fd_writer.h"
+
+#include <errno.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace tv {
+namespace {
+
+constexpr int kSliceMilliseconds = 200;
+// A device that says it is ready and still takes nothing (a driver without
+// a wait of its own) is tried again after this pause, not in a busy loop.
+constexpr long kRetryPauseNanoseconds = 10'000'000;
+
+void Pause() {
+  timespec pause{0, kRetryPauseNanoseconds};
+  nanosleep(&pause, nullptr);
+}
+
+}  // namespace
+
+StallTimer::StallTimer(const PortOptions& options)
+    : last_progress_(std::chrono::steady_clock::now()) {
+  if (options.stall_seconds > 0) limit_ = std::chrono::seconds(options.stall_seconds);
+}
+
+void StallTimer::Progress() { last_progress_ = std::chrono::steady_clock::now(); }
+
+bool StallTimer::Expired() const {
+  return limit_ && std::chrono::steady_clock::now() - last_progress_ >= *limit_;
+}
+
+int StallTimer::SliceMilliseconds() const {
+  if (!limit_) return kSliceMilliseconds;
+  const auto left = *limit_ - (std::chrono::steady_clock::now() - last_progress_);
+  const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+  return static_cast<int>(std::clamp<decltype(ms)>(ms, 0, kSliceMilliseconds));
+}
+
+bool BreakPending(const PortOptions& options) {
+  return options.break_pending && options.break_pending();
+}
+
+WaitOutcome WaitOnDevice(int fd, const PortOptions& options, const StallTimer& timer) {
+  if (BreakPending(options)) return WaitOutcome::kInterrupted;
+  if (timer.Expired()) return WaitOutcome::kStalled;
+  if (options.before_wait) options.before_wait();
+  pollfd p{fd, POLLOUT, 0};
+  const int ready = poll(&p, 1, timer.SliceMilliseconds());
+  if (ready < 0 && errno == EINTR) {
+    return BreakPending(options) ? WaitOutcome::kInterrupted : WaitOutcome::kReady;
+  }
+  return WaitOutcome::kReady;
+}
+
+PortWriteResult WriteToFd(int fd, const uint8_t* data, size_t size, bool is_socket,
+                          const PortOptions& options, bool no_wait) {
+  PortWriteResult result;
+  StallTimer timer(options);
+  bool waited = false;
+  while (result.taken < size) {
+    const size_t left = size - result.taken;
+    const ssize_t n = is_socket ? send(fd, data + result.taken, left, MSG_NOSIGNAL)
+                                : write(fd, data + result.taken, left);
+    if (n > 0) {
+      result.taken += static_cast<size_t>(n);
+      timer.Progress();
+      waited = false;
+      // A signal may have cut the write short after some bytes went.
+      if (result.taken < size && BreakPending(options)) {
+        result.interrupted = true;
+        break;
+      }
+      continue;
+    }
+    if (n < 0 && errno == EINTR) {
+      if (BreakPending(options)) {
+        result.interrupted = true;
+        break;
+      }
+      continue;
+    }
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (no_wait) break;
+      // Ready by poll and still full: a device without a wait of its own.
+      if (waited) Pause();
+      const WaitOutcome outcome = WaitOnDevice(fd, options, timer);
+      if (outcome == WaitOutcome::kInterrupted) {
+        result.interrupted = true;
+        break;
+      }
+      if (outcome == WaitOutcome::kStalled) {
+        result.ok = false;
+        result.stalled = true;
+        break;
+      }
+      waited = true;
+      continue;
+    }
+    // An error, or a device that takes nothing.
+    result.ok = false;
+    break;
+  }
+  return result;
+}
+
+}  // namespace tv

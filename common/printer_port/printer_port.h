@@ -1,0 +1,97 @@
+// The device that receives the printer bytes, shared by the print driver and
+// the memory test: a file or DOS device, the standard output, or a network
+// printer reached over TCP. A port only moves bytes and reports exactly how
+// many the device took; buffering and the operator retry are the callers'.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "common/expected.h"
+
+namespace tv {
+
+// What one write did: `taken` bytes went to the device (0..size); `ok` is
+// false when the device reported a failure after those bytes.
+struct PortWriteResult {
+  size_t taken = 0;
+  bool ok = true;
+  // Ctrl-Break came while the write waited on the device: the bytes not
+  // yet taken may be offered again.
+  bool interrupted = false;
+  // The device took nothing for the stall time (`ok` is false too).
+  bool stalled = false;
+};
+
+class PrinterPort {
+ public:
+  virtual ~PrinterPort() = default;
+  // Writes the bytes; returns how many the device took. Anything less than
+  // `size` (failure or not) means the first byte not taken did not get
+  // through.
+  virtual PortWriteResult Write(const uint8_t* data, size_t size) = 0;
+  // Called before the bytes after a failure are written again (a network
+  // printer connects anew when its connection broke). Returns false when
+  // the device cannot be reached; the next write then fails again.
+  virtual bool PrepareRetry() = 0;
+  // The file descriptor, for device control; -1 when there is none.
+  virtual int Fd() const = 0;
+  // Whether the port is a character device (devctl::IsDevice).
+  virtual bool IsDevice() const;
+  // Switches a character device to raw mode (devctl::SetRawMode). The
+  // operator's own terminal on the standard output is left as it is.
+  virtual void SetRawMode();
+  // Ends the use of the device; false when closing failed.
+  virtual bool Close() = 0;
+
+  // Write of the whole string; false when the device did not take all of it.
+  bool WriteAll(std::string_view bytes);
+};
+
+// How a name that is neither a DOS device, "-" nor "socket://" is opened.
+enum class PathOutput {
+  kCreateOrTruncate,  // a print file: created, or emptied when it exists
+  kCreateKeepContents,  // created when missing, never truncated
+};
+
+struct PortOptions {
+  PathOutput paths = PathOutput::kCreateOrTruncate;
+  // "-" names the standard output (else it is a path like any other).
+  bool dash_is_standard_output = true;
+  // Switch a device to raw mode once it is open.
+  bool raw_mode = true;
+  // Seconds a write, an open or a connect may wait on a device that makes
+  // no progress before it fails as stalled; 0: wait for ever.
+  int stall_seconds = 0;
+  // Asked while a write, an open or a connect waits on the device, and when
+  // a signal interrupts it: true (a pending Ctrl-Break) gives up the wait
+  // (`interrupted`).
+  std::function<bool()> break_pending;
+  // Called before the port waits on the device, so that the operator sees
+  // the screen as it stands (the console shows what it batched).
+  std::function<void()> before_wait;
+};
+
+// Opens the printer output named `output_name`:
+// - "-": the standard output;
+// - "socket://HOST[:PORT]": a TCP connection (port 9100 by default);
+// - a DOS device name (LPT1, PRN, COM1, NUL, ...): the device it maps to,
+//   which must exist;
+// - anything else: a path, found like every DOS name (case-insensitively)
+//   and opened as `options.paths` says.
+// The error names the cause.
+Expected<std::unique_ptr<PrinterPort>> OpenPrinterPort(std::string_view output_name,
+                                                       const PortOptions& options = {});
+
+// HOST and PORT of a "socket://HOST[:PORT]" name (the port 9100 when none is
+// given; "[v6addr]:port" accepted). False when the name is not of that form
+// or the port is not a number 1..65535.
+bool ParseSocketName(std::string_view name, std::string* host, std::string* port);
+// Whether the name begins with "socket://" (in any case).
+bool HasSocketPrefix(std::string_view name);
+
+}  // namespace tv

@@ -1,0 +1,320 @@
+#include "common/printer_port/printer_port.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "common/platform/ctrl_break.h"
+#include "common/printer_port/fd_writer.h"
+#include "tests/support/test_files.h"
+
+namespace tv {
+namespace {
+
+namespace fs = std::filesystem;
+using tvtest::ReadFile;
+using tvtest::ScratchDir;
+using Clock = std::chrono::steady_clock;
+
+std::unique_ptr<PrinterPort> Open(std::string_view name, const PortOptions& options = {}) {
+  Expected<std::unique_ptr<PrinterPort>> port = OpenPrinterPort(name, options);
+  return port ? std::move(*port) : nullptr;
+}
+
+bool Send(PrinterPort& port, std::string_view bytes) { return port.WriteAll(bytes); }
+
+// A TCP listener on 127.0.0.1 with a free port.
+struct Listener {
+  explicit Listener(int backlog = 4) {
+    fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    listen(fd, backlog);
+    socklen_t len = sizeof addr;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    port = ntohs(addr.sin_port);
+  }
+  ~Listener() { close(fd); }
+  std::string Name() const { return "socket://127.0.0.1:" + std::to_string(port); }
+  int fd;
+  int port;
+};
+
+TEST(SocketName, Forms) {
+  struct Case {
+    const char* name;
+    bool ok;
+    const char* host;
+    const char* port;
+  };
+  const Case cases[] = {
+      {"socket://printer", true, "printer", "9100"},
+      {"SOCKET://10.0.0.7:9101", true, "10.0.0.7", "9101"},
+      {"socket://host:9100/", true, "host", "9100"},
+      {"socket://[::1]:631", true, "::1", "631"},
+      {"socket://[::1]", true, "::1", "9100"},
+      {"socket://", false, "", ""},
+      {"socket://host:0", false, "", ""},
+      {"socket://host:70000", false, "", ""},
+      {"socket://host:12ab", false, "", ""},
+      {"LPT1", false, "", ""},
+  };
+  for (const Case& c : cases) {
+    std::string host, port;
+    EXPECT_EQ(ParseSocketName(c.name, &host, &port), c.ok) << c.name;
+    if (c.ok) {
+      EXPECT_EQ(host, c.host) << c.name;
+      EXPECT_EQ(port, c.port) << c.name;
+    }
+  }
+}
+
+// A print file is created or emptied; the name in capitals (as the
+// configuration file gives it) finds the existing file. The memory test's
+// way keeps an existing file's contents.
+TEST(PrinterPort, PathsCreatedTruncatedOrKeptAndFoundIgnoringCase) {
+  ScratchDir dir;
+  const std::string path = dir.path() + "/out.prn";
+  const std::string bytes("\x1b" "E\x00\x1a\r\n", 6);
+  {
+    auto port = Open(path);
+    ASSERT_NE(port, nullptr);
+    EXPECT_FALSE(port->IsDevice());
+    EXPECT_TRUE(Send(*port, bytes));
+    EXPECT_TRUE(port->Close());
+  }
+  EXPECT_EQ(ReadFile(path), bytes);
+  const std::string upper = dir.path() + "/OUT.PRN";
+  {
+    PortOptions keep;
+    keep.paths = PathOutput::kCreateKeepContents;
+    auto kept = Open(upper, keep);
+    ASSERT_NE(kept, nullptr);
+  }
+  EXPECT_EQ(ReadFile(path), bytes);
+  {
+    auto port = Open(upper);
+    ASSERT_NE(port, nullptr);
+    EXPECT_TRUE(Send(*port, "x"));
+  }
+  EXPECT_EQ(ReadFile(path), "x");
+  EXPECT_FALSE(fs::exists(upper) && !fs::equivalent(upper, path)) << "no second file";
+}
+
+TEST(PrinterPort, DevicesAndFailures) {
+  for (const char* name : {"NUL", "nul:"}) {
+    auto nul = Open(name);
+    ASSERT_NE(nul, nullptr) << name;
+    EXPECT_TRUE(nul->IsDevice());
+    EXPECT_TRUE(Send(*nul, std::string(1000, '\x1a')));
+  }
+  if (fs::exists("/dev/full")) {
+    // A character device on which every write fails.
+    auto full = Open("/dev/full");
+    ASSERT_NE(full, nullptr);
+    EXPECT_TRUE(full->IsDevice());
+    EXPECT_FALSE(Send(*full, "\x1b" "E"));
+  }
+  ScratchDir dir;
+  struct Case {
+    std::string name;
+    const char* error_part;
+  };
+  const Case failures[] = {
+      {"/nonexistent-dir/x/out.prn", "No such file"},
+      {dir.path(), "directory"},
+      {"", "No such file"},
+      {"socket://bad:port", "not a network printer name"},
+  };
+  for (const Case& c : failures) {
+    Expected<std::unique_ptr<PrinterPort>> port = OpenPrinterPort(c.name);
+    ASSERT_FALSE(port) << c.name;
+    EXPECT_NE(port.error().find(c.error_part), std::string::npos) << port.error();
+  }
+  // A DOS printer that is not there is never created.
+  if (!fs::exists("/dev/lp2")) {
+    EXPECT_EQ(Open("LPT3"), nullptr);
+    EXPECT_FALSE(fs::exists("/dev/lp2"));
+  }
+}
+
+// A network printer that drops the connection: the write fails, and the
+// retry connects anew; the bytes go on from the first one not taken.
+TEST(PrinterPort, SocketReconnectsForTheRetry) {
+  Listener listener;
+  std::string second;
+  std::thread server([&] {
+    // The first connection is closed at once, unread: the client's writes
+    // meet a reset.
+    const int first = accept(listener.fd, nullptr, nullptr);
+    if (first < 0) return;
+    linger off{1, 0};
+    setsockopt(first, SOL_SOCKET, SO_LINGER, &off, sizeof off);
+    close(first);
+    const int conn = accept(listener.fd, nullptr, nullptr);
+    if (conn < 0) return;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(conn, buf, sizeof buf)) > 0) second.append(buf, static_cast<size_t>(n));
+    close(conn);
+  });
+  auto port = Open(listener.Name());
+  ASSERT_NE(port, nullptr);
+  EXPECT_TRUE(port->IsDevice());
+  const std::string chunk(4096, 'a');
+  bool failed = false;
+  for (int i = 0; i < 10000 && !failed; ++i) {
+    failed = !Send(*port, chunk);
+    if (!failed) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(failed);
+  EXPECT_LT(port->Fd(), 0);
+  ASSERT_TRUE(port->PrepareRetry());
+  EXPECT_TRUE(Send(*port, "rest of the job"));
+  EXPECT_TRUE(port->Close());
+  server.join();
+  EXPECT_EQ(second, "rest of the job");
+}
+
+void NoRestart(int) {}
+
+// A blocking write that a signal cuts short after some bytes went returns
+// a short count, not EINTR: the loop must look at Ctrl-Break there too,
+// rather than block again. Exactly the bytes the pipe took are counted.
+TEST(WriteToFd, SignalAfterPartialWriteStopsAtTheFirstBreak) {
+  struct sigaction action {};
+  action.sa_handler = NoRestart;  // no SA_RESTART, like the Ctrl-Break handler
+  sigaction(SIGUSR1, &action, nullptr);
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  std::atomic<bool> pressed = false;
+  std::atomic<bool> done = false;
+  const pthread_t writer = pthread_self();
+  std::thread helper([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    pressed = true;
+    pthread_kill(writer, SIGUSR1);
+    // Should the loop block again, drain the pipe so that the test ends.
+    const auto give_up = Clock::now() + std::chrono::seconds(3);
+    while (!done && Clock::now() < give_up) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    char buf[65536];
+    while (!done && read(fds[0], buf, sizeof buf) > 0) {
+    }
+  });
+  const std::string bytes(1 << 20, 'x');
+  PortOptions options;
+  options.break_pending = [&] { return pressed.load(); };
+  const PortWriteResult r = WriteToFd(fds[1], reinterpret_cast<const uint8_t*>(bytes.data()),
+                                      bytes.size(), false, options);
+  done = true;
+  close(fds[1]);
+  helper.join();
+  EXPECT_TRUE(r.interrupted);
+  EXPECT_TRUE(r.ok);
+  EXPECT_GT(r.taken, 0u);
+  EXPECT_LT(r.taken, bytes.size());
+  size_t in_pipe = 0;
+  char buf[65536];
+  ssize_t n;
+  while ((n = read(fds[0], buf, sizeof buf)) > 0) in_pipe += static_cast<size_t>(n);
+  close(fds[0]);
+  EXPECT_EQ(in_pipe, r.taken);
+}
+
+// A FIFO whose reader takes some bytes and then stops: the write gives up
+// as stalled after the stall time, counting exactly what went; a Ctrl-Break
+// while it waits ends the wait at once.
+TEST(PrinterPort, StalledFifoFailsAfterTheStallTimeOrAtABreak) {
+  ScratchDir dir;
+  const std::string fifo = dir.path() + "/printer";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const std::string bytes(1 << 20, 'y');
+  for (const bool press : {false, true}) {
+    std::atomic<bool> pressed = false;
+    PortOptions options;
+    options.stall_seconds = press ? 0 : 1;
+    options.break_pending = [&] { return pressed.load(); };
+    int waits = 0;
+    options.before_wait = [&] {
+      ++waits;
+      if (press && waits == 3) pressed = true;
+    };
+    auto port = Open(fifo, options);
+    ASSERT_NE(port, nullptr);
+    const auto start = Clock::now();
+    const PortWriteResult r =
+        port->Write(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    const auto waited = Clock::now() - start;
+    EXPECT_EQ(r.stalled, !press);
+    EXPECT_EQ(r.ok, press);
+    EXPECT_EQ(r.interrupted, press);
+    if (!press) {
+      EXPECT_GE(waited, std::chrono::milliseconds(950));
+    }
+    EXPECT_LT(waited, std::chrono::seconds(5));
+    size_t in_fifo = 0;
+    char buf[65536];
+    ssize_t n;
+    while ((n = read(reader, buf, sizeof buf)) > 0) in_fifo += static_cast<size_t>(n);
+    EXPECT_EQ(in_fifo, r.taken);
+  }
+  close(reader);
+}
+
+// An open or connect that does not complete ends after the stall time with
+// an error that says why, the console having been shown first.
+TEST(PrinterPort, OpenAndConnectThatNeverCompleteTimeOut) {
+  ScratchDir dir;
+  const std::string fifo = dir.path() + "/noreader";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // A listener whose queue is full drops new connection requests: the
+  // connect waits like one to a printer that does not answer.
+  Listener full(0);
+  std::vector<int> queued;
+  for (int i = 0; i < 4; ++i) {
+    const int c = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(static_cast<uint16_t>(full.port));
+    connect(c, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    queued.push_back(c);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  for (const std::string& name : {fifo, full.Name()}) {
+    int shown = 0;
+    PortOptions options;
+    options.stall_seconds = 1;
+    options.before_wait = [&] { ++shown; };
+    const auto start = Clock::now();
+    Expected<std::unique_ptr<PrinterPort>> port = OpenPrinterPort(name, options);
+    const auto waited = Clock::now() - start;
+    EXPECT_FALSE(port) << name;
+    if (!port) {
+      EXPECT_NE(port.error().find(name.substr(name.rfind('/') + 1)), std::string::npos);
+    }
+    EXPECT_GT(shown, 0) << name;
+    EXPECT_GE(waited, std::chrono::milliseconds(950)) << name;
+    EXPECT_LT(waited, std::chrono::seconds(5)) << name;
+  }
+  for (int c : queued) close(c);
+}
+
+}  // namespace
+}  // namespace tv

@@ -1,0 +1,140 @@
+#include "common/printer_port/socket_port.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <sys/socket.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "common/printer_port/fd_writer.h"
+
+namespace tv {
+namespace {
+
+// One non-blocking connect to `a`, waited for as the options say. Returns
+// the connected socket, or -1 with `error` set.
+int ConnectOne(const addrinfo& a, const PortOptions& options, std::string* error) {
+  const int fd = socket(a.ai_family, a.ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a.ai_protocol);
+  if (fd < 0) {
+    *error = std::strerror(errno);
+    return -1;
+  }
+  int rc;
+  do {
+    rc = connect(fd, a.ai_addr, a.ai_addrlen);
+  } while (rc != 0 && errno == EINTR);
+  if (rc == 0) return fd;
+  if (errno != EINPROGRESS) {
+    *error = std::strerror(errno);
+    close(fd);
+    return -1;
+  }
+  StallTimer timer(options);
+  for (;;) {
+    const WaitOutcome outcome = WaitOnDevice(fd, options, timer);
+    if (outcome == WaitOutcome::kInterrupted) {
+      *error = "interrupted";
+      break;
+    }
+    if (outcome == WaitOutcome::kStalled) {
+      *error = "the printer does not answer";
+      break;
+    }
+    int so_error = 0;
+    socklen_t len = sizeof so_error;
+    if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &so_error, &len) != 0) so_error = errno;
+    if (so_error != 0) {
+      *error = std::strerror(so_error);
+      break;
+    }
+    // Connected once the peer's address is known.
+    sockaddr_storage peer{};
+    socklen_t peer_len = sizeof peer;
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peer_len) == 0) return fd;
+  }
+  close(fd);
+  return -1;
+}
+
+// Tries every address of HOST:PORT in turn.
+int ConnectTo(const std::string& host, const std::string& port, const PortOptions& options,
+              std::string* error) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (options.before_wait) options.before_wait();
+  const int rc = getaddrinfo(host.c_str(), port.c_str(), &hints, &found);
+  if (rc != 0) {
+    *error = gai_strerror(rc);
+    return -1;
+  }
+  int fd = -1;
+  for (addrinfo* a = found; a != nullptr && fd < 0; a = a->ai_next) {
+    fd = ConnectOne(*a, options, error);
+    if (BreakPending(options)) break;
+  }
+  freeaddrinfo(found);
+  return fd;
+}
+
+// A failed send closes the connection; the retry connects anew and the
+// bytes go on from the first one not taken.
+class SocketPort : public PrinterPort {
+ public:
+  SocketPort(std::string host, std::string port, int fd, const PortOptions& options)
+      : host_(std::move(host)), port_(std::move(port)), fd_(fd), options_(options) {}
+  ~SocketPort() override {
+    if (fd_ >= 0) close(fd_);
+  }
+  SocketPort(const SocketPort&) = delete;
+  SocketPort& operator=(const SocketPort&) = delete;
+
+  PortWriteResult Write(const uint8_t* data, size_t size) override {
+    if (fd_ < 0) return {0, false};
+    PortWriteResult result = WriteToFd(fd_, data, size, /*is_socket=*/true, options_);
+    if (!result.ok && !result.stalled) {
+      close(fd_);
+      fd_ = -1;
+    }
+    return result;
+  }
+  bool PrepareRetry() override {
+    if (fd_ < 0) {
+      std::string error;
+      fd_ = ConnectTo(host_, port_, options_, &error);
+    }
+    return fd_ >= 0;
+  }
+  int Fd() const override { return fd_; }
+  bool Close() override {
+    if (fd_ < 0) return true;
+    const int fd = fd_;
+    fd_ = -1;
+    // Everything written is sent before the connection goes.
+    shutdown(fd, SHUT_WR);
+    return close(fd) == 0 || errno == EINTR;
+  }
+
+ private:
+  std::string host_;
+  std::string port_;
+  int fd_;
+  PortOptions options_;
+};
+
+}  // namespace
+
+Expected<std::unique_ptr<PrinterPort>> OpenSocketPort(const std::string& host,
+                                                      const std::string& port,
+                                                      const PortOptions& options) {
+  std::string error;
+  const int fd = ConnectTo(host, port, options, &error);
+  if (fd < 0) return Error{"socket://" + host + ":" + port + ": " + error};
+  return std::unique_ptr<PrinterPort>(std::make_unique<SocketPort>(host, port, fd, options));
+}
+
+}  // namespace tv
