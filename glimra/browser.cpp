@@ -135,15 +135,16 @@ bool Browser::SetUpScreen() {
   if (settings_.FontSize == 48) keys += ", Space";
   d.WriteText(kTextColumns - static_cast<int>(keys.size()), rows_, keys, kKeyHelpColour);
 
-  // "Font: " and the name, centred on column 38; a name too long for that
-  // (70 characters or more) starts in column 1 and is cut at the right
-  // edge of the screen.
+  // "Font: " and the name, centred on column 38, but never over the size
+  // label and the blank after it; a name too long for the rest of the row
+  // shows "..." and as much of its end (the file's own name) as fits.
   const std::string& name = settings_.FontFileName;
-  int column = 35 - static_cast<int>(name.size()) / 2;
+  constexpr int kFirstNameColumn = 12;  // after "VGA: 24x24" and a blank
+  constexpr size_t kRoom = kTextColumns - kFirstNameColumn + 1;
+  int column = std::max(kFirstNameColumn, 35 - static_cast<int>(name.size()) / 2);
   std::string text = "Font: " + name;
-  if (column < 1) {
-    column = 1;
-    if (text.size() > kTextColumns) text.resize(kTextColumns);
+  if (text.size() > kRoom) {
+    text = "Font: ..." + name.substr(name.size() - (kRoom - 9));
   }
   d.WriteText(column, 1, text, kLabelColour);
   return true;

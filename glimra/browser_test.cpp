@@ -271,22 +271,30 @@ TEST_F(BrowserTest, ScreenLayoutOnVgaAndEga) {
   }
 }
 
-TEST_F(BrowserTest, FontNamePosition) {
-  // 35 - length / 2, down to column 1 for 68 and 69 characters; from 70 on
-  // the text starts in column 1 and is cut at column 80.
-  for (int length : {1, 9, 68, 69, 70, 80}) {
-    SCOPED_TRACE(length);
-    std::string name(length, 'N');
+TEST_F(BrowserTest, FontNameKeepsTheSizeLabel) {
+  // 35 - length / 2 while that leaves a blank after the size label
+  // (columns 1..10), else column 12; a name too long for columns 12..80
+  // shows "..." and its end.
+  struct Case {
+    int length, column;
+    bool cut;
+  } cases[] = {{1, 35, false},  {9, 31, false},  {46, 12, false}, {47, 12, false},
+               {56, 12, false}, {63, 12, false}, {64, 12, true},  {68, 12, true},
+               {80, 12, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    std::string name;
+    for (int i = 0; i < c.length; ++i) name += static_cast<char>('A' + i % 26);
     { std::ofstream(dir_ / name, std::ios::binary) << std::string(6768, '\0'); }
     keys_.on_read = [&] {
-      int column = std::max(1, 35 - length / 2);
-      std::string text = ("Font: " + name).substr(0, 80 - column + 1);
-      EXPECT_EQ(display_->TextAt(column, 1, static_cast<int>(text.size())), text);
-      if (column > 11) {
-        EXPECT_EQ(display_->TextAt(column - 1, 1, 1), " ");
-      }
-      if (column + text.size() <= 80) {
-        EXPECT_EQ(display_->TextAt(column + static_cast<int>(text.size()), 1, 1), " ");
+      EXPECT_EQ(display_->TextAt(1, 1, 11), "VGA: 24x24 ");
+      EXPECT_EQ(display_->TextColourAt(10, 1), 10);
+      std::string text = "Font: " + (c.cut ? "..." + name.substr(name.size() - 60) : name);
+      EXPECT_EQ(display_->TextAt(c.column, 1, static_cast<int>(text.size())), text);
+      EXPECT_EQ(display_->TextAt(c.column - 1, 1, 1), " ");
+      const int end = c.column + static_cast<int>(text.size());
+      if (end <= 80) {
+        EXPECT_EQ(display_->TextAt(end, 1, 81 - end), std::string(81 - end, ' '));
       }
     };
     Run({name});
