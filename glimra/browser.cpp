@@ -86,6 +86,7 @@ int Browser::Run(const std::vector<std::string>& args) {
 
   std::string path =
       io_.resolve_path ? io_.resolve_path(settings_.FontFileName) : settings_.FontFileName;
+  opened_path_ = path;
   if (!file_.Open(path) || !file_.Seek(settings_.HeaderSize)) {
     EndWith("Can't open font: " + settings_.FontFileName);
     return 0;

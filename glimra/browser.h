@@ -72,6 +72,8 @@ class Browser {
   int BlockNumber() const { return block_; }
   bool SecondHalf() const { return second_half_; }
   const BrowserSettings& Settings() const { return settings_; }
+  // The path of the font file as opened (empty before).
+  const std::string& OpenedPath() const { return opened_path_; }
 
  private:
   void EndWith(std::string_view message);
@@ -86,6 +88,7 @@ class Browser {
   BrowserIo io_;
   BrowserSettings settings_;
   FontFile file_;
+  std::string opened_path_;
   uint8_t block_ = 1;
   bool second_half_ = false;
   int cell_height_ = 16;

@@ -1,10 +1,16 @@
 // glimra: shows the glyphs of a Chinese bitmap font file, a block of 94 at a
 // time, in a window; without a display (or with GLIMRA_HEADLESS=DIRECTORY)
-// it writes each screen to a PNG file in that directory (the current one
-// when no display was found) and reads its keys from GLIMRA_KEYS.
+// it writes each screen to a new PNG file in that directory (the current
+// one when no display was found), names each file on standard error, and
+// reads its keys from GLIMRA_KEYS or the terminal.
+//
+// The program ends with 0 at every end of its own, its error messages
+// included; the headless mode's own failures (a GLIMRA_* value that does not
+// parse, a picture that cannot be written) end with 2.
 //
 // Environment:
-//   GLIMRA_HEADLESS=DIR   no window: the screens go to DIR/glimra-NNN.png
+//   GLIMRA_HEADLESS=DIR   no window: the screens go to DIR/glimra-NNN.png,
+//                         numbered on after the pictures already there
 //   GLIMRA_KEYS=LIST      headless keys, e.g. "pgdn,space,esc" (then Esc);
 //                         without it, headless keys come from the terminal
 //   GLIMRA_ADAPTER=VGA|EGA|NONE   the video adapter to stand in for
@@ -12,6 +18,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,16 +50,19 @@ class StdoutConsole : public glimra::ConsoleOut {
 
 // Picks the back end at the first key read, that is once the graphics
 // screen is up: the window when a display can be had and headless output
-// is not asked for, else PNG files.
+// is not asked for, else PNG files, of which standard error is told.
 class ChosenKeyboard : public platform::Keyboard {
  public:
   ChosenKeyboard(const glimra::DisplayModel& display, const char* headless_dir,
                  std::optional<std::deque<int>> keys, int scale)
       : display_(display),
         headless_(headless_dir != nullptr),
-        directory_(headless_dir ? headless_dir : "."),
+        directory_(headless_dir ? headless_dir : ""),
         keys_(std::move(keys)),
         scale_(scale) {}
+
+  // The window's title, asked for when the window opens.
+  void SetTitle(std::function<std::string()> title) { title_ = std::move(title); }
 
   int ReadKey() override { return Chosen().ReadKey(); }
   void Flush() override { Chosen().Flush(); }
@@ -60,18 +70,34 @@ class ChosenKeyboard : public platform::Keyboard {
  private:
   platform::Keyboard& Chosen() {
     if (!chosen_) {
+      std::string why_not;
 #if GLIMRA_WINDOW
-      if (!headless_) chosen_ = glimra::SdlWindow::Open(display_, scale_);
+      if (!headless_) {
+        chosen_ = glimra::SdlWindow::Open(display_, scale_, title_ ? title_() : "Glimra", &why_not);
+      }
+#else
+      why_not = "built without a window";
 #endif
       if (!chosen_) {
         std::unique_ptr<platform::Keyboard> keys;
         if (keys_) {
           keys = std::make_unique<glimra::KeyListKeyboard>(std::move(*keys_));
         } else {
-          keys = platform::MakeTerminalKeyboard();
+          // As any program run from a terminal: Ctrl-C ends it, Ctrl-Z
+          // suspends it.
+          keys = platform::MakeTerminalKeyboard(platform::SignalKeys::kAsSignals);
         }
-        chosen_ =
-            std::make_unique<glimra::PngSnapshotKeyboard>(display_, directory_, std::move(keys));
+        const std::string where = directory_.empty() ? "the current directory" : directory_;
+        if (headless_) {
+          std::fprintf(stderr, "glimra: the screens go to PNG files in %s\n", where.c_str());
+        } else {
+          std::fprintf(stderr, "glimra: %s; the screens go to PNG files in %s\n",
+                       why_not.c_str(), where.c_str());
+        }
+        chosen_ = std::make_unique<glimra::PngSnapshotKeyboard>(
+            display_, directory_, std::move(keys), [](const std::string& path) {
+              std::fprintf(stderr, "glimra: screen written to %s\n", path.c_str());
+            });
       }
     }
     return *chosen_;
@@ -82,6 +108,7 @@ class ChosenKeyboard : public platform::Keyboard {
   std::string directory_;
   std::optional<std::deque<int>> keys_;
   int scale_;
+  std::function<std::string()> title_;
   std::unique_ptr<platform::Keyboard> chosen_;
 };
 
@@ -137,6 +164,7 @@ int main(int argc, char** argv) {
   glimra::Browser browser({console, display, keyboard, speaker, [](const std::string& name) {
                              return platform::ResolveExistingPath(name);
                            }});
+  keyboard.SetTitle([&browser] { return "Glimra - " + browser.OpenedPath(); });
   try {
     return browser.Run(args);
   } catch (const platform::ProgramExit& exit) {

@@ -1,8 +1,14 @@
 #include "glimra/png_backend.h"
 
+#include <fcntl.h>
 #include <png.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "common/platform/program_exit.h"
@@ -10,7 +16,9 @@
 
 namespace glimra {
 
-bool WriteScreenPng(const DisplayModel& display, const std::string& path, std::string* error) {
+bool WriteScreenPng(const DisplayModel& display, const std::string& path, std::string* error,
+                    bool* exists) {
+  if (exists != nullptr) *exists = false;
   if (!display.IsGraphics()) {
     *error = "the screen is in text mode";
     return false;
@@ -26,18 +34,57 @@ bool WriteScreenPng(const DisplayModel& display, const std::string& path, std::s
       p[2] = colour & 0xFF;
     }
   }
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    if (exists != nullptr) *exists = errno == EEXIST;
+    *error = std::strerror(errno);
+    return false;
+  }
+  std::FILE* file = ::fdopen(fd, "wb");
+  if (file == nullptr) {
+    *error = std::strerror(errno);
+    ::close(fd);
+    ::unlink(path.c_str());
+    return false;
+  }
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   image.width = kScreenDots;
   image.height = height;
   image.format = PNG_FORMAT_RGB;
-  if (!png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr)) {
-    *error = image.message;
-    png_image_free(&image);
+  const bool written = png_image_write_to_stdio(&image, file, 0, rgb.data(), 0, nullptr) != 0;
+  if (!written) *error = image.message;
+  png_image_free(&image);
+  const bool closed = std::fclose(file) == 0;
+  if (written && !closed) *error = std::strerror(errno);
+  if (!written || !closed) {
+    ::unlink(path.c_str());
     return false;
   }
   return true;
 }
+
+namespace {
+
+// One more than the highest NNN of the files glimra-NNN.png in `directory`;
+// 0 when there are none.
+int NextPictureNumber(const std::string& directory) {
+  int next = 0;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(directory, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (!name.starts_with("glimra-") || !name.ends_with(".png")) continue;
+    const std::string digits = name.substr(7, name.size() - 11);
+    if (digits.size() < 3 || digits.size() > 6 ||
+        digits.find_first_not_of("0123456789") != std::string::npos) {
+      continue;
+    }
+    next = std::max(next, std::stoi(digits) + 1);
+  }
+  return next;
+}
+
+}  // namespace
 
 std::optional<std::deque<int>> ParseKeyList(std::string_view text) {
   std::deque<int> keys;
@@ -70,18 +117,32 @@ int KeyListKeyboard::ReadKey() {
   return key;
 }
 
-int PngSnapshotKeyboard::ReadKey() {
-  if (!extended_) {
-    char name[32];
-    std::snprintf(name, sizeof name, "glimra-%03d.png", pictures_);
-    std::string path = (directory_.empty() ? std::string(".") : directory_) + "/" + name;
-    std::string error;
-    if (!WriteScreenPng(display_, path, &error)) {
-      std::fprintf(stderr, "glimra: cannot write %s: %s\n", path.c_str(), error.c_str());
-      throw platform::ProgramExit{2};
-    }
-    ++pictures_;
+void PngSnapshotKeyboard::WritePicture() {
+  const std::string directory = directory_.empty() ? std::string(".") : directory_;
+  std::string path, error;
+  if (next_number_ < 0) {
+    std::error_code ec;
+    std::filesystem::create_directories(directory, ec);
+    next_number_ = NextPictureNumber(directory);
   }
+  bool exists = true;
+  while (exists) {  // a file of that name made meanwhile: the next number
+    char name[32];
+    std::snprintf(name, sizeof name, "glimra-%03d.png", next_number_++);
+    path = directory_.empty() ? std::string(name) : directory_ + "/" + name;
+    exists = false;
+    if (WriteScreenPng(display_, path, &error, &exists)) {
+      ++pictures_;
+      if (written_) written_(path);
+      return;
+    }
+  }
+  std::fprintf(stderr, "glimra: cannot write %s: %s\n", path.c_str(), error.c_str());
+  throw platform::ProgramExit{2};
+}
+
+int PngSnapshotKeyboard::ReadKey() {
+  if (!extended_) WritePicture();
   int key = keys_->ReadKey();
   extended_ = !extended_ && key == 0;
   return key;

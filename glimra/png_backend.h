@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,9 +14,12 @@
 
 namespace glimra {
 
-// Writes the graphics screen as an RGB PNG, one pixel per dot. False (and
-// the reason) when the screen is in text mode or the file cannot be written.
-bool WriteScreenPng(const DisplayModel& display, const std::string& path, std::string* error);
+// Writes the graphics screen as an RGB PNG, one pixel per dot, into a new
+// file: an existing file is never replaced. False (and the reason, with
+// `*exists` set when the file was there already) when the screen is in text
+// mode or the file cannot be made.
+bool WriteScreenPng(const DisplayModel& display, const std::string& path, std::string* error,
+                    bool* exists = nullptr);
 
 // Key names of a key list: "esc", "pgup", "pgdn", "space" (any case), or a
 // key code 1..255 in decimal, separated by commas. Nothing when a name is
@@ -35,25 +39,36 @@ class KeyListKeyboard : public platform::Keyboard {
 };
 
 // Before each key is read (the second code of an extended key excepted),
-// writes the screen to DIRECTORY/glimra-NNN.png, NNN counting from 000: so
-// each picture is the screen on which the next key was pressed. A picture
-// that cannot be written ends the program (exit code 2), with the reason
-// on standard error.
+// writes the screen to a new file DIRECTORY/glimra-NNN.png: so each picture
+// is the screen on which the next key was pressed. NNN counts on from the
+// highest number already in the directory (000 in an empty one), so that
+// the pictures of earlier runs are kept; the directory is made when it is
+// missing. `written` hears the path of every picture. A picture that cannot
+// be written ends the program (exit code 2), with the reason on standard
+// error.
 class PngSnapshotKeyboard : public platform::Keyboard {
  public:
   PngSnapshotKeyboard(const DisplayModel& display, std::string directory,
-                      std::unique_ptr<platform::Keyboard> keys)
-      : display_(display), directory_(std::move(directory)), keys_(std::move(keys)) {}
+                      std::unique_ptr<platform::Keyboard> keys,
+                      std::function<void(const std::string&)> written = {})
+      : display_(display),
+        directory_(std::move(directory)),
+        keys_(std::move(keys)),
+        written_(std::move(written)) {}
   int ReadKey() override;
   void Flush() override { keys_->Flush(); }
   int Pictures() const { return pictures_; }
 
  private:
+  void WritePicture();
+
   const DisplayModel& display_;
   std::string directory_;
   std::unique_ptr<platform::Keyboard> keys_;
+  std::function<void(const std::string&)> written_;
   bool extended_ = false;
   int pictures_ = 0;
+  int next_number_ = -1;  // found at the first picture
 };
 
 }  // namespace glimra

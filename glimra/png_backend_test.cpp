@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "common/platform/program_exit.h"
@@ -50,11 +52,47 @@ TEST(PngSnapshotKeyboardTest, OnePicturePerKeyAsTheScreenShows) {
   EXPECT_EQ(rgb[rgb.size() - 1], 0xFF);
   EXPECT_EQ(rgb[rgb.size() - 4], 0xAA);  // the dot before the last one: blue
   std::filesystem::remove_all(dir);
+}
 
-  // A picture that cannot be written ends the program.
-  PngSnapshotKeyboard lost(display, (dir / "no" / "such").string(),
+TEST(PngSnapshotKeyboardTest, PicturesOfEarlierRunsAreKept) {
+  auto dir = std::filesystem::temp_directory_path() / ("glimra_runs_" + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);
+  DisplayModel display;
+  display.SetVideoMode(kVgaMode);
+  std::vector<std::string> written;
+  auto run = [&](const std::filesystem::path& where) {
+    PngSnapshotKeyboard keys(display, where.string(),
+                             std::make_unique<KeyListKeyboard>(std::deque<int>{' '}),
+                             [&](const std::string& path) { written.push_back(path); });
+    keys.ReadKey();
+    keys.ReadKey();
+  };
+  run(dir / "new");  // a missing directory is made
+  EXPECT_EQ(written, (std::vector<std::string>{(dir / "new" / "glimra-000.png").string(),
+                                               (dir / "new" / "glimra-001.png").string()}));
+  // Numbers go on after the highest one there; other names do not count.
+  std::filesystem::create_directories(dir / "old");
+  for (const char* name : {"glimra-007.png", "glimra-1234x.png", "glimra-99.png", "other-050.png"}) {
+    std::ofstream(dir / "old" / name) << "kept";
+  }
+  written.clear();
+  run(dir / "old");
+  EXPECT_EQ(written, (std::vector<std::string>{(dir / "old" / "glimra-008.png").string(),
+                                               (dir / "old" / "glimra-009.png").string()}));
+  std::ifstream old(dir / "old" / "glimra-007.png");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(old), {}), "kept");
+
+  // An existing file is never written over, and a picture that cannot be
+  // written ends the program, leaving no file behind.
+  std::string error;
+  bool exists = false;
+  EXPECT_FALSE(WriteScreenPng(display, (dir / "old" / "glimra-007.png").string(), &error, &exists));
+  EXPECT_TRUE(exists);
+  std::ofstream(dir / "file") << "x";
+  PngSnapshotKeyboard lost(display, (dir / "file" / "below").string(),
                            std::make_unique<KeyListKeyboard>(std::deque<int>{}));
   EXPECT_THROW(lost.ReadKey(), platform::ProgramExit);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -27,19 +27,58 @@ bool AudioLikely() {
 
 }  // namespace
 
-std::unique_ptr<SdlWindow> SdlWindow::Open(const DisplayModel& display, int scale) {
-  // Without a display server named in the environment there is no window
-  // to be had, unless SDL is told which video driver to use.
-  const char* driver = std::getenv("SDL_VIDEODRIVER");
-  if (driver == nullptr && std::getenv("DISPLAY") == nullptr &&
-      std::getenv("WAYLAND_DISPLAY") == nullptr) {
+namespace {
+
+// The video drivers for the display that the environment names, in the
+// order to try them. Each is tried alone: left to itself SDL would go on
+// from a display it cannot reach to the others, and the Wayland library
+// then complains on standard error that it has no runtime directory.
+std::vector<std::string> VideoDrivers() {
+  std::vector<std::string> drivers;
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (wayland != nullptr && *wayland != '\0' &&
+      (wayland[0] == '/' || std::getenv("XDG_RUNTIME_DIR") != nullptr)) {
+    drivers.push_back("wayland");
+  }
+  const char* x11 = std::getenv("DISPLAY");
+  if (x11 != nullptr && *x11 != '\0') drivers.push_back("x11");
+  return drivers;
+}
+
+}  // namespace
+
+std::unique_ptr<SdlWindow> SdlWindow::Open(const DisplayModel& display, int scale,
+                                           std::string title, std::string* why_not) {
+  // SDL_VIDEODRIVER, when set, is SDL's own choice and is left to it.
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  std::vector<std::string> drivers = asked ? std::vector<std::string>{""} : VideoDrivers();
+  if (drivers.empty()) {
+    *why_not = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
     return nullptr;
   }
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+  bool started = false;
+  std::string errors;
+  for (const std::string& driver : drivers) {
+    if (!driver.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, driver.c_str());
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+      started = true;
+      break;
+    }
+    const char* named = driver == "x11"       ? std::getenv("DISPLAY")
+                        : driver == "wayland" ? std::getenv("WAYLAND_DISPLAY")
+                                              : asked;
+    if (!errors.empty()) errors += "; ";
+    errors += std::string(named ? named : "") + ": " + SDL_GetError();
+  }
+  if (!started) {
+    *why_not = "cannot open a window (" + errors + ")";
+    return nullptr;
+  }
   // The drivers that show nothing count as no display, unless asked for.
   const std::string current = SDL_GetCurrentVideoDriver();
-  if (driver == nullptr && (current == "offscreen" || current == "dummy")) {
+  if (asked == nullptr && (current == "offscreen" || current == "dummy")) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    *why_not = "no display (SDL video driver " + current + ")";
     return nullptr;
   }
   if (scale <= 0) {
@@ -50,63 +89,68 @@ std::unique_ptr<SdlWindow> SdlWindow::Open(const DisplayModel& display, int scal
       scale = 1;
     }
   }
-  return std::unique_ptr<SdlWindow>(new SdlWindow(display, scale));
+  return std::unique_ptr<SdlWindow>(new SdlWindow(display, scale, std::move(title)));
 }
 
 SdlWindow::~SdlWindow() {
-  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  DestroyWindow();
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   if (SDL_WasInit(0) == 0) SDL_Quit();  // also lets go of what SDL holds beside
 }
 
+void SdlWindow::DestroyWindow() {
+  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  texture_ = nullptr;
+  renderer_ = nullptr;
+  window_ = nullptr;
+}
+
+bool SdlWindow::CreateWindow() {
+  const int height = display_.Height();
+  window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             kScreenDots * scale_, height * scale_,
+                             SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+  if (window_ == nullptr) return false;
+  renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  // Each dot a block of whole window pixels, never blurred; the picture
+  // keeps the screen's proportions inside a window of any size.
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  if (renderer_ != nullptr) {
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                 kScreenDots, height);
+  }
+  if (texture_ == nullptr || SDL_RenderSetLogicalSize(renderer_, kScreenDots, height) != 0) {
+    DestroyWindow();
+    return false;
+  }
+  window_height_ = height;
+  pixels_.assign(static_cast<size_t>(kScreenDots) * height, 0);
+  shown_version_ = ~uint64_t{0};
+  return true;
+}
+
 void SdlWindow::Present() {
   if (!display_.IsGraphics()) return;
-  if (window_ != nullptr && window_height_ != display_.Height()) {
-    SDL_DestroyWindow(window_);
-    window_ = nullptr;
-  }
-  if (window_ == nullptr) {
-    window_ = SDL_CreateWindow("Glimra", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               kScreenDots * scale_, display_.Height() * scale_, SDL_WINDOW_SHOWN);
-    if (window_ == nullptr) return;
-    window_height_ = display_.Height();
-    shown_version_ = ~uint64_t{0};
-  }
-  SDL_Surface* surface = SDL_GetWindowSurface(window_);
-  if (surface == nullptr) return;
+  if (window_ != nullptr && window_height_ != display_.Height()) DestroyWindow();
+  if (window_ == nullptr && !CreateWindow()) return;
+  if (shown_version_ == display_.Version() && !redraw_) return;
   if (shown_version_ != display_.Version()) {
-    SDL_LockSurface(surface);
-    std::vector<uint32_t> line(static_cast<size_t>(kScreenDots) * scale_);
-    const int height = std::min(display_.Height() * scale_, surface->h);
-    const int width = std::min(kScreenDots * scale_, surface->w);
-    for (int y = 0; y < height; ++y) {
-      if (y % scale_ == 0) {
-        for (int x = 0; x < kScreenDots; ++x) {
-          uint32_t rgb = display_.Rgb(x, y / scale_);
-          uint32_t pixel = SDL_MapRGB(surface->format, rgb >> 16, (rgb >> 8) & 0xFF, rgb & 0xFF);
-          for (int i = 0; i < scale_; ++i) line[x * scale_ + i] = pixel;
-        }
-      }
-      uint8_t* row = static_cast<uint8_t*>(surface->pixels) + y * surface->pitch;
-      const int bpp = surface->format->BytesPerPixel;
-      for (int x = 0; x < width; ++x) {
-        switch (bpp) {
-          case 4:
-            reinterpret_cast<uint32_t*>(row)[x] = line[x];
-            break;
-          case 2:
-            reinterpret_cast<uint16_t*>(row)[x] = static_cast<uint16_t>(line[x]);
-            break;
-          default:
-            SDL_memcpy(row + x * bpp, &line[x], bpp);
-            break;
-        }
+    for (int y = 0; y < window_height_; ++y) {
+      for (int x = 0; x < kScreenDots; ++x) {
+        pixels_[static_cast<size_t>(y) * kScreenDots + x] = display_.Rgb(x, y);
       }
     }
-    SDL_UnlockSurface(surface);
+    SDL_UpdateTexture(texture_, nullptr, pixels_.data(), kScreenDots * sizeof(uint32_t));
     shown_version_ = display_.Version();
   }
-  SDL_UpdateWindowSurface(window_);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  SDL_RenderPresent(renderer_);
+  redraw_ = false;
 }
 
 void SdlWindow::HandleEvents(bool wait) {
@@ -122,8 +166,7 @@ void SdlWindow::HandleEvents(bool wait) {
           keys_.push_back(platform::kKeyEsc);
         } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
                    event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-          shown_version_ = ~uint64_t{0};
-          Present();
+          redraw_ = true;
         }
         break;
       case SDL_KEYDOWN: {

@@ -39,7 +39,11 @@ class NoTerminalKeyboard : public Keyboard {
 
 class TerminalKeyboard : public Keyboard {
  public:
-  TerminalKeyboard(int fd, const termios& saved) : fd_(fd), saved_(saved) { EnsureMode(); }
+  TerminalKeyboard(int fd, const termios& saved, SignalKeys signal_keys)
+      : fd_(fd), saved_(saved), signal_keys_(signal_keys) {
+    if (signal_keys_ == SignalKeys::kAsSignals) signals::EndOnInterrupt();
+    EnsureMode();
+  }
 
   ~TerminalKeyboard() override {
     if (mode_set_) {
@@ -115,6 +119,7 @@ class TerminalKeyboard : public Keyboard {
   };
 
   void SetSignalKeys(bool on) {
+    if (signal_keys_ == SignalKeys::kAsSignals) return;  // the terminal's own
     if (!mode_set_ || gone_ || !Foreground()) return;
     if (on && (saved_.c_lflag & ISIG) == 0) return;  // the terminal had it off
     termios modes;
@@ -187,6 +192,7 @@ class TerminalKeyboard : public Keyboard {
 
   int fd_;
   termios saved_;
+  SignalKeys signal_keys_;
   bool mode_set_ = false;
   int continued_ = signals::ContinuedCount();
   bool gone_ = false;
@@ -195,7 +201,7 @@ class TerminalKeyboard : public Keyboard {
 
 }  // namespace
 
-std::unique_ptr<Keyboard> MakeTerminalKeyboard() {
+std::unique_ptr<Keyboard> MakeTerminalKeyboard(SignalKeys signal_keys) {
   const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return std::make_unique<NoTerminalKeyboard>();
   termios saved;
@@ -203,7 +209,7 @@ std::unique_ptr<Keyboard> MakeTerminalKeyboard() {
     close(fd);
     return std::make_unique<NoTerminalKeyboard>();
   }
-  return std::make_unique<TerminalKeyboard>(fd, saved);
+  return std::make_unique<TerminalKeyboard>(fd, saved, signal_keys);
 }
 
 }  // namespace platform

@@ -27,10 +27,16 @@ class Keyboard {
   virtual bool HasTerminal() const { return true; }
 };
 
+// What Ctrl-C, Ctrl-Z and Ctrl-\ (the terminal's signal keys) do while a
+// key is awaited: arrive as keys (Ctrl-C as code 3), as on the PC; or do
+// what they do on the terminal, that is end the program (SIGINT, SIGQUIT,
+// the terminal's modes put back first) or suspend it (SIGTSTP).
+enum class SignalKeys { kAsKeys, kAsSignals };
+
 // Reads the controlling terminal (/dev/tty) in non-canonical mode, never
 // standard input. With no terminal, every read returns ESC and
 // HasTerminal() is false.
-std::unique_ptr<Keyboard> MakeTerminalKeyboard();
+std::unique_ptr<Keyboard> MakeTerminalKeyboard(SignalKeys signal_keys = SignalKeys::kAsKeys);
 
 // For tests: returns the given codes in order, then ESC.
 class ScriptedKeyboard : public Keyboard {

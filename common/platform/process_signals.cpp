@@ -94,22 +94,26 @@ void InstallStopHandlers() {
   sigaction(SIGCONT, &action, nullptr);
 }
 
+// Puts the terminal back before the signal takes its default course,
+// unless the signal is ignored.
+void InstallFatalHandler(int sig) {
+  struct sigaction old;
+  if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) return;
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = OnFatal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESETHAND;
+  sigaction(sig, &action, nullptr);
+}
+
 void InstallFatalHandlers() {
   if (fatal_handlers_installed) return;
   fatal_handlers_installed = true;
   // An exit() that passes by the objects that would put the terminal back.
   std::atexit(RestoreTerminal);
   InstallStopHandlers();
-  for (int sig : kFatalSignals) {
-    struct sigaction old;
-    if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
-    struct sigaction action;
-    std::memset(&action, 0, sizeof action);
-    action.sa_handler = OnFatal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND;
-    sigaction(sig, &action, nullptr);
-  }
+  for (int sig : kFatalSignals) InstallFatalHandler(sig);
 }
 
 }  // namespace
@@ -121,6 +125,10 @@ void InstallBreakHandler() {
 }
 
 bool BreakHandlerInstalled() { return break_handler_installed; }
+
+void EndOnInterrupt() {
+  if (!break_handler_installed) InstallFatalHandler(SIGINT);
+}
 
 void SetBreakArmed(bool on) {
   if (!break_handler_installed) return;

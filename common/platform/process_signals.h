@@ -20,6 +20,10 @@ bool TakeBreakSignal();
 // Whether a SIGINT came and was not yet taken.
 bool BreakSignalWaiting();
 
+// Makes SIGINT one of the fatal signals below, for a program that has no
+// Ctrl-Break of its own; left alone when SIGINT is ignored or the break
+// handler is installed.
+void EndOnInterrupt();
 // Fatal signals (SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, ...): the terminal modes
 // saved by the keyboard are put back, the screen's reset bytes are written,
 // and the signal then takes its default course.

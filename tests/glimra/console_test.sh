@@ -28,6 +28,30 @@ check "$banner"$'Can\'t open font: NO/SUCH.FNT\n\r\n' no/such.fnt
 head -c 6768 /dev/zero > "$work/Mixed.Case"
 check "$banner" mixed.case
 [ -e "$work/glimra-000.png" ] || { echo "FAIL: no picture of the screen"; status=1; }
+# Each picture is a new file, named on standard error: a second run keeps
+# the first one's.
+cp "$work/glimra-000.png" "$work/first.png"
+check "$banner" mixed.case
+if ! cmp -s "$work/glimra-000.png" "$work/first.png" ||
+   ! grep -qx "glimra: screen written to $work/glimra-001.png" "$work/err"; then
+  echo "FAIL: the second run did not write glimra-001.png beside the first run's picture"
+  cat "$work/err"
+  status=1
+fi
+# A display that cannot be reached: the pictures go to the current
+# directory, standard error says so, and nothing else is written there.
+mkdir "$work/here"
+(cd "$work/here" && env -u XDG_RUNTIME_DIR -u WAYLAND_DISPLAY -u GLIMRA_HEADLESS -u SDL_VIDEODRIVER \
+   DISPLAY=:65000 GLIMRA_KEYS=pgdn "$glimra" ../mixed.case > "$work/got" 2> "$work/err")
+rc=$?
+if [ "$rc" -ne 0 ] || grep -qv '^glimra: ' "$work/err" ||
+   ! grep -q '^glimra: cannot open a window (:65000: .*); the screens go to PNG files in the current directory$' "$work/err" ||
+   ! grep -qx 'glimra: screen written to glimra-001.png' "$work/err" ||
+   [ ! -e "$work/here/glimra-001.png" ]; then
+  echo "FAIL: glimra on an unreachable display (exit $rc)"
+  cat "$work/err"
+  status=1
+fi
 GLIMRA_ADAPTER=NONE check "$banner"$'Glimra requires EGA or VGA\n\r\n' mixed.case
 # Console text that cannot be written: a run-time error stop.
 "$glimra" > /dev/full 2> "$work/err"

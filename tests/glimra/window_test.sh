@@ -5,7 +5,7 @@
 # when no Xvfb server can be started.
 #
 # window_test.sh GLIMRA XDRIVE ADAPTER SIZE BLOCKS KEYS
-set -u
+set -u -o pipefail
 glimra=$1 xdrive=$2 adapter=$3 size=$4 blocks=$5 keys=$6
 
 work=$(mktemp -d)
@@ -22,8 +22,10 @@ fail() { echo "FAIL: $*"; exit 1; }
 
 "$xdrive" make-font "$work/FONT.$size" "$size" "$blocks" || fail "cannot make the font file"
 mkdir "$work/expected"
-# Closing the window is Esc.
-(cd "$work" && GLIMRA_HEADLESS="$work/expected" GLIMRA_KEYS="${keys//close/esc}" GLIMRA_ADAPTER="$adapter" \
+# The keys of the headless run: closing the window is Esc, and a resize of
+# the window is nothing.
+headless_keys=$(tr ',' '\n' <<< "$keys" | grep -v '^resize:' | sed 's/^close$/esc/' | paste -sd,)
+(cd "$work" && GLIMRA_HEADLESS="$work/expected" GLIMRA_KEYS="$headless_keys" GLIMRA_ADAPTER="$adapter" \
    timeout 60 "$glimra" -s"$size" font."$size" > "$work/headless.out") ||
   fail "headless run failed"
 
@@ -63,7 +65,7 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 (cd "$work" && GLIMRA_ADAPTER="$adapter" exec timeout 90 "$glimra" -s"$size" font."$size") \
   > "$work/window.out" 2> "$work/window.err" &
 glimra_pid=$!
-if ! "$xdrive" run "$work/expected" "$keys" 30; then
+if ! "$xdrive" run "$work/expected" "$keys" 30 | tee "$work/xdrive.out"; then
   for f in "$work"/expected/window-*.png; do
     [ -e "$f" ] && cp "$f" "${TMPDIR:-/tmp}/glimra-$(basename "$f")" &&
       echo "the window was saved as ${TMPDIR:-/tmp}/glimra-$(basename "$f")"
@@ -71,6 +73,8 @@ if ! "$xdrive" run "$work/expected" "$keys" 30; then
   cat "$work/window.err"
   fail "the window did not show the screens of the headless run"
 fi
+# The title names the file as it was found (the name typed in lower case).
+grep -qx "window title: Glimra - FONT.$size" "$work/xdrive.out" || fail "the window's title does not name FONT.$size"
 wait "$glimra_pid"
 rc=$?
 glimra_pid=""

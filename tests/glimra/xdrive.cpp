@@ -3,12 +3,14 @@
 //   glimra_xdrive make-font PATH SIZE BLOCKS
 //       writes a font file whose glyphs each show a frame and their number
 //   glimra_xdrive run EXPECTED_DIR KEYS [TIMEOUT_SECONDS]
-//       waits for the window "Glimra"; then for each key of KEYS (pgdn,
-//       pgup, space, esc, separated by commas; "close" asks the window to
-//       close, as a window manager does) waits until the window shows
-//       EXPECTED_DIR/glimra-NNN.png (each dot a square of pixels), and
-//       presses the key through the XTest extension. A screen that does not
-//       come is saved as EXPECTED_DIR/window-NNN.png and the run fails.
+//       waits for a window whose title begins with "Glimra" and prints its
+//       title; then for each key of KEYS (pgdn, pgup, space, esc, separated
+//       by commas; "close" asks the window to close, as a window manager
+//       does) waits until the window shows EXPECTED_DIR/glimra-NNN.png
+//       (scaled to the window, proportions kept), and presses the key
+//       through the XTest extension. A step "resize:WxH" resizes the window
+//       instead, and the same screen must then fill it. A screen that does
+//       not come is saved as EXPECTED_DIR/window-NNN.png and the run fails.
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -17,7 +19,9 @@
 #include <png.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -63,7 +67,8 @@ bool WritePng(const Picture& picture, const std::string& path) {
 
 int IgnoreXErrors(Display*, XErrorEvent*) { return 0; }
 
-Window FindWindow(Display* display, Window parent, const char* title) {
+// The first window whose title begins with `prefix`, and its title.
+Window FindWindow(Display* display, Window parent, const char* prefix, std::string* title) {
   Window root, up, *children = nullptr;
   unsigned count = 0;
   if (!XQueryTree(display, parent, &root, &up, &children, &count)) return 0;
@@ -71,10 +76,13 @@ Window FindWindow(Display* display, Window parent, const char* title) {
   for (unsigned i = 0; i < count && found == 0; ++i) {
     char* name = nullptr;
     if (XFetchName(display, children[i], &name) && name != nullptr) {
-      if (std::strcmp(name, title) == 0) found = children[i];
+      if (std::strncmp(name, prefix, std::strlen(prefix)) == 0) {
+        found = children[i];
+        *title = name;
+      }
       XFree(name);
     }
-    if (found == 0) found = FindWindow(display, children[i], title);
+    if (found == 0) found = FindWindow(display, children[i], prefix, title);
   }
   if (children != nullptr) XFree(children);
   return found;
@@ -121,29 +129,75 @@ std::optional<Picture> Capture(Display* display, Window window) {
   return picture;
 }
 
-// Empty when the window shows the expected screen, scaled by a whole
-// number; else what differs.
+// Empty when the window shows the expected screen as large as its
+// proportions allow in the window, centred, with black bars beside or above
+// it; else what differs. Each dot is looked at in a window pixel that lies
+// wholly inside it, so that any scale of 1 or more can be checked.
 std::string Compare(const Picture& window, const Picture& expected) {
-  if (expected.width == 0 || window.width % expected.width != 0) {
-    return "window " + std::to_string(window.width) + " wide";
+  const std::string sizes = "window " + std::to_string(window.width) + "x" +
+                            std::to_string(window.height) + " for a screen of " +
+                            std::to_string(expected.width) + "x" +
+                            std::to_string(expected.height);
+  if (expected.width == 0 || window.width < expected.width || window.height < expected.height) {
+    return sizes;
   }
-  const int scale = window.width / expected.width;
-  if (window.height != expected.height * scale) {
-    return "window " + std::to_string(window.width) + "x" + std::to_string(window.height) +
-           " for a screen of " + std::to_string(expected.width) + "x" +
-           std::to_string(expected.height);
-  }
+  // The screen shows no black (colour 0 is the blue background): the
+  // picture is what is not black.
+  int left = window.width, right = -1, top = window.height, bottom = -1;
   for (int y = 0; y < window.height; ++y) {
     for (int x = 0; x < window.width; ++x) {
-      if (window.At(x, y) != expected.At(x / scale, y / scale)) {
-        char text[96];
-        std::snprintf(text, sizeof text, "pixel %d,%d is %06X, the screen shows %06X there", x, y,
-                      window.At(x, y), expected.At(x / scale, y / scale));
-        return text;
+      if (window.At(x, y) == 0) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  if (right < 0) return sizes + ": all black";
+  const int width = right - left + 1, height = bottom - top + 1;
+  const bool full_width = width == window.width, full_height = height == window.height;
+  const double scale = full_width ? double(width) / expected.width : double(height) / expected.height;
+  const int want_width = full_width ? window.width : int(expected.width * scale);
+  const int want_height = full_height ? window.height : int(expected.height * scale);
+  if ((!full_width && !full_height) || std::abs(width - want_width) > 1 ||
+      std::abs(height - want_height) > 1 || std::abs(2 * left - (window.width - width)) > 1 ||
+      std::abs(2 * top - (window.height - height)) > 1) {
+    char text[160];
+    std::snprintf(text, sizeof text, ": the picture is %dx%d at %d,%d", width, height, left, top);
+    return sizes + text;
+  }
+  // The window pixel wholly inside dot `d` along one axis that lies nearest
+  // its middle, with a fifth of a pixel to spare on either side (renderers
+  // round differently); -1 when there is none at this scale.
+  auto inside = [scale](int start, int d) {
+    const double from = start + d * scale + 0.2, to = start + (d + 1) * scale - 0.2;
+    const int p = int(std::floor(start + (d + 0.5) * scale));
+    if (p >= from && p + 1 <= to) return p;
+    if (p + 1 >= from && p + 2 <= to) return p + 1;
+    if (p - 1 >= from && p <= to) return p - 1;
+    return -1;
+  };
+  for (int y = 0; y < expected.height; ++y) {
+    const int wy = inside(top, y);
+    if (wy < 0) continue;
+    for (int x = 0; x < expected.width; ++x) {
+      const int wx = inside(left, x);
+      if (wx < 0) continue;
+      if (window.At(wx, wy) != expected.At(x, y)) {
+        char text[128];
+        std::snprintf(text, sizeof text, ": pixel %d,%d is %06X, the screen shows %06X at %d,%d",
+                      wx, wy, window.At(wx, wy), expected.At(x, y), x, y);
+        return sizes + text;
       }
     }
   }
   return "";
+}
+
+// A step "resize:WxH" resizes the window to W x H window pixels.
+bool ResizeStep(const std::string& step, int* width, int* height) {
+  return std::sscanf(step.c_str(), "resize:%dx%d", width, height) == 2 && *width > 0 &&
+         *height > 0;
 }
 
 KeySym KeyOf(const std::string& name) {
@@ -161,7 +215,8 @@ int Run(const std::string& dir, const std::string& key_list, int timeout_seconds
     size_t comma = key_list.find(',', start);
     if (comma == std::string::npos) comma = key_list.size();
     keys.push_back(key_list.substr(start, comma - start));
-    if (KeyOf(keys.back()) == NoSymbol) {
+    int w, h;
+    if (KeyOf(keys.back()) == NoSymbol && !ResizeStep(keys.back(), &w, &h)) {
       std::fprintf(stderr, "xdrive: unknown key %s\n", keys.back().c_str());
       return 2;
     }
@@ -181,16 +236,19 @@ int Run(const std::string& dir, const std::string& key_list, int timeout_seconds
   const auto timeout = std::chrono::seconds(timeout_seconds);
   auto deadline = Clock::now() + timeout;
   Window window = 0;
-  while ((window = FindWindow(display, DefaultRootWindow(display), "Glimra")) == 0) {
+  std::string title;
+  while ((window = FindWindow(display, DefaultRootWindow(display), "Glimra", &title)) == 0) {
     if (Clock::now() > deadline) {
-      std::fprintf(stderr, "xdrive: no window \"Glimra\" came up\n");
+      std::fprintf(stderr, "xdrive: no window \"Glimra...\" came up\n");
       return 1;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
+  std::printf("window title: %s\n", title.c_str());
+  size_t screen = 0;  // the headless picture that the window must show
   for (size_t i = 0; i < keys.size(); ++i) {
     char name[32];
-    std::snprintf(name, sizeof name, "%03zu.png", i);
+    std::snprintf(name, sizeof name, "%03zu.png", screen);
     auto expected = ReadPng(dir + "/glimra-" + name);
     if (!expected) {
       std::fprintf(stderr, "xdrive: cannot read %s/glimra-%s\n", dir.c_str(), name);
@@ -205,15 +263,34 @@ int Run(const std::string& dir, const std::string& key_list, int timeout_seconds
       if (shown && difference.empty()) break;
       if (Clock::now() > deadline) {
         if (shown) WritePng(*shown, dir + "/window-" + name);
-        std::fprintf(stderr, "xdrive: screen %zu (before key %s): %s\n", i, keys[i].c_str(),
+        std::fprintf(stderr, "xdrive: screen %zu (before %s): %s\n", screen, keys[i].c_str(),
                      difference.c_str());
         return 1;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    std::printf("screen %zu matches (%dx%d window); pressing %s\n", i, shown->width, shown->height,
+    std::printf("screen %zu matches (%dx%d window); %s\n", screen, shown->width, shown->height,
                 keys[i].c_str());
     std::fflush(stdout);
+    int width, height;
+    if (ResizeStep(keys[i], &width, &height)) {
+      // The same screen next, at the new size.
+      XResizeWindow(display, window, width, height);
+      XSync(display, False);
+      deadline = Clock::now() + timeout;
+      XWindowAttributes attributes;
+      while (XGetWindowAttributes(display, window, &attributes) &&
+             (attributes.width != width || attributes.height != height)) {
+        if (Clock::now() > deadline) {
+          std::fprintf(stderr, "xdrive: the window stays %dx%d\n", attributes.width,
+                       attributes.height);
+          return 1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      continue;
+    }
+    ++screen;
     if (keys[i] == "close") {
       XEvent event{};
       event.xclient.type = ClientMessage;
