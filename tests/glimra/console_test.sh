@@ -45,7 +45,7 @@ mkdir "$work/here"
    DISPLAY=:65000 GLIMRA_KEYS=pgdn "$glimra" ../mixed.case > "$work/got" 2> "$work/err")
 rc=$?
 if [ "$rc" -ne 0 ] || grep -qv '^glimra: ' "$work/err" ||
-   ! grep -q '^glimra: cannot open a window (:65000: .*); the screens go to PNG files in the current directory$' "$work/err" ||
+   ! grep -Eq '^glimra: (cannot open a window \(:65000: .*\)|built without a window); the screens go to PNG files in the current directory$' "$work/err" ||
    ! grep -qx 'glimra: screen written to glimra-001.png' "$work/err" ||
    [ ! -e "$work/here/glimra-001.png" ]; then
   echo "FAIL: glimra on an unreachable display (exit $rc)"
