@@ -69,6 +69,7 @@ struct Page {
 std::vector<Page> ReadPages(const std::string& path, bool big5, int hpsoft) {
   tolvane::PrintSettings settings;
   settings.HPSOFT = static_cast<uint8_t>(hpsoft);
+  settings.BIG5 = big5;
   tolvane::InputFile input;
   if (!input.Open(path)) {
     std::fprintf(stderr, "eviction_bench: cannot open %s\n", path.c_str());
@@ -78,14 +79,8 @@ std::vector<Page> ReadPages(const std::string& path, bool big5, int hpsoft) {
   buffer.Create(settings.PAGESIZE, settings.LINEWIDTH);
   tolvane::PageCodeList list;
   list.Create(static_cast<uint16_t>(hpsoft * 94));
-  tolvane::ResidentMap resident;
-  tolvane::PageReadState state;
-  state.input = &input;
-  state.page = &buffer;
-  state.list = &list;
-  state.resident = &resident;
-  state.settings = &settings;
-  const tolvane::PageReader reader = tolvane::SelectPageReader(big5);
+  tolvane::PageReadState state(input, buffer, list, tolvane::ReaderOptionsOf(settings));
+  const tolvane::PageReader reader = tolvane::SelectPageReader(state.options.encoding);
 
   std::vector<Page> pages;
   uint64_t number = settings.FirstPageNumber;
@@ -103,7 +98,7 @@ std::vector<Page> ReadPages(const std::string& path, bool big5, int hpsoft) {
     }
     pages.push_back(std::move(page));
     ++number;
-  } while (!tolvane::PageLoopEnds(input, settings, number));
+  } while (!tolvane::PageLoopEnds(input, tolvane::PageRangeOf(settings), number));
   return pages;
 }
 

@@ -136,7 +136,6 @@ double TimeReader(const std::string& path, uint64_t* pages, double* distinct) {
   tolvane::PrintSettings settings;
   tolvane::PageBuffer page;
   tolvane::PageCodeList list;
-  tolvane::ResidentMap resident;
   tolvane::InputFile input;
   page.Create(settings.PAGESIZE, settings.LINEWIDTH);
   list.Create(static_cast<uint16_t>(settings.HPSOFT * 94));
@@ -144,12 +143,7 @@ double TimeReader(const std::string& path, uint64_t* pages, double* distinct) {
     std::fprintf(stderr, "cannot open %s\n", path.c_str());
     std::exit(1);
   }
-  tolvane::PageReadState state;
-  state.input = &input;
-  state.page = &page;
-  state.list = &list;
-  state.resident = &resident;
-  state.settings = &settings;
+  tolvane::PageReadState state(input, page, list);
   const double start = ThreadCpuSeconds();
   uint64_t n = 0;
   uint64_t listed = 0;

@@ -11,7 +11,7 @@
 #include "common/platform/speaker.h"
 #include "common/platform/text_console.h"
 #include "tolvane/driver/console.h"
-#include "tolvane/driver/settings.h"
+#include "tolvane/core/settings.h"
 
 namespace tolvane::testing {
 

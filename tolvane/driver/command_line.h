@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "tolvane/driver/console.h"
-#include "tolvane/driver/settings.h"
+#include "tolvane/core/settings.h"
 
 namespace tolvane {
 

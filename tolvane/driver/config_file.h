@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "tolvane/driver/settings.h"
+#include "tolvane/core/settings.h"
 
 namespace tolvane {
 

@@ -46,6 +46,11 @@ void Console::FatalError(std::string_view message) {
   throw platform::ProgramExit{1};
 }
 
+void Console::Stop(const tv::Error& error) {
+  if (error.run_time_error != 0) platform::RunTimeErrorStop(error.run_time_error, error.message);
+  FatalError(error.message);
+}
+
 int Console::StatusLinePrompt(std::string_view message) {
   // A Ctrl-Break that came before the prompt is seen in the console window,
   // where the cursor is, not on the status line.

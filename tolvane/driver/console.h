@@ -7,8 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "common/expected.h"
 #include "common/platform/text_console.h"
-#include "tolvane/driver/settings.h"
+#include "tolvane/core/settings.h"
 
 namespace tolvane {
 
@@ -44,6 +45,9 @@ class Console {
   void Beep();
   // Beep, "\r\nError: ", the message and a line end; exit code 1.
   [[noreturn]] void FatalError(std::string_view message);
+  // The end for an error that a layer below returned: a run-time error
+  // stop with its number, or else FatalError with its message.
+  [[noreturn]] void Stop(const tv::Error& error);
   // Shows the message in white on the status line, beeps, waits for a key
   // (an extended key gives its second code), restores the status line and
   // the cursor, and returns the key with a..z upper-cased.

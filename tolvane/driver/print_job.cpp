@@ -38,6 +38,8 @@ std::string ElapsedTimeText(platform::TimeOfDay start, platform::TimeOfDay end) 
   return text;
 }
 
+std::string PageCountText(uint64_t pages) { return " (" + std::to_string(pages) + " pages) - "; }
+
 void PrintJob(JobContext& job, const std::string& path, std::string_view shown_name) {
   InputFile& input = *job.read.input;
   if (!input.Open(path)) {
@@ -45,23 +47,32 @@ void PrintJob(JobContext& job, const std::string& path, std::string_view shown_n
     job.console.WriteLine("Can't open file " + path + " to print");
     return;
   }
+  job.read.options = ReaderOptionsOf(job.settings);
   job.read.HzMode = false;
   bool pause = job.settings.PAUSE;
   job.console.Write("Printing ");
   job.console.Write(shown_name);
-  PreScanFile(job.read, job.reader, job.settings, job.pending, job.console, job.prescan_observer);
+  const PageRange range = PageRangeOf(job.settings);
+  const tv::Expected<uint64_t> counted =
+      ScanPendingUses(job.read, job.reader, range, job.pending, job.prescan_observer);
+  if (!counted) job.console.Stop(counted.failure());
+  job.console.Write(PageCountText(*counted));
+  if (const tv::Status restarted = RestartReading(job.read); !restarted) {
+    job.console.Stop(restarted.failure());
+  }
   const ConsolePosition status = job.console.Where();
   const platform::TimeOfDay start = job.clock.Now();
 
-  uint64_t page = job.settings.FirstPageNumber;
+  uint64_t page = range.first_number;
   do {
     job.reader(job.read);
-    if (InPrintRange(job.settings, page)) {
+    if (input.failure()) job.console.Stop(*input.failure());
+    if (range.Contains(page)) {
       job.printer.PrintPage(JobPage{page, status, &pause, shown_name});
     }
     ++page;
-  } while (!PageLoopEnds(input, job.settings, page));
-  input.Close();
+  } while (!PageLoopEnds(input, range, page));
+  if (const tv::Status closed = input.Close(); !closed) job.console.Stop(closed.failure());
 
   if (job.settings.ContinuousNumbering) {
     job.settings.FirstPageNumber = static_cast<uint32_t>(std::min<uint64_t>(page, kNoLastPage));

@@ -10,7 +10,7 @@
 
 #include "common/platform/clock.h"
 #include "tolvane/driver/console.h"
-#include "tolvane/driver/settings.h"
+#include "tolvane/core/settings.h"
 #include "tolvane/text/page_buffer.h"
 #include "tolvane/text/page_reader.h"
 #include "tolvane/text/prescan.h"
@@ -53,6 +53,9 @@ void PrintJob(JobContext& job, const std::string& path, std::string_view shown_n
 // hours and " hr," when there are any, the minutes and " min," when there
 // are any, then the seconds and " sec)". Passing midnight once is allowed.
 std::string ElapsedTimeText(platform::TimeOfDay start, platform::TimeOfDay end);
+
+// The text that follows the file name on the job line: " (N pages) - ".
+std::string PageCountText(uint64_t pages);
 
 // The shown name of a path: what follows its last "/" or "\".
 std::string_view ShownName(std::string_view path);

@@ -49,11 +49,6 @@ class PrintJobTest : public ::testing::Test {
   PrintJobTest() {
     page_.Create(settings_.PAGESIZE, settings_.LINEWIDTH);
     list_.Create(static_cast<uint16_t>(settings_.HPSOFT * 94));
-    read_.input = &input_;
-    read_.page = &page_;
-    read_.list = &list_;
-    read_.resident = &resident_;
-    read_.settings = &settings_;
   }
 
   // A file of `pages` pages of one line each, separated by form feeds.
@@ -74,9 +69,8 @@ class PrintJobTest : public ::testing::Test {
   ConsoleHarness console_{settings_};
   PageBuffer page_;
   PageCodeList list_;
-  ResidentMap resident_;
   InputFile input_;
-  PageReadState read_;
+  PageReadState read_{input_, page_, list_};
   PageReader reader_ = ReadGbHzPage;
   PendingUses pending_{};
   RecordingPrinter printer_;
@@ -219,6 +213,12 @@ TEST_F(PrintJobTest, ReportOnAJobLineThatWraps) {
   const std::string path = dir_.Write(name, "x");
   Job(path, name + "x");  // 60 characters shown
   EXPECT_EQ(console_.Row(1) + console_.Row(2), "Printing " + name + "x (1 pages in 0 sec)");
+}
+
+TEST(PrintJob, PageCountText) {
+  EXPECT_EQ(PageCountText(0), " (0 pages) - ");
+  EXPECT_EQ(PageCountText(1), " (1 pages) - ");
+  EXPECT_EQ(PageCountText(70000), " (70000 pages) - ");
 }
 
 }  // namespace

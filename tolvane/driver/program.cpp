@@ -35,13 +35,7 @@ const char* const kUsageLines[19] = {
 };
 
 Program::Program(ProgramServices services)
-    : services_(std::move(services)), console_(services_.io, settings_) {
-  read_.input = &input_;
-  read_.page = &page_;
-  read_.list = &list_;
-  read_.resident = &cache_.resident_map();
-  read_.settings = &settings_;
-}
+    : services_(std::move(services)), console_(services_.io, settings_) {}
 
 Program::~Program() = default;
 
@@ -100,7 +94,7 @@ void Program::Startup() {
   if (settings_.EVICTION == Eviction::kFarthest) cache_.UseFarthestEviction(&future_);
   // 13. The input buffer belongs to the input file (32768 bytes).
   // 14. The page reader.
-  reader_ = SelectPageReader(settings_.BIG5);
+  reader_ = SelectPageReader(ReaderOptionsOf(settings_).encoding);
   // 15. The status line; 16. Ctrl-Break from here on; 17. the console
   // window, cursor at its top-left corner.
   console_.ShowStatusLine();
@@ -126,7 +120,7 @@ void Program::ReopenFont() {
   cache_.ResetSlotCache();
 }
 
-void Program::SelectReader() { reader_ = SelectPageReader(settings_.BIG5); }
+void Program::SelectReader() { reader_ = SelectPageReader(ReaderOptionsOf(settings_).encoding); }
 
 void Program::PrintFile(const std::string& path, const std::string& shown_name) {
   JobContext job{settings_, console_, services_.clock, read_, reader_, pending_, *this};

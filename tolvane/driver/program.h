@@ -16,7 +16,7 @@
 #include "tolvane/driver/command_line.h"
 #include "tolvane/driver/console.h"
 #include "tolvane/driver/print_job.h"
-#include "tolvane/driver/settings.h"
+#include "tolvane/core/settings.h"
 #include "tolvane/printer/font_file.h"
 #include "tolvane/printer/future_uses.h"
 #include "tolvane/printer/printer_output.h"
@@ -90,7 +90,7 @@ class Program : private ArgumentActions, private PagePrinter {
   FontFile font_;
   std::unique_ptr<PrinterOutput> printer_;
   InputFile input_;
-  PageReadState read_;
+  PageReadState read_{input_, page_, list_};
   PageReader reader_ = ReadGbHzPage;
 };
 

@@ -232,32 +232,31 @@ Printout PrintDocuments(const std::vector<std::string>& docs, uint8_t hpsoft, bo
   list.Create(static_cast<uint16_t>(hpsoft * 94));
   auto pending = std::make_unique<PendingUses>();
   InputFile input;
-  PageReadState state;
-  state.input = &input;
-  state.page = &page;
-  state.list = &list;
-  state.resident = &cache.resident_map();
-  state.settings = &settings;
+  PageReadState state(input, page, list, ReaderOptionsOf(settings));
+  const PageRange range = PageRangeOf(settings);
 
   Printout out;
   for (const std::string& doc : docs) {
     TempFile file(doc);
     EXPECT_TRUE(input.Open(file.path()));
-    CountPendingUses(state, ReadGbHzPage, settings, *pending, farthest ? &future : nullptr);
+    EXPECT_TRUE(
+        CountPendingUses(state, ReadGbHzPage, range, *pending, farthest ? &future : nullptr));
     bool pause = false;
     uint64_t number = settings.FirstPageNumber;
     do {
       ReadGbHzPage(state);
       out.page_codes.emplace_back(list.codes.begin(), list.codes.begin() + list.count);
-      out.downloads += list.missing;
+      for (int p = 0; p < list.count; ++p) {
+        out.downloads += cache.resident_map().IsResident(list.codes[p]) ? 0 : 1;
+      }
       DownloadPagePass(cache, list, number, ConsolePosition{40, 1}, console.console, font, printer);
       EXPECT_EQ(cache.CheckInvariants(&list), "") << "after the pass of page " << number;
       EmitPage(EmitPageContext{settings, console.console, page, cache, *pending, printer, number,
                                "A.GB", ConsolePosition{40, 1}, pause});
       EXPECT_EQ(cache.CheckInvariants(&list), "") << "after page " << number;
       ++number;
-    } while (!PageLoopEnds(input, settings, number));
-    input.Close();
+    } while (!PageLoopEnds(input, range, number));
+    EXPECT_TRUE(input.Close());
   }
   printer.Flush();
   out.pcl = port->received;

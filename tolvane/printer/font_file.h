@@ -12,10 +12,10 @@
 #include "common/font_format/glyph_record.h"
 #include "common/pcl/soft_font.h"
 #include "tolvane/driver/console.h"
-#include "tolvane/driver/settings.h"
+#include "tolvane/core/settings.h"
 #include "tolvane/printer/printer_output.h"
 #include "tolvane/printer/resident_map.h"
-#include "tolvane/text/gb_code.h"
+#include "tolvane/core/gb_code.h"
 
 namespace tolvane {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "tolvane/text/gb_code.h"
+#include "tolvane/core/gb_code.h"
 #include "tolvane/text/page_buffer.h"
 #include "tolvane/text/prescan.h"
 

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "tolvane/driver/console.h"
-#include "tolvane/driver/settings.h"
+#include "tolvane/core/settings.h"
 #include "tolvane/printer/printer_output.h"
 #include "tolvane/printer/slot_cache.h"
 #include "tolvane/text/page_buffer.h"

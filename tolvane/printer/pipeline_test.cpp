@@ -61,25 +61,22 @@ class Pipeline {
     ASSERT_TRUE(
         SendPrinterSetup(*printer, settings, BuildLineSpacingCommand(settings.LINESPACING)));
     cache.Create(settings.HPSOFT);
-    state.page = &page;
-    state.list = &list;
-    state.resident = &cache.resident_map();
-    state.settings = &settings;
-    state.input = &input;
+    state.options = ReaderOptionsOf(settings);
   }
 
   // A print job over the file, as the print job does it.
   void PrintFile(const std::string& path, const std::string& name) {
     ASSERT_TRUE(input.Open(path));
     state.HzMode = false;
-    CountPendingUses(state, ReadGbHzPage, settings, pending);
+    const PageRange range = PageRangeOf(settings);
+    ASSERT_TRUE(CountPendingUses(state, ReadGbHzPage, range, pending));
     const uint64_t counted = std::accumulate(pending.begin(), pending.end(), uint64_t{0});
     uint64_t printed = 0;
     bool pause = settings.PAUSE;
     uint64_t number = settings.FirstPageNumber;
     do {
       ReadGbHzPage(state);
-      if (InPrintRange(settings, number)) {
+      if (range.Contains(number)) {
         std::vector<std::string> lines;
         for (int n = 1; n <= page.PageSize(); ++n) {
           const auto line = page.Line(n);
@@ -94,7 +91,9 @@ class Pipeline {
         pages.push_back(lines);
         numbers.push_back(number);
         names.push_back(name);
-        glyphs_to_download += list.missing;
+        for (int p = 0; p < list.count; ++p) {
+          glyphs_to_download += cache.resident_map().IsResident(list.codes[p]) ? 0 : 1;
+        }
         DownloadPagePass(cache, list, number, ConsolePosition{40, 1}, console.console, font,
                          *printer);
         ASSERT_EQ(cache.CheckInvariants(&list), "") << "after the pass of page " << number;
@@ -103,8 +102,8 @@ class Pipeline {
         ASSERT_EQ(cache.CheckInvariants(&list), "") << "after page " << number;
       }
       ++number;
-    } while (!PageLoopEnds(input, settings, number));
-    input.Close();
+    } while (!PageLoopEnds(input, range, number));
+    ASSERT_TRUE(input.Close());
     // Every use counted was printed once: no counter went below 0 and
     // every counter ends at 0.
     EXPECT_EQ(printed, counted);
@@ -149,7 +148,7 @@ class Pipeline {
   PageCodeList list;
   PendingUses pending{};
   InputFile input;
-  PageReadState state;
+  PageReadState state{input, page, list};
   std::vector<std::vector<std::string>> pages;
   std::vector<uint64_t> numbers;
   std::vector<std::string> names;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "common/pcl/printer_commands.h"
-#include "tolvane/driver/settings.h"
+#include "tolvane/core/settings.h"
 #include "tolvane/printer/printer_output.h"
 
 namespace tolvane {

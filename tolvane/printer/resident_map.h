@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "tolvane/text/gb_code.h"
+#include "tolvane/core/gb_code.h"
 
 namespace tolvane {
 

@@ -253,7 +253,12 @@ void DownloadPagePass(SlotCache& cache, PageCodeList& list, uint64_t page_number
   console.Write("pg#=" + std::to_string(page_number) + "  ");
   console.ClrEol();
   const ConsolePosition spinner_at = console.Where();
-  console.Write(SpinnerText(cache.spinner, list.missing));
+  // The glyphs still to download: the codes of the page the printer lacks.
+  int missing = 0;
+  for (int p = 0; p < list.count; ++p) {
+    missing += cache.resident_map().IsResident(list.codes[p]) ? 0 : 1;
+  }
+  console.Write(SpinnerText(cache.spinner, missing));
 
   cache.BeginPage(list, page_number);
   for (int p = 0; p < list.count; ++p) {
@@ -261,10 +266,10 @@ void DownloadPagePass(SlotCache& cache, PageCodeList& list, uint64_t page_number
     const std::optional<FontSlot> slot = cache.MakeResident(code, console);
     if (!slot) continue;
     font.DownloadGlyph(code, *slot, printer, console);
-    if (list.missing > 0) --list.missing;
+    if (missing > 0) --missing;
     console.GotoXY(spinner_at);
     cache.spinner.Advance();
-    console.Write(SpinnerText(cache.spinner, list.missing));
+    console.Write(SpinnerText(cache.spinner, missing));
   }
 }
 

@@ -25,7 +25,7 @@
 #include "common/spinner.h"
 #include "tolvane/driver/console.h"
 #include "tolvane/printer/resident_map.h"
-#include "tolvane/text/gb_code.h"
+#include "tolvane/core/gb_code.h"
 #include "tolvane/text/page_buffer.h"
 
 namespace tolvane {

@@ -37,20 +37,21 @@ class CacheFixture : public ::testing::Test {
     list.Create(static_cast<uint16_t>(hpsoft * 94));
   }
 
-  // Lists the codes as a page reader would (missing = not resident).
+  // Lists the codes as a page reader would.
   void ListPage(const std::vector<GbCode>& codes) {
     list.count = 0;
-    list.missing = 0;
-    for (GbCode c : codes) {
-      list.codes[list.count++] = c;
-      if (!cache.resident_map().IsResident(c)) ++list.missing;
-    }
+    for (GbCode c : codes) list.codes[list.count++] = c;
+  }
+  int Missing() const {
+    int missing = 0;
+    for (int p = 0; p < list.count; ++p) missing += cache.resident_map().IsResident(list.codes[p]) ? 0 : 1;
+    return missing;
   }
   void Pass(uint64_t page) {
     DownloadPagePass(cache, list, page, ConsolePosition{10, 2}, console.console, font,
                      *out.printer);
     ASSERT_EQ(cache.CheckInvariants(&list), "");
-    EXPECT_EQ(list.missing, 0);
+    EXPECT_EQ(Missing(), 0);
   }
   std::vector<GbCode> Queue() const {
     std::vector<GbCode> q;
@@ -213,7 +214,7 @@ TEST_F(CacheFixture, ResetForgetsEverything) {
   EXPECT_EQ(cache.QueueCount(), 0);
   EXPECT_FALSE(cache.resident_map().IsResident(Code(3)));
   ListPage({Code(4), Code(3)});
-  EXPECT_EQ(list.missing, 2);
+  EXPECT_EQ(Missing(), 2);
   Pass(2);
   EXPECT_EQ(SlotOf(Code(4)), (FontSlot{1, 33}));
   EXPECT_EQ(SlotOf(Code(3)), (FontSlot{1, 34}));

@@ -25,7 +25,7 @@ std::string Gb(GbCode code) {
 // Reads one page and checks what every page must satisfy.
 void ReadPage(ReaderHarness& h) {
   ReadBig5Page(h.state);
-  EXPECT_EQ(CheckPageInvariants(h.page, h.list, h.resident), "");
+  EXPECT_EQ(CheckPageInvariants(h.page, h.list), "");
 }
 
 struct Case {
@@ -77,7 +77,6 @@ TEST(ReadBig5PageTest, Cases) {
     ReadPage(h);
     EXPECT_EQ(h.Lines(), c.lines);
     EXPECT_EQ(h.Codes(), c.codes);
-    EXPECT_EQ(h.list.missing, c.codes.size());
     EXPECT_TRUE(h.input.AtEnd());
   }
 }
@@ -145,10 +144,8 @@ TEST(ReadBig5PageTest, PageEndsWhenCountReachesTheLimit) {
   }
   input += "x\n";
   ReaderHarness h(input, ReaderSetup{.linewidth = 254, .hpsoft = 1});
-  h.resident[Big5ToGb(chars[1].first, chars[1].second)] = FontSlot{1, 33};
   ReadPage(h);
   ASSERT_EQ(h.list.count, 94);
-  EXPECT_EQ(h.list.missing, 93);
   EXPECT_EQ(h.list.codes[93], Big5ToGb(chars[93].first, chars[93].second));
   // The page ended right after the 94th character: its repeat of the first
   // and the rest of the source line go to the next page.

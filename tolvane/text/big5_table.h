@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "tolvane/text/gb_code.h"
+#include "tolvane/core/gb_code.h"
 
 namespace tolvane {
 

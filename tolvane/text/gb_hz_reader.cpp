@@ -224,7 +224,7 @@ template <bool kFastPath>
 void ReadPage(PageReadState& state) {
   PageCursor cursor(state);
   InputFile& in = *state.input;
-  const bool hzskip = state.settings->HZSKIP;
+  const bool hzskip = state.options.hz_skip;
   for (;;) {
     if (in.AtEnd() || cursor.PageFull()) return;
     if (kFastPath) {

@@ -194,9 +194,8 @@ TEST_P(ReaderCaseTest, Pages) {
       reader(h.state);
       EXPECT_EQ(h.Lines(), c.pages[i].lines);
       EXPECT_EQ(h.Codes(), c.pages[i].codes);
-      EXPECT_EQ(h.list.missing, h.list.count);
       EXPECT_EQ(h.state.HzMode, c.pages[i].hz_mode);
-      EXPECT_EQ(CheckPageInvariants(h.page, h.list, h.resident), "");
+      EXPECT_EQ(CheckPageInvariants(h.page, h.list), "");
     }
     EXPECT_TRUE(h.input.AtEnd());
   }
@@ -205,21 +204,12 @@ TEST_P(ReaderCaseTest, Pages) {
 INSTANTIATE_TEST_SUITE_P(GbHz, ReaderCaseTest, ::testing::ValuesIn(Cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(GbHzReader, MissingCountsCodesNotResident) {
-  ReaderHarness h("\xB0\xA1\xB0\xA2\xB0\xA1\xB0\xA3", {});
-  h.resident[0xB0A2] = FontSlot{1, 33};
-  ReadGbHzPage(h.state);
-  EXPECT_EQ(h.Codes(), (std::vector<GbCode>{0xB0A1, 0xB0A2, 0xB0A3}));
-  EXPECT_EQ(h.list.missing, 2);
-}
-
 TEST(GbHzReader, NewPageClearsSeenTableAndList) {
   ReaderHarness h("\xB0\xA1\xB0\xA2\f\xB0\xA2", {});
   ReadGbHzPage(h.state);
   EXPECT_EQ(h.list.count, 2);
   ReadGbHzPage(h.state);
   EXPECT_EQ(h.Codes(), std::vector<GbCode>{0xB0A2});
-  EXPECT_EQ(h.list.missing, 1);
 }
 
 // Reads every page of the input with ReadGbHzPage, checking each one and
@@ -235,7 +225,7 @@ int ReadAllPages(const std::string& bytes, ReaderSetup setup) {
     ++pages;
     SCOPED_TRACE("page " + std::to_string(pages));
     EXPECT_GT(h.input.Offset(), before) << "the page read nothing";
-    const std::string fault = CheckPageInvariants(h.page, h.list, h.resident);
+    const std::string fault = CheckPageInvariants(h.page, h.list);
     EXPECT_EQ(fault, "");
     const bool same = h.Lines() == rules.Lines() && h.Codes() == rules.Codes() &&
                       h.state.HzMode == rules.state.HzMode &&

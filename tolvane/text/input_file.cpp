@@ -11,39 +11,45 @@
 
 namespace tolvane {
 
-InputFile::~InputFile() { Close(); }
+InputFile::~InputFile() { (void)Close(); }
 
-bool InputFile::Open(const std::string& path) {
-  Close();
+namespace {
+
+tv::Error ReadError(const char* what) { return {what, platform::kDiskReadError}; }
+
+}  // namespace
+
+tv::Status InputFile::Open(const std::string& path) {
+  (void)Close();  // a failure to close the last file does not concern this one
+  failure_.reset();
   const std::string resolved = platform::ResolveExistingPath(path);
   int fd;
   do {
     fd = ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return false;
+  if (fd < 0) return tv::Error{"can't open " + path};
   // A directory is not a file that can be printed.
   struct stat st;
   if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
     ::close(fd);
-    return false;
+    return tv::Error{path + " is a directory"};
   }
   fd_ = fd;
   pos_ = end_ = 0;
   base_ = 0;
   eof_ = false;
-  return true;
+  return {};
 }
 
-void InputFile::Close() {
-  if (fd_ < 0) return;
+tv::Status InputFile::Close() {
+  if (fd_ < 0) return {};
   const int fd = fd_;
   fd_ = -1;
   pos_ = end_ = 0;
   base_ = 0;
   eof_ = true;
-  if (::close(fd) != 0 && errno != EINTR) {
-    platform::RunTimeErrorStop(platform::kDiskReadError, "closing the input file");
-  }
+  if (::close(fd) != 0 && errno != EINTR) return ReadError("closing the input file");
+  return {};
 }
 
 bool InputFile::Fill() {
@@ -61,19 +67,20 @@ bool InputFile::Fill() {
       return false;
     }
     if (errno != EINTR) {
-      platform::RunTimeErrorStop(platform::kDiskReadError, "reading the input file");
+      failure_ = ReadError("reading the input file");
+      eof_ = true;  // the input ends here
+      return false;
     }
   }
 }
 
-void InputFile::Rewind() {
-  if (fd_ < 0) return;
-  if (::lseek(fd_, 0, SEEK_SET) != 0) {
-    platform::RunTimeErrorStop(platform::kDiskReadError, "rewinding the input file");
-  }
+tv::Status InputFile::Rewind() {
+  if (fd_ < 0) return {};
+  if (::lseek(fd_, 0, SEEK_SET) != 0) return ReadError("rewinding the input file");
   pos_ = end_ = 0;
   base_ = 0;
   eof_ = false;
+  return {};
 }
 
 }  // namespace tolvane

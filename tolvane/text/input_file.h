@@ -1,13 +1,17 @@
 // The input of a print job: one file read through one large buffer. The
 // input ends at the physical end of the file or where the next byte is SUB
 // (0x1A); a SUB byte and everything behind it are never read. A read error
-// of the file system stops the program with a run-time error.
+// of the file system ends the input there and is kept (failure()): the
+// caller reports it, as a disk read error.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "common/expected.h"
 
 namespace tolvane {
 
@@ -22,10 +26,15 @@ class InputFile {
   InputFile& operator=(const InputFile&) = delete;
 
   // Opens the file for reading (the name resolved like every DOS name).
-  // False when it cannot be opened or is a directory.
-  bool Open(const std::string& path);
-  void Close();
+  // An error when it cannot be opened or is a directory.
+  tv::Status Open(const std::string& path);
+  // An error when closing failed.
+  tv::Status Close();
   bool IsOpen() const { return fd_ >= 0; }
+
+  // The read error that ended the input early, if one did (kept until the
+  // next Open).
+  const std::optional<tv::Error>& failure() const { return failure_; }
 
   bool AtEnd() {
     if (pos_ == end_ && !Fill()) return true;
@@ -33,8 +42,8 @@ class InputFile {
   }
   // Only after AtEnd() returned false.
   uint8_t ReadByte() { return buffer_[pos_++]; }
-  // Back to the first byte.
-  void Rewind();
+  // Back to the first byte; an error when the file cannot be rewound.
+  tv::Status Rewind();
 
   // The number of bytes read so far from the first byte.
   uint64_t Offset() const { return base_ + pos_; }
@@ -54,7 +63,7 @@ class InputFile {
   void Consume(size_t n) { pos_ += n; }
 
  private:
-  bool Fill();  // false at the physical end
+  bool Fill();  // false at the physical end, and after a read error
 
   int fd_ = -1;
   std::vector<uint8_t> buffer_ = std::vector<uint8_t>(kInputBufferSize);
@@ -62,6 +71,7 @@ class InputFile {
   size_t end_ = 0;
   uint64_t base_ = 0;  // file offset of buffer_[0]
   bool eof_ = true;
+  std::optional<tv::Error> failure_;
 };
 
 }  // namespace tolvane

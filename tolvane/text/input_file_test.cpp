@@ -26,7 +26,7 @@ TEST(InputFile, ReadsAcrossBufferRefillsAndRewinds) {
   EXPECT_EQ(ReadAll(in), bytes);
   EXPECT_EQ(in.Offset(), bytes.size());
   EXPECT_TRUE(in.AtEnd());
-  in.Rewind();
+  ASSERT_TRUE(in.Rewind());
   EXPECT_EQ(in.Offset(), 0u);
   EXPECT_EQ(ReadAll(in), bytes);
 }
@@ -56,6 +56,19 @@ TEST(InputFile, MissingFileOrDirectoryDoesNotOpen) {
   EXPECT_FALSE(in.Open("/nonexistent/dir/FILE.GB"));
   EXPECT_FALSE(in.IsOpen());
   EXPECT_FALSE(in.Open("/tmp"));
+  EXPECT_TRUE(in.AtEnd());
+}
+
+// A read error ends the input and is kept as a disk read error for the
+// caller to report (reading /proc/self/mem at offset 0 fails with EIO).
+TEST(InputFile, ReadErrorEndsTheInputAndIsKept) {
+  InputFile in;
+  ASSERT_TRUE(in.Open("/proc/self/mem"));
+  EXPECT_FALSE(in.failure());
+  EXPECT_TRUE(in.AtEnd());
+  ASSERT_TRUE(in.failure());
+  EXPECT_EQ(in.failure()->run_time_error, 100);
+  EXPECT_EQ(in.failure()->message, "reading the input file");
   EXPECT_TRUE(in.AtEnd());
 }
 

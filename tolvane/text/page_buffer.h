@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "tolvane/text/gb_code.h"
+#include "tolvane/core/gb_code.h"
 
 namespace tolvane {
 
@@ -45,13 +45,11 @@ struct PageCodeList {
   uint16_t PageCodeLimit = 0;  // HPSOFT x 94
   std::vector<GbCode> codes;   // codes[0..count-1]; room for PageCodeLimit
   uint16_t count = 0;
-  uint16_t missing = 0;  // codes that were not resident when listed
 
   void Create(uint16_t limit) {
     PageCodeLimit = limit;
     codes.assign(limit, 0);
     count = 0;
-    missing = 0;
   }
 };
 

@@ -1,7 +1,7 @@
 // The writing side of a page read, shared by the GB/HZ and the BIG5 page
 // readers: the current line, appending to it, moving on to the next line,
-// and listing a GbCode in the PageCodeList (seen table, count, codes,
-// missing, and the end of the page when count reaches PageCodeLimit).
+// and listing a GbCode in the PageCodeList (seen table, count, codes, and
+// the end of the page when count reaches PageCodeLimit).
 #pragma once
 
 #include <cstring>
@@ -13,11 +13,10 @@ namespace tolvane {
 class PageCursor {
  public:
   // Starts a page: clears the seen table, empties every line, sets the
-  // current line to 1 and count and missing to 0.
+  // current line to 1 and count to 0.
   explicit PageCursor(PageReadState& state)
       : page_(*state.page),
         list_(*state.list),
-        resident_(*state.resident),
         seen_(state.seen),
         pagesize_(page_.PageSize()),
         width_(page_.LineWidth()),
@@ -25,17 +24,11 @@ class PageCursor {
     seen_.fill(0);
     page_.ClearLines();
     list_.count = 0;
-    list_.missing = 0;
     data_ = pagesize_ >= 1 ? page_.LineData(1) : nullptr;
   }
-  // Ends the page: stores the length of the current line, and counts in
-  // missing the listed codes that have no FontSlot (the ResidentMap does not
-  // change while a page is read, so this is the count at listing time).
+  // Ends the page: stores the length of the current line.
   ~PageCursor() {
     if (line_ <= pagesize_) page_.MutableLength(line_) = static_cast<uint8_t>(len_);
-    int missing = 0;
-    for (int i = 0; i < list_.count; ++i) missing += resident_.IsResident(list_.codes[i]) ? 0 : 1;
-    list_.missing = static_cast<uint16_t>(missing);
   }
   PageCursor(const PageCursor&) = delete;
   PageCursor& operator=(const PageCursor&) = delete;
@@ -149,7 +142,6 @@ class PageCursor {
  private:
   PageBuffer& page_;
   PageCodeList& list_;
-  const ResidentMap& resident_;
   std::array<uint8_t, kGbTableSize>& seen_;
   const int pagesize_;
   const int width_;

@@ -2,23 +2,19 @@
 // fuzz target: each line within its room and made only of bytes
 // 0x20..0x7F and whole GbCodes; the PageCodeList holding exactly the
 // distinct codes of the lines in order of first appearance, count within
-// PageCodeLimit, and missing counting the listed codes that are not
-// resident.
+// PageCodeLimit.
 #pragma once
 
 #include <array>
 #include <string>
 
-#include "tolvane/printer/resident_map.h"
 #include "tolvane/text/page_buffer.h"
 
 namespace tolvane {
 
 // Empty when the page is sound, else what is wrong with it.
-inline std::string CheckPageInvariants(const PageBuffer& page, const PageCodeList& list,
-                                       const ResidentMap& resident) {
+inline std::string CheckPageInvariants(const PageBuffer& page, const PageCodeList& list) {
   if (list.count > list.PageCodeLimit) return "count passes PageCodeLimit";
-  if (list.missing > list.count) return "missing passes count";
   std::array<bool, kGbTableSize> seen{};
   size_t listed = 0;
   for (int n = 1; n <= page.PageSize(); ++n) {
@@ -43,9 +39,6 @@ inline std::string CheckPageInvariants(const PageBuffer& page, const PageCodeLis
     }
   }
   if (listed != list.count) return "listed codes that are not on the page";
-  int not_resident = 0;
-  for (size_t i = 0; i < listed; ++i) not_resident += resident.IsResident(list.codes[i]) ? 0 : 1;
-  if (not_resident != list.missing) return "missing does not count the codes not resident";
   return {};
 }
 

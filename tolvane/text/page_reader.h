@@ -1,13 +1,17 @@
 // The page readers: ReadGbHzPage for GB2312 and HZ text, ReadBig5Page for
 // BIG5 text. Each call reads the next page from the input into the
 // PageBuffer and the PageCodeList and leaves the input at the first byte of
-// the next page.
+// the next page. A reader of another encoding is one more function of this
+// type and one more case of SelectPageReader.
+//
+// A read error of the input ends the page early and stays in the input
+// (InputFile::failure()); whoever calls a reader checks it before using
+// the page.
 #pragma once
 
 #include <array>
 
-#include "tolvane/driver/settings.h"
-#include "tolvane/printer/resident_map.h"
+#include "tolvane/core/reader_options.h"
 #include "tolvane/text/input_file.h"
 #include "tolvane/text/page_buffer.h"
 
@@ -15,11 +19,13 @@ namespace tolvane {
 
 // Everything a page reader works on.
 struct PageReadState {
-  InputFile* input = nullptr;
-  PageBuffer* page = nullptr;
-  PageCodeList* list = nullptr;
-  const ResidentMap* resident = nullptr;
-  const PrintSettings* settings = nullptr;   // HZSKIP
+  PageReadState(InputFile& in, PageBuffer& lines, PageCodeList& codes, ReaderOptions read_by = {})
+      : input(&in), page(&lines), list(&codes), options(read_by) {}
+
+  InputFile* input;
+  PageBuffer* page;
+  PageCodeList* list;
+  ReaderOptions options;
   bool HzMode = false;                       // persists from page to page
   std::array<uint8_t, kGbTableSize> seen{};  // per page
 };
@@ -29,6 +35,14 @@ using PageReader = void (*)(PageReadState&);
 void ReadGbHzPage(PageReadState& state);
 void ReadBig5Page(PageReadState& state);
 
-inline PageReader SelectPageReader(bool big5) { return big5 ? ReadBig5Page : ReadGbHzPage; }
+inline PageReader SelectPageReader(TextEncoding encoding) {
+  switch (encoding) {
+    case TextEncoding::kBig5:
+      return ReadBig5Page;
+    case TextEncoding::kGbHz:
+      break;
+  }
+  return ReadGbHzPage;
+}
 
 }  // namespace tolvane

@@ -1,9 +1,5 @@
 #include "tolvane/text/prescan.h"
 
-#include <string>
-
-#include "tolvane/driver/console.h"
-
 namespace tolvane {
 namespace {
 
@@ -22,48 +18,43 @@ void CountPage(const PageBuffer& page, PendingUses& uses) {
   }
 }
 
-// Reads and counts the pages; leaves the input where the loop stopped.
-uint64_t ScanPages(PageReadState& state, PageReader reader, const PrintSettings& settings,
-                   PendingUses& uses, PreScanObserver* observer) {
+}  // namespace
+
+tv::Expected<uint64_t> ScanPendingUses(PageReadState& state, PageReader reader,
+                                       const PageRange& range, PendingUses& uses,
+                                       PreScanObserver* observer) {
   uses.fill(0);
   if (observer != nullptr) observer->Begin();
   state.HzMode = false;
   uint64_t printed = 0;
-  uint64_t page = settings.FirstPageNumber;
+  uint64_t page = range.first_number;
   do {
     reader(state);
-    if (InPrintRange(settings, page)) {
+    if (state.input->failure()) return *state.input->failure();
+    if (range.Contains(page)) {
       ++printed;
       CountPage(*state.page, uses);
       if (observer != nullptr) observer->Page(page, *state.list);
     }
     ++page;
-  } while (!PageLoopEnds(*state.input, settings, page));
+  } while (!PageLoopEnds(*state.input, range, page));
+  if (state.input->failure()) return *state.input->failure();
   if (observer != nullptr) observer->End();
   return printed;
 }
 
-void Finish(PageReadState& state) {
+tv::Status RestartReading(PageReadState& state) {
   state.HzMode = false;
-  state.input->Rewind();
+  return state.input->Rewind();
 }
 
-}  // namespace
-
-uint64_t CountPendingUses(PageReadState& state, PageReader reader, const PrintSettings& settings,
-                          PendingUses& uses, PreScanObserver* observer) {
-  const uint64_t printed = ScanPages(state, reader, settings, uses, observer);
-  Finish(state);
+tv::Expected<uint64_t> CountPendingUses(PageReadState& state, PageReader reader,
+                                        const PageRange& range, PendingUses& uses,
+                                        PreScanObserver* observer) {
+  tv::Expected<uint64_t> printed = ScanPendingUses(state, reader, range, uses, observer);
+  if (!printed) return printed;
+  if (tv::Status restarted = RestartReading(state); !restarted) return restarted.failure();
   return printed;
-}
-
-std::string PageCountText(uint64_t pages) { return " (" + std::to_string(pages) + " pages) - "; }
-
-void PreScanFile(PageReadState& state, PageReader reader, const PrintSettings& settings,
-                 PendingUses& uses, Console& console, PreScanObserver* observer) {
-  const uint64_t printed = ScanPages(state, reader, settings, uses, observer);
-  console.Write(PageCountText(printed));
-  Finish(state);
 }
 
 }  // namespace tolvane

@@ -25,8 +25,9 @@ struct Scan {
 
 Scan RunScan(ReaderHarness& h, PendingUses& uses) {
   reader_calls = 0;
-  const uint64_t pages = CountPendingUses(h.state, CountingReader, h.settings, uses);
-  return {pages, reader_calls};
+  const tv::Expected<uint64_t> pages = CountPendingUses(h.state, CountingReader, h.range, uses);
+  EXPECT_TRUE(pages.ok());
+  return {pages.ok() ? *pages : 0, reader_calls};
 }
 
 bool AllZero(const PendingUses& uses) {
@@ -77,9 +78,9 @@ TEST(PreScan, RangeExcludingEveryPage) {
     SCOPED_TRACE(std::to_string(r.first) + " " + std::to_string(r.from) + "-" +
                  std::to_string(r.to));
     ReaderHarness h("\xB0\xA1\f\xB0\xA2\f\xB0\xA3\f\xB0\xA4", {});
-    h.settings.FirstPageNumber = r.first;
-    h.settings.PrintFrom = r.from;
-    h.settings.PrintTo = r.to;
+    h.range.first_number = r.first;
+    h.range.from = r.from;
+    h.range.to = r.to;
     PendingUses uses;
     const Scan scan = RunScan(h, uses);
     EXPECT_EQ(scan.pages, 0u);
@@ -91,9 +92,9 @@ TEST(PreScan, RangeExcludingEveryPage) {
 
 TEST(PreScan, RangeInTheMiddleStopsAfterPrintTo) {
   ReaderHarness h("\xB0\xA1\f\xB0\xA2\f\xB0\xA3\f\xB0\xA4\f\xB0\xA5", {});
-  h.settings.FirstPageNumber = 5;
-  h.settings.PrintFrom = 6;
-  h.settings.PrintTo = 7;
+  h.range.first_number = 5;
+  h.range.from = 6;
+  h.range.to = 7;
   PendingUses uses;
   const Scan scan = RunScan(h, uses);
   EXPECT_EQ(scan.pages, 2u);
@@ -120,12 +121,6 @@ TEST(PreScan, CharacterUsedMoreThan65535Times) {
   EXPECT_EQ(uses[GbIndex(0xB0A1)], 70000u);
   // 42 characters a line, 44 lines a page.
   EXPECT_EQ(scan.pages, (70000u + 42 * 44 - 1) / (42 * 44));
-}
-
-TEST(PreScan, PageCountText) {
-  EXPECT_EQ(PageCountText(0), " (0 pages) - ");
-  EXPECT_EQ(PageCountText(1), " (1 pages) - ");
-  EXPECT_EQ(PageCountText(70000), " (70000 pages) - ");
 }
 
 }  // namespace

@@ -26,18 +26,10 @@ struct ReaderSetup {
 class ReaderHarness {
  public:
   ReaderHarness(const std::string& bytes, ReaderSetup setup) : file_(bytes) {
-    settings.PAGESIZE = setup.pagesize;
-    settings.LINEWIDTH = setup.linewidth;
-    settings.HPSOFT = setup.hpsoft;
-    settings.HZSKIP = setup.hzskip;
+    state.options.hz_skip = setup.hzskip;
     page.Create(setup.pagesize, setup.linewidth);
     list.Create(static_cast<uint16_t>(setup.hpsoft * 94));
     if (!input.Open(file_.path())) std::abort();
-    state.input = &input;
-    state.page = &page;
-    state.list = &list;
-    state.resident = &resident;
-    state.settings = &settings;
   }
 
   // The lines of the page, trailing empty lines left out.
@@ -54,12 +46,11 @@ class ReaderHarness {
     return {list.codes.begin(), list.codes.begin() + list.count};
   }
 
-  PrintSettings settings;
   PageBuffer page;
   PageCodeList list;
-  ResidentMap resident;
   InputFile input;
-  PageReadState state;
+  PageReadState state{input, page, list};
+  PageRange range;
 
  private:
   TempFile file_;

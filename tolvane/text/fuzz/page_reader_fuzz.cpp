@@ -1,9 +1,9 @@
 // Fuzz target for the page readers. The first bytes of an input choose the
 // settings (PAGESIZE, LINEWIDTH 1..254, HPSOFT, HZSKIP, the reader, the HZ
-// mode at the start, which codes are resident); the rest is the text file.
-// Every page of the file is read and checked: each line within its room
-// and made of bytes 0x20..0x7F and whole GbCodes, the code list exact with
-// count <= PageCodeLimit and missing <= count, and every call consuming
+// mode at the start; a fifth byte is kept for the seeds, unused); the rest
+// is the text file. Every page of the file is read and checked: each line
+// within its room and made of bytes 0x20..0x7F and whole GbCodes, the code
+// list exact with count <= PageCodeLimit, and every call consuming
 // input until the input ends. The GB/HZ reader is also held against its
 // rule-by-rule form, page by page.
 #include <sys/mman.h>
@@ -35,12 +35,12 @@ struct RulesReader {
   PageBuffer page;
   PageCodeList list;
   InputFile input;
-  PageReadState state;
+  PageReadState state{input, page, list};
 };
 
 bool SamePage(const PageReadState& a, const PageReadState& b) {
   if (a.HzMode != b.HzMode || a.list->count != b.list->count ||
-      a.list->missing != b.list->missing || a.input->Offset() != b.input->Offset()) {
+      a.input->Offset() != b.input->Offset()) {
     return false;
   }
   for (int i = 0; i < a.list->count; ++i) {
@@ -77,48 +77,35 @@ class MemoryFile {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < kSettingsBytes) return 0;
-  PrintSettings settings;
-  settings.PAGESIZE = static_cast<uint8_t>(1 + data[0] % 255);
-  settings.LINEWIDTH = static_cast<uint8_t>(1 + data[1] % 254);
+  const auto pagesize = static_cast<uint8_t>(1 + data[0] % 255);
+  const auto linewidth = static_cast<uint8_t>(1 + data[1] % 254);
   // Mostly few soft fonts, so that the code limit is reached.
-  settings.HPSOFT = static_cast<uint8_t>(data[2] & 0x80 ? 1 + data[2] % 87 : 1 + data[2] % 3);
-  settings.HZSKIP = data[3] & 1;
+  const auto hpsoft = static_cast<uint8_t>(data[2] & 0x80 ? 1 + data[2] % 87 : 1 + data[2] % 3);
+  ReaderOptions options;
+  options.hz_skip = data[3] & 1;
   const bool big5 = data[3] & 2;
+  options.encoding = big5 ? TextEncoding::kBig5 : TextEncoding::kGbHz;
   const bool hz_mode = data[3] & 4;
-  const int resident_step = data[4];  // 0: nothing resident
 
   PageBuffer page;
-  page.Create(settings.PAGESIZE, settings.LINEWIDTH);
+  page.Create(pagesize, linewidth);
   PageCodeList list;
-  list.Create(static_cast<uint16_t>(settings.HPSOFT * 94));
-  ResidentMap resident;
-  if (resident_step > 0) {
-    for (int i = 0; i < kGbTableSize; i += resident_step) {
-      const GbCode code = MakeGbCode(static_cast<uint8_t>(0xA1 + i / kGbCells),
-                                     static_cast<uint8_t>(0xA1 + i % kGbCells));
-      resident[code] = FontSlot{1, 33};
-    }
-  }
+  list.Create(static_cast<uint16_t>(hpsoft * 94));
 
   MemoryFile file(data + kSettingsBytes, size - kSettingsBytes);
   InputFile input;
   if (!input.Open(file.path())) Fail("open");
-  PageReadState state;
-  state.input = &input;
-  state.page = &page;
-  state.list = &list;
-  state.resident = &resident;
-  state.settings = &settings;
+  PageReadState state(input, page, list, options);
   state.HzMode = hz_mode;
-  const PageReader reader = SelectPageReader(big5);
+  const PageReader reader = SelectPageReader(options.encoding);
 
   RulesReader rules;
   if (!big5) {
-    rules.page.Create(settings.PAGESIZE, settings.LINEWIDTH);
+    rules.page.Create(pagesize, linewidth);
     rules.list.Create(list.PageCodeLimit);
     if (!rules.input.Open(file.path())) Fail("open");
-    rules.state =
-        PageReadState{&rules.input, &rules.page, &rules.list, &resident, &settings, hz_mode, {}};
+    rules.state.options = options;
+    rules.state.HzMode = hz_mode;
   }
 
   // At least one page, as the print job reads; then until the input ends.
@@ -128,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool at_end = input.AtEnd();
     reader(state);
     ++pages;
-    const std::string fault = CheckPageInvariants(page, list, resident);
+    const std::string fault = CheckPageInvariants(page, list);
     if (!fault.empty()) Fail("page " + std::to_string(pages) + ": " + fault);
     if (!at_end && input.Offset() <= before) Fail("a page read consumed nothing");
     if (input.Offset() > size - kSettingsBytes) Fail("read past the end");

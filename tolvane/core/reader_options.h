@@ -1,0 +1,40 @@
+// What the text layer reads a document by: its encoding, whether the font
+// lacks GB rows 10..15, and which of its pages are printed. Made from the
+// settings by the driver (or by any other front end of the pipeline).
+#pragma once
+
+#include <cstdint>
+
+#include "tolvane/core/settings.h"
+
+namespace tolvane {
+
+// The encodings that the page readers read; one reader each.
+enum class TextEncoding : uint8_t { kGbHz, kBig5 };
+
+struct ReaderOptions {
+  TextEncoding encoding = TextEncoding::kGbHz;
+  // The font file has no glyphs for GB rows 10..15 (HZSKIP).
+  bool hz_skip = false;
+};
+
+// The page numbers of a document and the range of them that is printed
+// (FirstPageNumber, PrintFrom, PrintTo). Counted in 64 bits, so the number
+// after 0xFFFFFFFF is past every `to` and a page loop ends instead of
+// wrapping.
+struct PageRange {
+  uint64_t first_number = 1;
+  uint64_t from = 1;
+  uint64_t to = kNoLastPage;
+
+  bool Contains(uint64_t page) const { return from <= page && page <= to; }
+};
+
+inline ReaderOptions ReaderOptionsOf(const PrintSettings& s) {
+  return {s.BIG5 ? TextEncoding::kBig5 : TextEncoding::kGbHz, s.HZSKIP};
+}
+inline PageRange PageRangeOf(const PrintSettings& s) {
+  return {s.FirstPageNumber, s.PrintFrom, s.PrintTo};
+}
+
+}  // namespace tolvane
