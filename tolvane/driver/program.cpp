@@ -126,6 +126,10 @@ void Program::PrintFile(const std::string& path, const std::string& shown_name) 
   JobContext job{settings_, console_, services_.clock, read_, reader_, pending_, *this};
   if (settings_.EVICTION == Eviction::kFarthest) job.prescan_observer = &future_;
   PrintJob(job, path, shown_name);
+  if (settings_.EVICTION == Eviction::kFarthest && future_.FullFromPage() != FutureUses::kNever) {
+    console_.WriteLine("EVICTION=FARTHEST: file too long to look ahead; queue order from page " +
+                       std::to_string(future_.FullFromPage()));
+  }
 }
 
 bool Program::CanOpenForReading(const std::string& path) {

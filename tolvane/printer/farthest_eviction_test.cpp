@@ -6,8 +6,8 @@
 #include <random>
 #include <set>
 
-#include "tests/support/synthetic_font.h"
 #include "tests/support/memory_port.h"
+#include "tests/support/synthetic_font.h"
 #include "tolvane/printer/font_file.h"
 #include "tolvane/printer/future_uses.h"
 #include "tolvane/printer/page_emitter.h"
@@ -45,7 +45,9 @@ TEST(FutureUses, NextUseAfterEachPage) {
   future.Page(7, ListOf({}));
   future.Page(8, ListOf({a, c}));
   future.End();
-  ASSERT_TRUE(future.Usable());
+  ASSERT_TRUE(future.Covers(5) && future.Covers(8));
+  EXPECT_FALSE(future.Covers(4) || future.Covers(9));
+  EXPECT_EQ(future.FullFromPage(), FutureUses::kNever);
   EXPECT_EQ(future.NextUseAfter(a, 4), 5u);
   EXPECT_EQ(future.NextUseAfter(a, 5), 8u);
   EXPECT_EQ(future.NextUseAfter(a, 7), 8u);
@@ -63,14 +65,28 @@ TEST(FutureUses, NextUseAfterEachPage) {
   EXPECT_EQ(future.NextUseAfter(c, 0), 1u);
 }
 
-TEST(FutureUses, TooLargeARecordIsDropped) {
-  FutureUses future(3);
+// A file past the limit is recorded up to the last page that fits; the
+// record says where it stops.
+TEST(FutureUses, ARecordPastItsLimitEndsAtTheLastPageThatFits) {
+  FutureUses future(5);
   future.Begin();
   future.Page(1, ListOf({Code(0), Code(1)}));
-  future.Page(2, ListOf({Code(2), Code(3)}));
+  future.Page(2, ListOf({Code(2), Code(0)}));
+  future.Page(3, ListOf({Code(0), Code(3)}));  // 6 entries: past the limit
+  future.Page(4, ListOf({Code(4)}));
   future.End();
-  EXPECT_FALSE(future.Usable());
-  EXPECT_EQ(future.NextUseAfter(Code(0), 0), FutureUses::kNever);
+  EXPECT_TRUE(future.Covers(1) && future.Covers(2));
+  EXPECT_FALSE(future.Covers(3) || future.Covers(4));
+  EXPECT_EQ(future.FullFromPage(), 3u);
+  EXPECT_EQ(future.NextUseAfter(Code(0), 1), 2u);
+  EXPECT_EQ(future.NextUseAfter(Code(1), 1), FutureUses::kNever);
+
+  // The next file starts a new record.
+  future.Begin();
+  future.Page(1, ListOf({Code(5)}));
+  future.End();
+  EXPECT_TRUE(future.Covers(1));
+  EXPECT_EQ(future.FullFromPage(), FutureUses::kNever);
 }
 
 // A cache of one soft font (94 slots) without console output or printer:
@@ -132,7 +148,7 @@ TEST_F(FarthestCache, EvictsTheCodeNeededLast) {
   for (int p = 4; p <= 8; ++p) future.Page(p, ListOf({}));
   future.Page(9, ListOf({Code(5)}));
   future.End();
-  ASSERT_TRUE(future.Usable());
+  ASSERT_TRUE(future.Covers(9));
 
   EXPECT_EQ(Pass(1, first), std::vector<GbCode>{});
   // Code 6 is never used again: it goes first, though the queue order would
@@ -159,12 +175,12 @@ TEST_F(FarthestCache, NeverEvictsACodeOfTheCurrentPage) {
   EXPECT_EQ(Pass(2, second), std::vector<GbCode>{Code(93)});
 }
 
-TEST_F(FarthestCache, WithoutAUsableRecordTheQueueOrderDecides) {
+TEST_F(FarthestCache, PastTheRecordTheQueueOrderDecides) {
   std::vector<GbCode> first;
   for (int n = 0; n < 94; ++n) first.push_back(Code(n));
   future.Begin();
   future.Page(1, ListOf(first));
-  future.Page(3, ListOf({}));  // a gap: not usable
+  future.Page(3, ListOf({}));  // a gap: the record ends after page 1
   future.End();
   Pass(1, first);
   EXPECT_EQ(Pass(2, {Code(94)}), std::vector<GbCode>{Code(0)});

@@ -6,7 +6,7 @@ namespace tolvane {
 
 void FutureUses::Begin() {
   ready_ = false;
-  overflow_ = false;
+  full_from_ = kNever;
   first_page_ = 0;
   pages_seen_ = 0;
   page_codes_.clear();
@@ -14,15 +14,13 @@ void FutureUses::Begin() {
 }
 
 void FutureUses::Page(uint64_t page_number, const PageCodeList& list) {
-  if (overflow_) return;
+  if (full_from_ != kNever) return;
   if (pages_seen_ == 0) first_page_ = page_number;
   if (page_number != first_page_ + pages_seen_ || pages_seen_ == UINT32_MAX ||
       page_codes_.size() + list.count > limit_) {
-    // Too much to keep (or pages out of order): this file is printed with
-    // the queue order alone.
-    overflow_ = true;
-    page_codes_.clear();
-    page_start_.clear();
+    // Too much to keep (or pages out of order): the record ends before this
+    // page, and the queue order decides from here on.
+    full_from_ = page_number;
     return;
   }
   page_start_.push_back(static_cast<uint32_t>(page_codes_.size()));
@@ -34,10 +32,6 @@ void FutureUses::End() {
   start_.assign(kGbTableSize + 1, 0);
   cursor_.assign(kGbTableSize, 0);
   uses_.clear();
-  if (overflow_) {
-    ready_ = false;
-    return;
-  }
   // Counting sort of the (page, code) entries by code; within a code the
   // pages stay in increasing order.
   for (GbCode code : page_codes_) {
@@ -54,8 +48,9 @@ void FutureUses::End() {
     }
   }
   std::copy(start_.begin(), start_.end() - 1, cursor_.begin());
-  page_codes_.clear();
-  page_start_.clear();
+  // The pages' lists are done with: their memory goes back.
+  std::vector<GbCode>().swap(page_codes_);
+  std::vector<uint32_t>().swap(page_start_);
   ready_ = true;
 }
 

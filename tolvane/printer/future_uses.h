@@ -2,6 +2,9 @@
 // print range on which it occurs, as the pre-scan found them. With
 // EVICTION=FARTHEST the slot cache asks it for each resident code's next
 // page of use and gives up the slot whose next use lies farthest ahead.
+// The record holds a bounded number of (page, code) entries, 6 bytes each
+// while it is built: a file with more is recorded up to the last page that
+// fits, and from the next page on the slot cache uses the queue order.
 #pragma once
 
 #include <cstdint>
@@ -17,8 +20,8 @@ class FutureUses : public PreScanObserver {
  public:
   // The next use of a code that the rest of the file does not use.
   static constexpr uint64_t kNever = UINT64_MAX;
-  // At most this many (page, code) entries are kept for one file; past it
-  // the file's record is dropped and Usable() is false for that file.
+  // At most this many (page, code) entries are kept for one file (about
+  // 94 MB of text at HPSOFT 1, and 100 MB of memory).
   static constexpr size_t kDefaultEntryLimit = size_t{1} << 24;
 
   explicit FutureUses(size_t entry_limit = kDefaultEntryLimit) : limit_(entry_limit) {}
@@ -30,8 +33,14 @@ class FutureUses : public PreScanObserver {
   void Page(uint64_t page_number, const PageCodeList& list) override;
   void End() override;
 
-  // True when the record of the current file is complete.
-  bool Usable() const { return ready_; }
+  // True when the record of the current file reaches `page_number`: the
+  // next uses of every code up to the record's end are known.
+  bool Covers(uint64_t page_number) const {
+    return ready_ && page_number >= first_page_ && page_number - first_page_ < pages_seen_;
+  }
+  // The first page the record leaves out because it was full (or because
+  // the pages came out of order); kNever when it holds the whole file.
+  uint64_t FullFromPage() const { return full_from_; }
 
   // The first page after `page_number` on which `code` occurs, or kNever.
   // For each code, successive calls must not go back to an earlier page
@@ -41,7 +50,7 @@ class FutureUses : public PreScanObserver {
  private:
   size_t limit_;
   bool ready_ = false;
-  bool overflow_ = false;
+  uint64_t full_from_ = kNever;
   uint64_t first_page_ = 0;
   uint32_t pages_seen_ = 0;
   // While recording: the codes of each page, page after page, and where

@@ -155,7 +155,7 @@ int SlotCache::FarthestVictim() {
 }
 
 FontSlot SlotCache::EvictSlot(GbCode code, Console& console) {
-  if (future_ != nullptr && future_->Usable()) {
+  if (future_ != nullptr && future_->Covers(page_number_)) {
     const int i = FarthestVictim();
     if (i != 0) {
       const GbCode victim = QueueEntry(i);
