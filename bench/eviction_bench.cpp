@@ -26,11 +26,15 @@
 // counted by decoding it, to check the simulation against the real thing.
 //
 // Prints one line of tab-separated fields:
-//   pages  distinct  queue  farthest  bound  [pcl_pages  pcl_downloads]
+//   pages  distinct  queue  farthest  bound
+//   [pcl_pages  pcl_downloads  pcl_download_bytes]
+// where pcl_download_bytes counts every byte of the downloads: each
+// character-code command, its character data command and the data.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +44,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -47,12 +52,12 @@
 #include "common/platform/screen.h"
 #include "common/platform/speaker.h"
 #include "common/platform/text_console.h"
-#include "tools/pcl2png/pcl_decoder.h"
 #include "tolvane/driver/console.h"
 #include "tolvane/printer/future_uses.h"
 #include "tolvane/printer/slot_cache.h"
 #include "tolvane/text/page_reader.h"
 #include "tolvane/text/prescan.h"
+#include "tools/pcl2png/pcl_decoder.h"
 
 namespace {
 
@@ -199,6 +204,35 @@ std::string ReadWhole(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Digits at `at`, then `letter`: moves past both; false when not so.
+bool Number(std::string_view s, size_t& at, char letter, size_t* value = nullptr) {
+  const size_t start = at;
+  size_t v = 0;
+  while (at < s.size() && s[at] >= '0' && s[at] <= '9') v = v * 10 + (s[at++] - '0');
+  if (at == start || at >= s.size() || s[at] != letter) return false;
+  ++at;
+  if (value) *value = v;
+  return true;
+}
+
+// The bytes of the glyph downloads in a stream: "\e*c#d#E", "\e(s#W" and
+// the # bytes after it.
+uint64_t DownloadBytes(std::string_view s) {
+  uint64_t total = 0;
+  size_t at = 0;
+  while ((at = s.find("\x1b*c", at)) != std::string_view::npos) {
+    const size_t start = at;
+    at += 3;
+    size_t data = 0;
+    if (!Number(s, at, 'd') || !Number(s, at, 'E') || s.substr(at, 3) != "\x1b(s") continue;
+    at += 3;
+    if (!Number(s, at, 'W', &data)) continue;
+    at = std::min(s.size(), at + data);
+    total += at - start;
+  }
+  return total;
+}
+
 int Usage() {
   std::fprintf(stderr, "usage: eviction_bench [--big5] [--pcl FILE] HPSOFT DOCUMENT\n");
   return 2;
@@ -237,8 +271,10 @@ int main(int argc, char** argv) {
               static_cast<unsigned long long>(Bound(pages, hpsoft)));
   if (!pcl.empty()) {
     pcl2png::PclDecoder decoder;
-    decoder.Decode(ReadWhole(pcl));
-    std::printf("\t%zu\t%d", decoder.pages().size(), decoder.downloads());
+    const std::string stream = ReadWhole(pcl);
+    decoder.Decode(stream);
+    std::printf("\t%zu\t%d\t%llu", decoder.pages().size(), decoder.downloads(),
+                static_cast<unsigned long long>(DownloadBytes(stream)));
   }
   std::printf("\n");
   return 0;
