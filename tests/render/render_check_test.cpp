@@ -189,4 +189,21 @@ TEST_F(RenderCheck, LongAndRandomDocumentsPrintTheSamePagesCompressed) {
   Check({"large", RandomDocument(9, 4000), "", ""}, ShapesFont(48), 48);
 }
 
+// Real glyphs: the Tang poems of the benchmark in the free Song font,
+// through one soft font. Skipped without Debian's fonts-arphic-gbsn00lp
+// and fortunes-zh.
+TEST_F(RenderCheck, ABenchDocumentInTheSongFontPrintsTheSamePagesCompressed) {
+  const std::string song = "/usr/share/fonts/truetype/arphic-gbsn00lp/gbsn00lp.ttf";
+  const std::string poems = "/usr/share/games/fortunes/tang300";
+  if (!fs::exists(song) || !fs::exists(poems)) GTEST_SKIP() << "no Song font or Tang poems";
+  const std::string font = scratch_.path() + "/CCLIB.24";
+  const std::string text = scratch_.path() + "/tang.gb";
+  const std::string build = "'" + std::string(MKCCLIB_BIN) + "' -q -s 24 '" + song + "' '" + font +
+                            "' && sed -e 's/\x1b\\[[0-9;]*m//g' '" + poems +
+                            "' | head -n 400 | iconv -c -f UTF-8 -t GB2312 >'" + text + "'";
+  ASSERT_EQ(std::system(build.c_str()), 0) << build;
+  const auto printed = Check({"tang", ReadFile(text), "HPSOFT=1\n", ""}, ReadFile(font), 24);
+  EXPECT_GT(printed.pages().size(), 3u);
+}
+
 }  // namespace
