@@ -30,6 +30,9 @@ int reset_fd = -1;
 char reset_bytes[kMaxResetBytes];
 size_t reset_size = 0;
 
+volatile sig_atomic_t remove_valid = 0;
+char remove_path[kMaxRemovePath + 1];
+
 constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGABRT,
                                  SIGSEGV, SIGBUS, SIGFPE,  SIGILL};
 
@@ -49,6 +52,7 @@ void RestoreTerminal() {
 
 void OnFatal(int sig) {
   RestoreTerminal();
+  if (remove_valid) unlink(remove_path);
   signal(sig, SIG_DFL);
   raise(sig);
 }
@@ -179,5 +183,28 @@ void SetScreenReset(int fd, std::string_view bytes) {
 }
 
 void ClearScreenReset() { reset_valid = 0; }
+
+bool SetFileToRemove(std::string_view path) {
+  remove_valid = 0;
+  if (path.empty() || path.size() > kMaxRemovePath) return false;
+  std::memcpy(remove_path, path.data(), path.size());
+  remove_path[path.size()] = '\0';
+  remove_valid = 1;
+  InstallFatalHandlers();
+  return true;
+}
+
+void ClearFileToRemove() { remove_valid = 0; }
+
+void MakeInterruptFatal() {
+  struct sigaction old;
+  if (sigaction(SIGINT, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) return;
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = OnFatal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESETHAND;
+  sigaction(SIGINT, &action, nullptr);
+}
 
 }  // namespace platform::signals

@@ -41,4 +41,14 @@ inline constexpr size_t kMaxResetBytes = 64;
 void SetScreenReset(int fd, std::string_view bytes);
 void ClearScreenReset();
 
+// A file that a fatal signal removes before the program ends: an output
+// being written under a temporary name, say. One at a time; false (and
+// nothing kept) when the path is longer than kMaxRemovePath bytes.
+inline constexpr size_t kMaxRemovePath = 4096;
+bool SetFileToRemove(std::string_view path);
+void ClearFileToRemove();
+// For programs without a Ctrl-Break switch: SIGINT is fatal too, and so
+// removes that file before it ends the program.
+void MakeInterruptFatal();
+
 }  // namespace platform::signals

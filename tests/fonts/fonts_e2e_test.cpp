@@ -5,16 +5,20 @@
 // record of the font file.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/program_run.h"
@@ -203,6 +207,53 @@ TEST_F(SamplesPrint, EachCharacterDownloadedOnceWithItsGlyph) {
       }
     }
   }
+}
+
+std::vector<std::string> FilesIn(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
+    names.push_back(e.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// mkcclib stopped by a signal while it writes: no part-written file stays.
+TEST(MkcclibProgram, ASignalLeavesNoFileBehind) {
+  if (access(kSong, R_OK) != 0) GTEST_SKIP() << kSong << " is not installed";
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(sig));
+    tvtest::ScratchDir scratch("mkcclib_signal");
+    tvtest::RunOptions options;
+    options.dir = scratch.path();
+    tvtest::ProgramRun run(MKCCLIB_BIN, {"-q", "-s", "48", kSong, "CCLIB.48"}, options);
+    // Until the part-written file appears.
+    bool writing = false;
+    for (int i = 0; i < 5000 && !writing; ++i) {
+      for (const std::string& name : FilesIn(scratch.path())) {
+        writing |= name.rfind(".CCLIB.48.", 0) == 0;
+      }
+      if (!writing) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(writing);
+    run.Signal(sig);
+    EXPECT_EQ(run.Wait(), -1);  // ended by the signal
+    EXPECT_EQ(FilesIn(scratch.path()), std::vector<std::string>{});
+  }
+}
+
+// A wrong face lists the faces of the collection by name.
+TEST(MkcclibProgram, AWrongFaceListsTheFaces) {
+  constexpr char kZenHei[] = "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc";
+  if (access(kZenHei, R_OK) != 0) GTEST_SKIP() << kZenHei << " is not installed";
+  tvtest::ScratchDir scratch("mkcclib_face");
+  tvtest::RunOptions options;
+  options.dir = scratch.path();
+  tvtest::ProgramRun run(MKCCLIB_BIN, {"--face", "99", kZenHei, "OUT"}, options);
+  EXPECT_EQ(run.Wait(), 1);
+  EXPECT_EQ(run.err, std::string("mkcclib: face 99 is out of range: ") + kZenHei +
+                         " has 3 faces:\n  0  WenQuanYi Zen Hei Regular\n  1  WenQuanYi Zen Hei "
+                         "Mono Regular\n  2  WenQuanYi Zen Hei Sharp Regular\n");
 }
 
 }  // namespace

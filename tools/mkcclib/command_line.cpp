@@ -22,7 +22,8 @@ Expected<CommandLine> ParseCommandLine(const std::vector<std::string>& args) {
   int size = 0;
   bool skip_rows = false;
   int64_t header = 0;
-  int64_t face = 0;
+  bool header_given = false;
+  std::optional<int> face;
 
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -59,6 +60,8 @@ Expected<CommandLine> ParseCommandLine(const std::vector<std::string>& args) {
       result.quiet = true;
     } else if (name == "--dump") {
       result.mode = CommandLine::Mode::kDump;
+    } else if (name == "-u" || name == "--unicode") {
+      result.build.unicode = true;
     } else if (name == "--skip-rows") {
       skip_rows = true;
       result.dump.skip_rows_given = true;
@@ -83,12 +86,13 @@ Expected<CommandLine> ParseCommandLine(const std::vector<std::string>& args) {
                      std::to_string(kMaxHeader)};
       }
       header = *n;
+      header_given = true;
     } else if (name == "--face") {
       Expected<std::string> v = take_value();
       if (!v) return Error{v.error()};
       std::optional<int64_t> n = ParseCount(*v);
       if (!n || *n > 0xFFFF) return Error{"face index " + *v + " is not a number 0..65535"};
-      face = *n;
+      face = static_cast<int>(*n);
     } else {
       return Error{"unknown option " + arg};
     }
@@ -100,12 +104,14 @@ Expected<CommandLine> ParseCommandLine(const std::vector<std::string>& args) {
     result.dump.size = size;
     result.dump.skip_rows = skip_rows;
     result.dump.header = header;
+    Expected<GbUnicodeTable> table = GbUnicodeTable::Build();
+    if (!table) return Error{table.error()};
     for (size_t k = 1; k < operands.size(); ++k) {
-      std::optional<GbPosition> code = ParseGbHex(operands[k]);
-      if (!code) code = Utf8CharacterToGb(operands[k]);
+      std::optional<DumpCode> code = ParseDumpCode(operands[k], *table);
       if (!code) {
         return Error{"code " + operands[k] +
-                     " is neither four hexadecimal digits nor a GB2312 character"};
+                     " is neither four hexadecimal digits of GB2312, nor U+ and a code point, "
+                     "nor one character"};
       }
       result.dump_codes.push_back(*code);
     }
@@ -116,9 +122,14 @@ Expected<CommandLine> ParseCommandLine(const std::vector<std::string>& args) {
   result.build.font_path = operands[0];
   result.build.output_path = operands[1];
   result.build.render.size = size == 0 ? 24 : size;
-  result.build.render.face_index = static_cast<int>(face);
+  result.build.render.face_index = face;
   result.build.skip_rows = skip_rows;
   result.build.header = header;
+  if (result.build.unicode) {
+    if (size == 16) return Error{"a Unicode font file has glyphs of 24 or 48 dots, not 16"};
+    if (skip_rows) return Error{"--skip-rows is for a file in GB2312 order, not with --unicode"};
+    if (header_given) return Error{"--header is for a file in GB2312 order, not with --unicode"};
+  }
   return result;
 }
 

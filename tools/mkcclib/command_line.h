@@ -7,11 +7,13 @@
 #include "common/expected.h"
 #include "tools/mkcclib/font_file_builder.h"
 #include "tools/mkcclib/record_dump.h"
+#include "tools/mkcclib/unicode_font_builder.h"
 
 namespace mkcclib {
 
 inline constexpr const char kUsage[] =
     "Usage: mkcclib [options] FONT OUT\n"
+    "       mkcclib --unicode [-s SIZE] [options] FONT OUT\n"
     "       mkcclib --dump [-s SIZE] [--skip-rows] [--header N] FILE CODE...\n"
     "\n"
     "Builds a Chinese bitmap font file OUT in GB2312 order from FONT, any font\n"
@@ -21,32 +23,43 @@ inline constexpr const char kUsage[] =
     "records). Positions that GB2312 leaves empty and characters that FONT lacks\n"
     "are blank. Where FONT has bitmaps of SIZE dots they are used; otherwise its\n"
     "outlines are rendered in black and white, scaled so that ideographs fill\n"
-    "their square.\n"
+    "their square. A font without GB2312 ideographs builds no file.\n"
+    "\n"
+    "With --unicode OUT is a Unicode font file instead: a record for every\n"
+    "character FONT has of the CJK ideographs (with extensions A and B and the\n"
+    "compatibility ideographs), CJK symbols and punctuation, full-width forms,\n"
+    "kana, hangul, bopomofo, Greek, Cyrillic, box drawing, and of GB2312 and\n"
+    "BIG5, keyed by code point.\n"
     "\n"
     "Options:\n"
-    "  -s, --size SIZE   dots per side: 16, 24 (the default) or 48\n"
+    "  -s, --size SIZE   dots per side: 16, 24 (the default) or 48 (not 16 with\n"
+    "                    --unicode)\n"
+    "  -u, --unicode     a Unicode font file\n"
     "      --skip-rows   leave out GB rows 10..15\n"
     "      --header N    write N zero bytes before the first record (default 0)\n"
-    "      --face N      face N of a font collection (default 0)\n"
+    "      --face N      face N of a font collection (default: the face named for\n"
+    "                    simplified Chinese, else 0; a wrong N lists the faces)\n"
     "      --no-bitmaps  render the outlines even where FONT has bitmaps\n"
     "      --no-hinting  render the outlines without the font's hinting\n"
     "  -q, --quiet       no progress display and no summary\n"
     "  -h, --help        this text\n"
     "\n"
     "--dump prints the records of the characters CODE of the font file FILE as\n"
-    "'#' (black) and '.' (white). CODE is a GB2312 code in hexadecimal (D6D0)\n"
-    "or the character itself in UTF-8. The size and the rows left out are taken\n"
-    "from the size of FILE when it has one of the sizes that mkcclib writes.\n"
+    "'#' (black) and '.' (white). CODE is a GB2312 code in hexadecimal (D6D0),\n"
+    "U+ and a code point (U+4E2D), or the character itself in UTF-8. A Unicode\n"
+    "font file is told by its header. For a file in GB2312 order the size and\n"
+    "the rows left out are taken from its size when it has one of the sizes\n"
+    "that mkcclib writes; for any other size give -s (and --header).\n"
     "\n"
     "Exit status: 0 when the file was written (or dumped), 1 on an error, 2 on\n"
-    "a wrong command line. A failed run leaves no output file.\n";
+    "a wrong command line. A failed or interrupted run leaves no output file.\n";
 
 struct CommandLine {
   enum class Mode { kBuild, kDump, kHelp };
   Mode mode = Mode::kBuild;
   BuildOptions build;
   DumpOptions dump;
-  std::vector<GbPosition> dump_codes;
+  std::vector<DumpCode> dump_codes;
   bool quiet = false;
 };
 

@@ -20,6 +20,7 @@ struct BuildOptions {
   RenderOptions render;
   bool skip_rows = false;  // leave out GB rows 10..15
   int64_t header = 0;      // zero bytes written before the first record
+  bool unicode = false;    // a Unicode font file (unicode_font_builder.h) instead
 };
 
 struct BuildReport {
@@ -27,9 +28,11 @@ struct BuildReport {
   int assigned = 0;                 // assigned characters in the rows written
   std::vector<GbPosition> missing;  // assigned characters the font lacks
   int moved = 0;                    // glyphs moved in to stay whole
-  int cut = 0;                      // glyphs larger than the square
+  int shrunk = 0;                   // glyphs larger than the square drawn smaller
+  int cut = 0;                      // joining glyphs cut at the square's edges
   int64_t bytes = 0;                // size of the file written
   std::string font_description;
+  std::string face_note;  // which face of a collection, and why
 };
 
 // Called after each GB row written with the rows done and the rows to do.
@@ -37,8 +40,9 @@ using ProgressFn = std::function<void(int done, int total)>;
 
 // The file is written beside the output under a temporary name and renamed
 // to the output only when it is complete; on any error nothing is left
-// behind and an existing output is untouched.
-tv::Expected<BuildReport> BuildFontFile(const BuildOptions& options, const ProgressFn& progress);
+// behind and an existing output is untouched. A font that has none of the
+// GB2312 ideographs is an error: its file would print nothing but blanks.
+Expected<BuildReport> BuildFontFile(const BuildOptions& options, const ProgressFn& progress);
 
 // The largest header accepted: the driver keeps it as a 32-bit signed number.
 inline constexpr int64_t kMaxHeader = 0x7FFFFFFF;

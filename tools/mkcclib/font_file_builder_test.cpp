@@ -5,10 +5,13 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "common/font_format/gb_font_layout.h"
 #include "tools/mkcclib/test_font.h"
+#include "tools/mkcclib/unicode_font_builder.h"
 
 namespace mkcclib {
 namespace {
@@ -56,7 +59,7 @@ TEST(BuildFontFile, SizeRowsAndHeaderGiveTheFileAndEachCharacterItsRecord) {
     BuildOptions options = Options(dir.File("font.bdf"), dir.File("OUT"), c.size);
     options.skip_rows = c.skip;
     options.header = c.header;
-    tv::Expected<BuildReport> report = BuildFontFile(options, nullptr);
+    Expected<BuildReport> report = BuildFontFile(options, nullptr);
     ASSERT_TRUE(report.ok()) << report.error();
     EXPECT_EQ(report->bytes, c.bytes);
     EXPECT_EQ(report->assigned, font_format::kAssignedCharacters);  // rows 10..15 hold none
@@ -94,7 +97,7 @@ TEST(BuildFontFile, GlyphsKeepTheFontsPlaceAndStayWhole) {
       SCOPED_TRACE(::testing::Message() << n << (gb_encoding ? " GB2312.1980" : " Unicode"));
       TempDir dir;
       dir.Write("font.bdf", TestBdf(n, gb_encoding));
-      tv::Expected<BuildReport> report =
+      Expected<BuildReport> report =
           BuildFontFile(Options(dir.File("font.bdf"), dir.File("OUT"), n), nullptr);
       ASSERT_TRUE(report.ok()) << report.error();
       const std::string file = ReadFile(dir.File("OUT"));
@@ -142,40 +145,128 @@ TEST(BuildFontFile, ProgressCountsTheRowsWritten) {
   EXPECT_EQ(seen.back(), 81);
 }
 
+// Either kind of build; the error's message, or "" when it succeeded.
+std::string BuildError(const BuildOptions& options) {
+  if (options.unicode) {
+    Expected<UnicodeBuildReport> report = BuildUnicodeFontFile(options, nullptr);
+    return report ? "" : report.error();
+  }
+  Expected<BuildReport> report = BuildFontFile(options, nullptr);
+  return report ? "" : report.error();
+}
+
 TEST(BuildFontFile, ErrorsSayWhatAndLeaveNoFile) {
   struct Case {
     const char* what;
     std::string font;  // in the test directory
     std::string out;
     int size;
-    int face;
+    std::optional<int> face;
     int64_t header;
+    bool unicode;
     std::string message;
   };
   const Case cases[] = {
-      {"missing font", "none.ttf", "OUT", 24, 0, 0, "cannot open font"},
-      {"not a font", "text.txt", "OUT", 24, 0, 0, "not a font that FreeType reads"},
-      {"face out of range", "font.bdf", "OUT", 24, 1, 0, "face 1 is out of range"},
-      {"no bitmaps of the size", "font.bdf", "OUT", 48, 0, 0, "without glyphs of 48 x 48"},
-      {"size", "font.bdf", "OUT", 20, 0, 0, "glyph size 20 is not 16, 24 or 48"},
-      {"header", "font.bdf", "OUT", 24, 0, -1, "header size -1 is out of range"},
-      {"output in a missing directory", "font.bdf", "no/such/dir/OUT", 24, 0, 0, "cannot write"},
-      {"output is a directory", "font.bdf", "sub", 24, 0, 0, "is a directory"},
+      {"missing font", "none.ttf", "OUT", 24, {}, 0, false, "cannot open font"},
+      {"not a font", "text.txt", "OUT", 24, {}, 0, false, "not a font that FreeType reads"},
+      {"face out of range", "font.bdf", "OUT", 24, 1, 0, false,
+       "face 1 is out of range: " + std::string("DIR/font.bdf has one face (0)")},
+      {"no bitmaps of the size", "font.bdf", "OUT", 48, {}, 0, false, "without glyphs of 48 x 48"},
+      {"size", "font.bdf", "OUT", 20, {}, 0, false, "glyph size 20 is not 16, 24 or 48"},
+      {"header", "font.bdf", "OUT", 24, {}, -1, false, "header size -1 is out of range"},
+      {"output in a missing directory",
+       "font.bdf",
+       "no/such/dir/OUT",
+       24,
+       {},
+       0,
+       false,
+       "cannot write"},
+      {"output is a directory", "font.bdf", "sub", 24, {}, 0, false, "is a directory"},
+      {"no Chinese",
+       "latin.bdf",
+       "OUT",
+       24,
+       {},
+       0,
+       false,
+       "DIR/latin.bdf has none of the GB2312 ideographs (it has 1 of the other 682 GB2312 "
+       "characters); no file written"},
+      {"no Chinese, Unicode",
+       "latin.bdf",
+       "OUT",
+       24,
+       {},
+       0,
+       true,
+       "DIR/latin.bdf has no CJK ideographs (it has 1 other characters of a Unicode font file); "
+       "no file written"},
+      {"16 dots, Unicode", "font.bdf", "OUT", 16, {}, 0, true, "glyph size 16 is not 24 or 48"},
+      {"output is a directory, Unicode", "font.bdf", "sub", 24, {}, 0, true, "is a directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     dir.Write("font.bdf", TestBdf(24));
+    dir.Write("latin.bdf", testing::LatinBdf(24));
     dir.Write("text.txt", "plain text, no font\n");
     ASSERT_EQ(::mkdir(dir.File("sub").c_str(), 0755), 0);
     BuildOptions options = Options(dir.File(c.font), dir.File(c.out), c.size);
     options.render.face_index = c.face;
     options.header = c.header;
-    tv::Expected<BuildReport> report = BuildFontFile(options, nullptr);
-    ASSERT_FALSE(report.ok());
-    EXPECT_NE(report.error().find(c.message), std::string::npos) << report.error();
-    EXPECT_EQ(dir.List(), (std::vector<std::string>{"font.bdf", "sub", "text.txt"}));
+    options.unicode = c.unicode;
+    std::string message = c.message;
+    if (size_t at = message.find("DIR"); at != std::string::npos)
+      message.replace(at, 3, dir.path());
+    const std::string error = BuildError(options);
+    ASSERT_FALSE(error.empty());
+    EXPECT_NE(error.find(message), std::string::npos) << error;
+    EXPECT_EQ(dir.List(), (std::vector<std::string>{"font.bdf", "latin.bdf", "sub", "text.txt"}));
     ::rmdir(dir.File("sub").c_str());
+  }
+}
+
+TEST(BuildFontFile, ACutShortFontIsNamedSo) {
+  if (::access(kArphicSong, R_OK) != 0) GTEST_SKIP() << kArphicSong << " is not installed";
+  const std::string font = ReadFile(kArphicSong);
+  // Cut in the glyph data (FreeType opens it, and the glyphs past the cut
+  // would come out blank) and in the tables it needs to open it at all.
+  for (size_t keep : {font.size() - 1000, font.size() / 2}) {
+    for (bool unicode : {false, true}) {
+      TempDir dir;
+      dir.Write("cut.ttf", font.substr(0, keep));
+      BuildOptions options = Options(dir.File("cut.ttf"), dir.File("OUT"), 24);
+      options.unicode = unicode;
+      EXPECT_EQ(BuildError(options), "cannot read font " + dir.File("cut.ttf") +
+                                         ": the file is cut short: it has " + std::to_string(keep) +
+                                         " bytes, its tables reach to byte " +
+                                         std::to_string(font.size()));
+      EXPECT_EQ(dir.List(), (std::vector<std::string>{"cut.ttf"}));
+    }
+  }
+}
+
+TEST(BuildFontFile, GlyphsLargerThanTheSquareAreDrawnSmallerButJoiningOnesCut) {
+  for (int n : {24, 48}) {
+    SCOPED_TRACE(n);
+    TempDir dir;
+    dir.Write("big.bdf", testing::OversizeBdf(n));
+    Expected<BuildReport> report =
+        BuildFontFile(Options(dir.File("big.bdf"), dir.File("OUT"), n), nullptr);
+    ASSERT_TRUE(report.ok()) << report.error();
+    EXPECT_EQ(report->shrunk, 1);
+    EXPECT_EQ(report->cut, 1);
+    const std::string file = ReadFile(dir.File("OUT"));
+    // 〓's frame is whole: a dot on each edge of the square.
+    const uint8_t* frame = Record(file, 0, n, false, 1, 94);
+    EXPECT_TRUE(DotAt(frame, n, 0, n / 2) && DotAt(frame, n, n - 1, n / 2));
+    EXPECT_TRUE(DotAt(frame, n, n / 2, 0) && DotAt(frame, n, n / 2, n - 1));
+    EXPECT_FALSE(DotAt(frame, n, n / 2, n / 2));
+    // ─ runs from edge to edge.
+    testing::InkBox line = InkOf(Record(file, 0, n, false, 9, 4), n);
+    EXPECT_EQ(line.left, 0);
+    EXPECT_EQ(line.right, n - 1);
+    EXPECT_EQ(line.top, line.bottom);
   }
 }
 
@@ -190,7 +281,7 @@ TEST(BuildFontFile, FailedWriteRemovesThePartFileAndKeepsTheOldOutput) {
   limit.rlim_cur = 100000;
   auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
-  tv::Expected<BuildReport> report =
+  Expected<BuildReport> report =
       BuildFontFile(Options(dir.File("font.bdf"), dir.File("OUT"), 24), nullptr);
   ::setrlimit(RLIMIT_FSIZE, &old_limit);
   std::signal(SIGXFSZ, old_handler);
@@ -206,7 +297,7 @@ TEST(BuildFontFile, ArphicSongOutlinesFillTheSquareUnclipped) {
   for (int n : {24, 48}) {
     SCOPED_TRACE(n);
     TempDir dir;
-    tv::Expected<BuildReport> report = BuildFontFile(Options(kArphicSong, dir.File("OUT"), n), nullptr);
+    Expected<BuildReport> report = BuildFontFile(Options(kArphicSong, dir.File("OUT"), n), nullptr);
     ASSERT_TRUE(report.ok()) << report.error();
     EXPECT_EQ(report->drawn, font_format::kAssignedCharacters);
     EXPECT_EQ(report->cut, 0);
@@ -245,29 +336,69 @@ TEST(BuildFontFile, ArphicSongOutlinesFillTheSquareUnclipped) {
 
 TEST(BuildFontFile, FaceOfACollection) {
   if (::access(kArphicSong, R_OK) != 0) GTEST_SKIP() << kArphicSong << " is not installed";
+  const std::string song = ReadFile(kArphicSong);
   TempDir dir;
-  dir.Write("two.ttc", testing::MakeCollection(ReadFile(kArphicSong), 2));
-  BuildOptions options = Options(dir.File("two.ttc"), dir.File("OUT1"), 24);
-  options.render.face_index = 1;
-  tv::Expected<BuildReport> second = BuildFontFile(options, nullptr);
-  ASSERT_TRUE(second.ok()) << second.error();
-  EXPECT_EQ(second->drawn, font_format::kAssignedCharacters);
-  ASSERT_TRUE(BuildFontFile(Options(kArphicSong, dir.File("OUT"), 24), nullptr).ok());
-  EXPECT_EQ(ReadFile(dir.File("OUT1")), ReadFile(dir.File("OUT")));
+  ASSERT_TRUE(BuildFontFile(Options(kArphicSong, dir.File("SONG"), 24), nullptr).ok());
+  const std::string expected = ReadFile(dir.File("SONG"));
+  struct Case {
+    std::vector<std::string> names;
+    std::optional<int> face;
+    std::string note;  // or the error
+    bool ok;
+  };
+  const Case cases[] = {
+      {{"Test Serif CJK JP", "Test Serif CJK KR", "Test Serif CJK SC", "Test Serif CJK TC"},
+       {},
+       "face 2 of 4, Test Serif CJK SC Regular, chosen for simplified Chinese by its name; "
+       "--face N takes another:\n  0  Test Serif CJK JP Regular\n  1  Test Serif CJK KR Regular"
+       "\n  2  Test Serif CJK SC Regular\n  3  Test Serif CJK TC Regular",
+       true},
+      {{"Test Hei", "Test Hei Mono"},
+       {},
+       "face 0 of 2, Test Hei Regular (no face is named for simplified Chinese); --face N takes "
+       "another:\n  0  Test Hei Regular\n  1  Test Hei Mono Regular",
+       true},
+      {{"Test Sans JP", "Test Sans SC"}, 0, "face 0 of 2, Test Sans JP Regular", true},
+      {{"Test Sans JP", "Test Sans SC"},
+       9,
+       "face 9 is out of range: DIR/two.ttc has 2 faces:\n  0  Test Sans JP Regular\n  1  Test "
+       "Sans SC Regular",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.names.front());
+    dir.Write("two.ttc", testing::MakeCollection(song, c.names));
+    BuildOptions options = Options(dir.File("two.ttc"), dir.File("OUT"), 24);
+    options.render.face_index = c.face;
+    Expected<BuildReport> report = BuildFontFile(options, nullptr);
+    std::string note = c.note;
+    if (size_t at = note.find("DIR"); at != std::string::npos) note.replace(at, 3, dir.path());
+    if (!c.ok) {
+      ASSERT_FALSE(report.ok());
+      EXPECT_EQ(report.error(), note);
+      continue;
+    }
+    ASSERT_TRUE(report.ok()) << report.error();
+    EXPECT_EQ(report->face_note, note);
+    EXPECT_EQ(ReadFile(dir.File("OUT")), expected);
+  }
+}
 
-  options.render.face_index = 2;
-  tv::Expected<BuildReport> third = BuildFontFile(options, nullptr);
-  ASSERT_FALSE(third.ok());
-  EXPECT_NE(
-      third.error().find("face 2 is out of range: " + dir.File("two.ttc") + " has 2 faces (0..1)"),
-      std::string::npos)
-      << third.error();
+TEST(NameTellsSimplifiedChinese, ByAWordOfTheName) {
+  for (const char* yes : {"Noto Serif CJK SC", "Source Han Sans CN", "AR PL SungtiL GB", "Foo Hans",
+                          "Sarasa Gothic SC Bold", "Simplified Song"}) {
+    EXPECT_TRUE(NameTellsSimplifiedChinese(yes)) << yes;
+  }
+  for (const char* no : {"Noto Serif CJK JP", "Noto Sans CJK TC", "WenQuanYi Zen Hei",
+                         "SCRIPT Sans", "Hanserif", "GBlack"}) {
+    EXPECT_FALSE(NameTellsSimplifiedChinese(no)) << no;
+  }
 }
 
 TEST(BuildFontFile, WenQuanYiUsesItsBitmapsAt16) {
   if (::access(kWenQuanYi16, R_OK) != 0) GTEST_SKIP() << kWenQuanYi16 << " is not installed";
   TempDir dir;
-  tv::Expected<BuildReport> report = BuildFontFile(Options(kWenQuanYi16, dir.File("OUT"), 16), nullptr);
+  Expected<BuildReport> report = BuildFontFile(Options(kWenQuanYi16, dir.File("OUT"), 16), nullptr);
   ASSERT_TRUE(report.ok()) << report.error();
   EXPECT_EQ(report->drawn, font_format::kAssignedCharacters);
   EXPECT_NE(report->font_description.find("bitmaps of 16 dots"), std::string::npos);

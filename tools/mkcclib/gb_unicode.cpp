@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <charconv>
 #include <utility>
 
@@ -44,12 +45,51 @@ class Converter {
   iconv_t cd_;
 };
 
+// The UTF-32BE value of `out`'s first four bytes.
+char32_t Utf32Be(const unsigned char* out) {
+  return (char32_t{out[0]} << 24) | (char32_t{out[1]} << 16) | (char32_t{out[2]} << 8) | out[3];
+}
+
 }  // namespace
 
-tv::Expected<GbUnicodeTable> GbUnicodeTable::Build() {
+Expected<std::vector<char32_t>> Big5Characters() {
+  Converter to_unicode("UTF-32BE", "BIG5");
+  if (!to_unicode.ok()) return Error{"the C library has no BIG5 converter (iconv)"};
+  std::vector<char32_t> result;
+  for (int lead = 0xA1; lead <= 0xF9; ++lead) {
+    for (int trail = 0x40; trail <= 0xFE; ++trail) {
+      if (trail > 0x7E && trail < 0xA1) continue;
+      const char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+      unsigned char out[8];
+      size_t used = 0;
+      if (to_unicode.Convert(std::string_view(in, 2), reinterpret_cast<char*>(out), sizeof out,
+                             &used) &&
+          used == 4) {
+        result.push_back(Utf32Be(out));
+      }
+    }
+  }
+  std::sort(result.begin(), result.end());
+  result.erase(std::unique(result.begin(), result.end()), result.end());
+  return result;
+}
+
+std::optional<char32_t> Utf8Character(std::string_view utf8) {
+  if (utf8.empty()) return std::nullopt;
+  Converter to_unicode("UTF-32BE", "UTF-8");
+  if (!to_unicode.ok()) return std::nullopt;
+  unsigned char out[8];
+  size_t used = 0;
+  if (!to_unicode.Convert(utf8, reinterpret_cast<char*>(out), sizeof out, &used) || used != 4) {
+    return std::nullopt;
+  }
+  return Utf32Be(out);
+}
+
+Expected<GbUnicodeTable> GbUnicodeTable::Build() {
   Converter to_unicode("UTF-32BE", "GB2312");
   if (!to_unicode.ok()) {
-    return tv::Error{"the C library has no GB2312 converter (iconv)"};
+    return Error{"the C library has no GB2312 converter (iconv)"};
   }
   GbUnicodeTable result;
   for (int row = 1; row <= font_format::kRowsInFile; ++row) {
@@ -61,7 +101,7 @@ tv::Expected<GbUnicodeTable> GbUnicodeTable::Build() {
       if (to_unicode.Convert(std::string_view(in, 2), reinterpret_cast<char*>(out), sizeof out,
                              &used) &&
           used == 4) {
-        c = (char32_t{out[0]} << 24) | (char32_t{out[1]} << 16) | (char32_t{out[2]} << 8) | out[3];
+        c = Utf32Be(out);
       }
       result.table_[(row - 1) * font_format::kCellsPerRow + (cell - 1)] = c;
     }

@@ -1,5 +1,5 @@
-// GB2312 positions and their Unicode characters, through the C library's
-// iconv converters.
+// GB2312 positions and their Unicode characters, and the Unicode characters
+// of BIG5, through the C library's iconv converters.
 #pragma once
 
 #include <array>
@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/expected.h"
 #include "common/font_format/gb_font_layout.h"
@@ -48,6 +49,12 @@ char32_t AlternativeUnicode(char32_t c);
 // The GB2312 position of the first character of a UTF-8 text, when the text
 // is exactly one character that GB2312 has.
 std::optional<GbPosition> Utf8CharacterToGb(std::string_view utf8);
+
+// The Unicode characters that BIG5 encodes, in increasing order.
+Expected<std::vector<char32_t>> Big5Characters();
+
+// The character of a UTF-8 text that is exactly one character.
+std::optional<char32_t> Utf8Character(std::string_view utf8);
 
 // The character as UTF-8, for messages ("" for 0).
 std::string ToUtf8(char32_t c);

@@ -7,11 +7,13 @@
 #include FT_OUTLINE_H
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "common/font_format/gb_font_layout.h"
@@ -45,7 +47,22 @@ constexpr Reference kReferences[] = {
     {0xCA, 0xC2, 0x4E8B},  // 事
 };
 
-std::string FreeTypeMessage(FT_Error error) {
+// FreeType's own descriptions of its error codes, built from its list.
+struct ErrorText {
+  int code;
+  const char* text;
+};
+#undef FTERRORS_H_
+#define FT_ERRORDEF(e, v, s) {e, s},
+#define FT_ERROR_START_LIST {
+#define FT_ERROR_END_LIST \
+  { 0, nullptr }          \
+  }                       \
+  ;
+constexpr ErrorText kFreeTypeErrors[] =
+#include FT_ERRORS_H
+
+    std::string FreeTypeMessage(FT_Error error) {
   switch (error) {
     case FT_Err_Unknown_File_Format:
       return "not a font that FreeType reads";
@@ -57,12 +74,91 @@ std::string FreeTypeMessage(FT_Error error) {
       return "a damaged or unsupported font file";
     case FT_Err_Out_Of_Memory:
       return "out of memory";
-    default: {
-      char text[48];
-      std::snprintf(text, sizeof text, "FreeType error 0x%02X", static_cast<unsigned>(error));
-      return text;
-    }
+    default:
+      break;
   }
+  for (const ErrorText& e : kFreeTypeErrors) {
+    if (e.text && e.code == error) return std::string("a damaged font file (") + e.text + ")";
+  }
+  char text[48];
+  std::snprintf(text, sizeof text, "FreeType error 0x%02X", static_cast<unsigned>(error));
+  return text;
+}
+
+uint32_t Be32(const unsigned char* p) {
+  return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
+}
+
+// For a TrueType or OpenType font or collection: a message when its tables
+// reach past the end of the file, as in a file cut short by a failed copy
+// or download.
+std::optional<std::string> CutShortMessage(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return std::nullopt;
+  std::vector<unsigned char> bytes;
+  unsigned char buffer[65536];
+  // The directories lie at the start; a few hundred kilobytes hold them.
+  while (bytes.size() < (1u << 20)) {
+    const size_t n = std::fread(buffer, 1, sizeof buffer, file);
+    if (n == 0) break;
+    bytes.insert(bytes.end(), buffer, buffer + n);
+  }
+  std::fseek(file, 0, SEEK_END);
+  const long size = std::ftell(file);
+  std::fclose(file);
+  if (size < 12) return std::nullopt;
+
+  auto directory_end = [&bytes](size_t at, uint64_t* end) {
+    if (at + 12 > bytes.size()) return false;
+    const uint32_t version = Be32(&bytes[at]);
+    if (version != 0x00010000 && version != 0x4F54544F /* OTTO */ && version != 0x74727565) {
+      return false;
+    }
+    const uint32_t tables = uint32_t{bytes[at + 4]} << 8 | bytes[at + 5];
+    for (uint32_t t = 0; t < tables; ++t) {
+      const size_t record = at + 12 + 16 * size_t{t};
+      if (record + 16 > bytes.size()) return false;
+      *end =
+          std::max<uint64_t>(*end, uint64_t{Be32(&bytes[record + 8])} + Be32(&bytes[record + 12]));
+    }
+    return true;
+  };
+  uint64_t end = 0;
+  if (Be32(&bytes[0]) == 0x74746366 /* ttcf */) {
+    const uint32_t faces = bytes.size() >= 12 ? Be32(&bytes[8]) : 0;
+    for (uint32_t i = 0; i < faces && 12 + 4 * size_t{i} + 4 <= bytes.size(); ++i) {
+      directory_end(Be32(&bytes[12 + 4 * size_t{i}]), &end);
+    }
+  } else {
+    directory_end(0, &end);
+  }
+  if (end <= static_cast<uint64_t>(size)) return std::nullopt;
+  return "the file is cut short: it has " + std::to_string(size) +
+         " bytes, its tables reach to byte " + std::to_string(end);
+}
+
+// The names of the faces of a font file ("WenQuanYi Zen Hei Medium").
+std::vector<std::string> FaceNames(FT_Library library, const std::string& path, long faces) {
+  std::vector<std::string> names;
+  for (long i = 0; i < faces; ++i) {
+    FT_Face face = nullptr;
+    std::string name = "(unreadable)";
+    if (FT_New_Face(library, path.c_str(), i, &face) == 0) {
+      name = face->family_name ? face->family_name : "unnamed";
+      if (face->style_name) name += std::string(" ") + face->style_name;
+      FT_Done_Face(face);
+    }
+    names.push_back(name);
+  }
+  return names;
+}
+
+std::string FaceList(const std::vector<std::string>& names) {
+  std::string text;
+  for (size_t i = 0; i < names.size(); ++i) {
+    text += "\n  " + std::to_string(i) + "  " + names[i];
+  }
+  return text;
 }
 
 // Pixel box, x to the right of the pen, y up from the baseline; edges, so a
@@ -235,6 +331,10 @@ struct GlyphRenderer::Impl {
     return all;
   }
 
+  FT_UInt IndexOf(std::optional<GbPosition> gb, char32_t unicode) const;
+  // A glyph larger than the square, drawn so that it fits.
+  std::optional<Ink> Shrunk(FT_UInt index, const Ink& big);
+
   bool SetPixelsPerEm(double ppem) {
     pixels_per_em = ppem;
     FT_F26Dot6 size26 = static_cast<FT_F26Dot6>(std::lround(ppem * 64));
@@ -270,24 +370,53 @@ Expected<std::unique_ptr<GlyphRenderer>> GlyphRenderer::Open(const std::string& 
     impl->library = nullptr;
     return Error{"cannot start FreeType"};
   }
+  if (std::optional<std::string> cut = CutShortMessage(path)) {
+    return Error{"cannot read font " + path + ": " + *cut};
+  }
   FT_Error error = FT_New_Face(impl->library, path.c_str(), 0, &impl->face);
   if (error != 0) {
     impl->face = nullptr;
     return Error{"cannot read font " + path + ": " + FreeTypeMessage(error)};
   }
   const long faces = impl->face->num_faces;
-  if (options.face_index < 0 || options.face_index >= faces) {
-    return Error{"face " + std::to_string(options.face_index) + " is out of range: " + path +
-                 " has " + std::to_string(faces) +
-                 (faces == 1 ? " face (0)" : " faces (0.." + std::to_string(faces - 1) + ")")};
+  std::vector<std::string> names;
+  if (faces > 1) names = FaceNames(impl->library, path, faces);
+  int face_index = 0;
+  std::string face_note;
+  if (options.face_index) {
+    face_index = *options.face_index;
+    if (face_index < 0 || face_index >= faces) {
+      if (faces == 1) {
+        return Error{"face " + std::to_string(face_index) + " is out of range: " + path +
+                     " has one face (0)"};
+      }
+      return Error{"face " + std::to_string(face_index) + " is out of range: " + path + " has " +
+                   std::to_string(faces) + " faces:" + FaceList(names)};
+    }
+    if (faces > 1) {
+      face_note = "face " + std::to_string(face_index) + " of " + std::to_string(faces) + ", " +
+                  names[face_index];
+    }
+  } else if (faces > 1) {
+    auto sc = std::find_if(names.begin(), names.end(),
+                           [](const std::string& n) { return NameTellsSimplifiedChinese(n); });
+    if (sc != names.end()) {
+      face_index = static_cast<int>(sc - names.begin());
+      face_note = "face " + std::to_string(face_index) + " of " + std::to_string(faces) + ", " +
+                  names[face_index] + ", chosen for simplified Chinese by its name";
+    } else {
+      face_note = "face 0 of " + std::to_string(faces) + ", " + names[0] +
+                  " (no face is named for simplified Chinese)";
+    }
+    face_note += "; --face N takes another:" + FaceList(names);
   }
-  if (options.face_index != 0) {
+  if (face_index != 0) {
     FT_Done_Face(impl->face);
     impl->face = nullptr;
-    error = FT_New_Face(impl->library, path.c_str(), options.face_index, &impl->face);
+    error = FT_New_Face(impl->library, path.c_str(), face_index, &impl->face);
     if (error != 0) {
       impl->face = nullptr;
-      return Error{"cannot read face " + std::to_string(options.face_index) + " of " + path + ": " +
+      return Error{"cannot read face " + std::to_string(face_index) + " of " + path + ": " +
                    FreeTypeMessage(error)};
     }
   }
@@ -401,49 +530,123 @@ Expected<std::unique_ptr<GlyphRenderer>> GlyphRenderer::Open(const std::string& 
 
   std::unique_ptr<GlyphRenderer> renderer(new GlyphRenderer(std::move(impl)));
   renderer->description_ = name + ", " + how;
+  renderer->face_note_ = face_note;
   return renderer;
 }
 
-bool GlyphRenderer::Draw(GbPosition gb, char32_t unicode, uint8_t* record) {
+FT_UInt GlyphRenderer::Impl::IndexOf(std::optional<GbPosition> gb, char32_t unicode) const {
+  if (key != CharKey::kUnicode && !gb) return 0;
+  return GlyphIndex(gb ? gb->row_byte : 0, gb ? gb->cell_byte : 0, unicode);
+}
+
+std::optional<Ink> GlyphRenderer::Impl::Shrunk(FT_UInt index, const Ink& big) {
+  const double factor = static_cast<double>(size) / std::max(big.box.Width(), big.box.Height());
+  if (!strike) {
+    // Outlines: rendered again at a smaller scale until they fit.
+    const double ppem = pixels_per_em;
+    std::optional<Ink> fitted;
+    for (double f = factor; f > factor * 0.5; f *= 0.97) {
+      if (!SetPixelsPerEm(ppem * f)) break;
+      fitted = Render(index);
+      if (!fitted || (fitted->box.Width() <= size && fitted->box.Height() <= size)) break;
+    }
+    SetPixelsPerEm(ppem);
+    if (fitted && fitted->box.Width() <= size && fitted->box.Height() <= size) return fitted;
+  }
+  // Bitmaps: sampled down, a dot black where any dot it stands for is.
+  const int w = big.box.Width(), h = big.box.Height();
+  Ink small;
+  small.advance = big.advance;
+  small.box.empty = false;
+  const int sw = std::clamp(static_cast<int>(w * factor), 1, size);
+  const int sh = std::clamp(static_cast<int>(h * factor), 1, size);
+  small.box.left = 0;
+  small.box.right = sw;
+  small.box.top = sh;
+  small.box.bottom = 0;
+  small.dots.assign(static_cast<size_t>(sw) * sh, 0);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      if (!big.dots[y * w + x]) continue;
+      const int sx = std::min(sw - 1, x * sw / w), sy = std::min(sh - 1, y * sh / h);
+      small.dots[sy * sw + sx] = 1;
+    }
+  }
+  return small;
+}
+
+bool GlyphRenderer::HasGlyph(std::optional<GbPosition> gb, char32_t unicode) const {
+  return impl_->IndexOf(gb, unicode) != 0;
+}
+
+std::vector<char32_t> GlyphRenderer::UnicodeCharacters() const {
+  std::vector<char32_t> result;
+  if (impl_->key != CharKey::kUnicode) return result;
+  FT_UInt index = 0;
+  for (FT_ULong c = FT_Get_First_Char(impl_->face, &index); index != 0;
+       c = FT_Get_Next_Char(impl_->face, c, &index)) {
+    result.push_back(static_cast<char32_t>(c));
+  }
+  std::sort(result.begin(), result.end());
+  result.erase(std::unique(result.begin(), result.end()), result.end());
+  return result;
+}
+
+bool GlyphRenderer::Draw(std::optional<GbPosition> gb, char32_t unicode, uint8_t* record) {
   const int n = impl_->size;
   std::memset(record, 0, font_format::RecordBytes(n));
-  FT_UInt index = impl_->GlyphIndex(gb.row_byte, gb.cell_byte, unicode);
+  FT_UInt index = impl_->IndexOf(gb, unicode);
   if (index == 0) return false;
   std::optional<Ink> ink = impl_->Render(index);
   if (!ink) return false;
   if (ink->box.empty) return true;  // a space
 
+  int col, row;
+  bool cut = false;
+  if ((ink->box.Width() > n || ink->box.Height() > n) && !JoinsItsNeighbours(unicode)) {
+    // Larger than the square: smaller, whole and centred.
+    std::optional<Ink> small = impl_->Shrunk(index, *ink);
+    if (!small) return false;
+    ink = std::move(small);
+    ++shrunk_;
+    col = (n - ink->box.Width()) / 2;
+    row = (n - ink->box.Height()) / 2;
+  } else {
+    const int w = ink->box.Width();
+    const int h = ink->box.Height();
+    col = impl_->pen_x + ink->box.left;
+    const long ideo = impl_->ideograph_advance;
+    if (ink->advance <= 0) {
+      col = (n - w) / 2;
+    } else if (std::labs(ink->advance - ideo) * 8 > ideo) {
+      // Narrower or wider than an ideograph: centre its advance on the square.
+      col += static_cast<int>(std::lround((ideo - ink->advance) / 128.0));
+    }
+    row = impl_->square_top - ink->box.top;
+
+    // Keep the glyph whole: move it in. A joining glyph larger than the
+    // square is centred and cut at its edges.
+    bool moved = false;
+    auto fit = [n, &moved, &cut](int pos, int extent) {
+      if (extent > n) {
+        cut = true;
+        return (n - extent) / 2;
+      }
+      int fitted = std::clamp(pos, 0, n - extent);
+      if (fitted != pos) moved = true;
+      return fitted;
+    };
+    col = fit(col, w);
+    row = fit(row, h);
+    if (cut) {
+      ++cut_;
+    } else if (moved) {
+      ++moved_;
+    }
+  }
+
   const int w = ink->box.Width();
   const int h = ink->box.Height();
-  int col = impl_->pen_x + ink->box.left;
-  const long ideo = impl_->ideograph_advance;
-  if (ink->advance <= 0) {
-    col = (n - w) / 2;
-  } else if (std::labs(ink->advance - ideo) * 8 > ideo) {
-    // Narrower or wider than an ideograph: centre its advance on the square.
-    col += static_cast<int>(std::lround((ideo - ink->advance) / 128.0));
-  }
-  int row = impl_->square_top - ink->box.top;
-
-  // Keep the glyph whole: move it in; cut only what cannot fit at all.
-  bool moved = false, cut = false;
-  auto fit = [n, &moved, &cut](int pos, int extent) {
-    if (extent > n) {
-      cut = true;
-      return (n - extent) / 2;
-    }
-    int fitted = std::clamp(pos, 0, n - extent);
-    if (fitted != pos) moved = true;
-    return fitted;
-  };
-  col = fit(col, w);
-  row = fit(row, h);
-  if (cut) {
-    ++cut_;
-  } else if (moved) {
-    ++moved_;
-  }
-
   const int row_bytes = n / 8;
   for (int y = 0; y < h; ++y) {
     const int ry = row + y;
@@ -455,6 +658,32 @@ bool GlyphRenderer::Draw(GbPosition gb, char32_t unicode, uint8_t* record) {
     }
   }
   return true;
+}
+
+bool NameTellsSimplifiedChinese(std::string_view name) {
+  std::string word;
+  auto tells = [](const std::string& w) {
+    std::string upper;
+    for (char c : w) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return upper == "SC" || upper == "CN" || upper == "GB" || upper == "PRC" || upper == "HANS" ||
+           upper == "GBK" || upper == "GB18030" || upper == "SIMPLIFIED" || upper == "CHS";
+  };
+  for (char c : name) {
+    if (std::isalnum(static_cast<unsigned char>(c))) {
+      word += c;
+      continue;
+    }
+    if (tells(word)) return true;
+    word.clear();
+  }
+  return tells(word);
+}
+
+bool JoinsItsNeighbours(char32_t c) {
+  return (c >= 0x2500 && c <= 0x259F)   // box drawing, block elements
+         || c == 0x2014 || c == 0x2015  // em dash, horizontal bar
+         || c == 0x2E3A || c == 0x2E3B  // two- and three-em dash
+         || c == 0x3030;                // wavy dash
 }
 
 }  // namespace mkcclib

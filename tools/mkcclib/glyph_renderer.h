@@ -12,7 +12,11 @@
 // baseline that the printer's ASCII font sits on, so the ideographs centre
 // on the height of its capitals. A glyph narrower than an ideograph's
 // advance (a proportional middle dot, say) is centred on the square, and a
-// glyph that would stick out of the square is moved in, so no glyph is cut.
+// glyph that would stick out of the square is moved in. A glyph larger than
+// the square is drawn smaller so that it fits whole (outlines at a smaller
+// scale, bitmaps sampled down) and centred, except box drawing, block
+// elements and dashes, which are centred and cut at the square's edges so
+// that they join their neighbours as the font means them to.
 // A font without the reference ideographs keeps its own line box (bitmap
 // fonts) or puts its baseline on the printer's (outline fonts).
 //
@@ -23,7 +27,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "common/expected.h"
 #include "tools/mkcclib/gb_unicode.h"
@@ -31,8 +38,10 @@
 namespace mkcclib {
 
 struct RenderOptions {
-  int size = 24;            // dots per side: 16, 24 or 48
-  int face_index = 0;       // face of a font collection
+  int size = 24;  // dots per side: 16, 24 or 48
+  // Face of a font collection; without one, the face whose name tells
+  // simplified Chinese, else face 0.
+  std::optional<int> face_index;
   bool use_bitmaps = true;  // the font's bitmaps of the size, when it has them
   bool hinting = true;      // the font's hinting when rendering outlines
 };
@@ -40,25 +49,35 @@ struct RenderOptions {
 class GlyphRenderer {
  public:
   // Opens the font and fixes the scale and placement. Errors: the file is
-  // missing or unreadable, is no font, has no such face, has no character
-  // map to find GB2312 characters by, or is a bitmap font without bitmaps of
-  // the size.
-  static tv::Expected<std::unique_ptr<GlyphRenderer>> Open(const std::string& path,
+  // missing or unreadable, is no font, is cut short, has no such face (the
+  // message lists the faces by name), has no character map to find
+  // characters by, or is a bitmap font without bitmaps of the size.
+  static Expected<std::unique_ptr<GlyphRenderer>> Open(const std::string& path,
                                                        const RenderOptions& options);
   ~GlyphRenderer();
   GlyphRenderer(const GlyphRenderer&) = delete;
   GlyphRenderer& operator=(const GlyphRenderer&) = delete;
 
-  // Draws the character of `gb` (Unicode `unicode`) into `record`, which has
-  // font_format::RecordBytes(size) bytes and is cleared first. False when the font has no
+  // Draws the character `unicode` (GB2312 position `gb`, if it has one, for
+  // fonts whose character map is by GB code) into `record`, which has
+  // RecordBytes(size) bytes and is cleared first. False when the font has no
   // glyph for it (the record is left blank).
-  bool Draw(GbPosition gb, char32_t unicode, uint8_t* record);
+  bool Draw(std::optional<GbPosition> gb, char32_t unicode, uint8_t* record);
+  // Whether Draw would find a glyph.
+  bool HasGlyph(std::optional<GbPosition> gb, char32_t unicode) const;
+  // The characters of the font's Unicode character map, in increasing
+  // order; empty for a font whose map is by GB code.
+  std::vector<char32_t> UnicodeCharacters() const;
 
   // "AR PL Foo Regular, outlines at 46.9 pixels per em", for the summary.
   const std::string& Description() const { return description_; }
-  // Glyphs moved into the square so that they stay whole, and glyphs larger
-  // than the square (cut at both sides).
+  // Of a collection: which face was used and how it was chosen; else "".
+  const std::string& FaceNote() const { return face_note_; }
+  // Glyphs moved into the square so that they stay whole, glyphs larger
+  // than the square drawn smaller, and joining glyphs (box drawing, dashes)
+  // cut at the square's edges.
   int MovedGlyphs() const { return moved_; }
+  int ShrunkGlyphs() const { return shrunk_; }
   int CutGlyphs() const { return cut_; }
 
  private:
@@ -67,8 +86,18 @@ class GlyphRenderer {
 
   std::unique_ptr<Impl> impl_;
   std::string description_;
+  std::string face_note_;
   int moved_ = 0;
+  int shrunk_ = 0;
   int cut_ = 0;
 };
+
+// Whether the name of a face says that it is the one for simplified Chinese
+// ("Noto Serif CJK SC", "... GB", "... Hans", "Simplified").
+bool NameTellsSimplifiedChinese(std::string_view name);
+
+// Glyphs that are meant to touch the edges of their cell and join the next:
+// box drawing, block elements, dashes.
+bool JoinsItsNeighbours(char32_t c);
 
 }  // namespace mkcclib

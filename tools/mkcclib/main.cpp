@@ -5,14 +5,56 @@
 #include <string>
 #include <vector>
 
+#include "common/platform/process_signals.h"
 #include "tools/mkcclib/command_line.h"
 #include "tools/mkcclib/font_file_builder.h"
 #include "tools/mkcclib/record_dump.h"
+#include "tools/mkcclib/unicode_font_builder.h"
 
 namespace {
 
+void PrintPlacement(int moved, int shrunk, int cut) {
+  if (moved > 0) std::printf("%d glyphs moved in to stay whole\n", moved);
+  if (shrunk > 0) std::printf("%d glyphs larger than the square drawn smaller to fit\n", shrunk);
+  if (cut > 0) {
+    std::printf("%d box-drawing and dash glyphs cut at the square's edges, to join\n", cut);
+  }
+}
+
+int RunUnicodeBuild(const mkcclib::CommandLine& command, bool show_progress) {
+  mkcclib::ProgressFn progress;
+  if (show_progress) {
+    progress = [](int done, int total) {
+      std::fprintf(stderr, "\rmkcclib: %d of %d runs of 94 glyphs", done, total);
+      if (done == total) std::fputs("\r\033[K", stderr);
+      std::fflush(stderr);
+    };
+  }
+  mkcclib::Expected<mkcclib::UnicodeBuildReport> report =
+      mkcclib::BuildUnicodeFontFile(command.build, progress);
+  if (!report) {
+    if (show_progress) std::fputs("\r\033[K", stderr);
+    std::fprintf(stderr, "mkcclib: %s\n", report.error().c_str());
+    return 1;
+  }
+  if (command.quiet) return 0;
+  const int size = command.build.render.size;
+  std::printf("%s: %lld bytes, a Unicode font file of %d glyphs of %d x %d dots\n",
+              command.build.output_path.c_str(), static_cast<long long>(report->bytes),
+              report->glyphs, size, size);
+  std::printf("from %s (%s)\n", command.build.font_path.c_str(), report->font_description.c_str());
+  if (!report->face_note.empty()) std::printf("%s\n", report->face_note.c_str());
+  for (const auto& block : report->blocks)
+    std::printf("%7d %s\n", block.glyphs, block.name.c_str());
+  std::printf("GB2312: %d of its %d characters; BIG5: %d of its %d\n", report->gb2312,
+              report->gb2312_all, report->big5, report->big5_all);
+  PrintPlacement(report->moved, report->shrunk, report->cut);
+  return 0;
+}
+
 int RunBuild(const mkcclib::CommandLine& command) {
   const bool show_progress = !command.quiet && ::isatty(STDERR_FILENO);
+  if (command.build.unicode) return RunUnicodeBuild(command, show_progress);
   mkcclib::ProgressFn progress;
   if (show_progress) {
     progress = [](int done, int total) {
@@ -21,7 +63,7 @@ int RunBuild(const mkcclib::CommandLine& command) {
       std::fflush(stderr);
     };
   }
-  tv::Expected<mkcclib::BuildReport> report = mkcclib::BuildFontFile(command.build, progress);
+  mkcclib::Expected<mkcclib::BuildReport> report = mkcclib::BuildFontFile(command.build, progress);
   if (!report) {
     if (show_progress) std::fputs("\r\033[K", stderr);
     std::fprintf(stderr, "mkcclib: %s\n", report.error().c_str());
@@ -34,6 +76,7 @@ int RunBuild(const mkcclib::CommandLine& command) {
                 command.build.skip_rows ? "GB rows 1..9 and 16..87" : "GB rows 1..87");
     std::printf("from %s (%s)\n", command.build.font_path.c_str(),
                 report->font_description.c_str());
+    if (!report->face_note.empty()) std::printf("%s\n", report->face_note.c_str());
     std::printf("drew %d of the %d assigned GB2312 characters", report->drawn, report->assigned);
     if (report->assigned != mkcclib::font_format::kAssignedCharacters) {
       std::printf(" in the rows written (%d in all)", mkcclib::font_format::kAssignedCharacters);
@@ -51,18 +94,15 @@ int RunBuild(const mkcclib::CommandLine& command) {
       }
       std::printf("\n");
     }
-    if (report->moved > 0 || report->cut > 0) {
-      std::printf("%d glyphs moved in to stay whole, %d larger than the square\n", report->moved,
-                  report->cut);
-    }
+    PrintPlacement(report->moved, report->shrunk, report->cut);
   }
   return 0;
 }
 
 int RunDump(const mkcclib::CommandLine& command) {
   int status = 0;
-  for (const mkcclib::GbPosition& code : command.dump_codes) {
-    tv::Expected<std::string> text = mkcclib::DumpGlyph(command.dump, code);
+  for (const mkcclib::DumpCode& code : command.dump_codes) {
+    mkcclib::Expected<std::string> text = mkcclib::DumpGlyph(command.dump, code);
     if (!text) {
       std::fprintf(stderr, "mkcclib: %s\n", text.error().c_str());
       status = 1;
@@ -76,8 +116,10 @@ int RunDump(const mkcclib::CommandLine& command) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Ctrl-C ends a build as SIGTERM and SIGHUP do, removing the part-written file.
+  platform::signals::MakeInterruptFatal();
   std::vector<std::string> args(argv + 1, argv + argc);
-  tv::Expected<mkcclib::CommandLine> command = mkcclib::ParseCommandLine(args);
+  mkcclib::Expected<mkcclib::CommandLine> command = mkcclib::ParseCommandLine(args);
   if (!command) {
     std::fprintf(stderr, "mkcclib: %s\nTry 'mkcclib --help'.\n", command.error().c_str());
     return 2;

@@ -68,6 +68,47 @@ std::string TestBdf(int n, bool gb_encoding) {
   return out.str();
 }
 
+namespace {
+
+// A BDF font of `n` x `n` dots in the Unicode encoding; `glyphs` adds its
+// glyphs with AddGlyph and returns their count.
+std::string Bdf(int n, const std::function<int(std::ostringstream&)>& glyphs) {
+  const int ascent = n * 3 / 4;
+  std::ostringstream body;
+  const int count = glyphs(body);
+  std::ostringstream out;
+  out << "STARTFONT 2.1\nFONT -test-square-medium-r-normal--" << n << "-" << n * 10 << "-75-75-c-"
+      << n * 10 << "-iso10646-1\nSIZE " << n << " 75 75\nFONTBOUNDINGBOX " << n << ' ' << n << " 0 "
+      << -(n - ascent) << "\nSTARTPROPERTIES 5\nPIXEL_SIZE " << n << "\nFONT_ASCENT " << ascent
+      << "\nFONT_DESCENT " << n - ascent
+      << "\nCHARSET_REGISTRY \"ISO10646\"\nCHARSET_ENCODING \"1\"\nENDPROPERTIES\nCHARS " << count
+      << "\n"
+      << body.str() << "ENDFONT\n";
+  return out.str();
+}
+
+}  // namespace
+
+std::string LatinBdf(int n) {
+  return Bdf(n, [n](std::ostringstream& out) {
+    AddGlyph(out, "A", 0x41, n / 2, 4, 6, 1, 0, [](int, int) { return true; });
+    AddGlyph(out, "eacute", 0xE9, n / 2, 4, 6, 1, 0, [](int, int) { return true; });
+    return 2;
+  });
+}
+
+std::string OversizeBdf(int n) {
+  const int big = n + 4;
+  auto frame = [big](int x, int y) { return x == 0 || y == 0 || x == big - 1 || y == big - 1; };
+  return Bdf(n, [n, big, frame](std::ostringstream& out) {
+    AddGlyph(out, "uni56FD", 0x56FD, n, n, n, 0, -(n - n * 3 / 4),
+             [n](int x, int y) { return x == 0 || y == 0 || x == n - 1 || y == n - 1; });
+    AddGlyph(out, "uni3013", 0x3013, big, big, big, -2, -(n - n * 3 / 4) - 2, frame);
+    AddGlyph(out, "uni2500", 0x2500, big, big, 1, -2, n / 4, [](int, int) { return true; });
+    return 3;
+  });
+}
+
 TempDir::TempDir() {
   const char* base = std::getenv("TMPDIR");
   std::string pattern = std::string(base && *base ? base : "/tmp") + "/mkcclib_test_XXXXXX";
@@ -104,7 +145,44 @@ std::string ReadFile(const std::string& path) {
   return out.str();
 }
 
-std::string MakeCollection(const std::string& font, int copies) {
+namespace {
+
+// A TrueType name table with the family name `family` and the style
+// "Regular", in the Windows Unicode encoding.
+std::string NameTable(const std::string& family) {
+  auto put16 = [](std::string& s, uint32_t v) {
+    s += static_cast<char>(v >> 8);
+    s += static_cast<char>(v);
+  };
+  auto utf16 = [](const std::string& ascii) {
+    std::string out;
+    for (char c : ascii) {
+      out += '\0';
+      out += c;
+    }
+    return out;
+  };
+  const std::string strings[] = {utf16(family), utf16("Regular")};
+  std::string table;
+  put16(table, 0);           // format
+  put16(table, 2);           // records
+  put16(table, 6 + 2 * 12);  // where the strings start
+  uint32_t offset = 0;
+  for (int i = 0; i < 2; ++i) {
+    put16(table, 3);      // Windows
+    put16(table, 1);      // Unicode BMP
+    put16(table, 0x409);  // English
+    put16(table, i + 1);  // family, style
+    put16(table, static_cast<uint32_t>(strings[i].size()));
+    put16(table, offset);
+    offset += static_cast<uint32_t>(strings[i].size());
+  }
+  return table + strings[0] + strings[1];
+}
+
+}  // namespace
+
+std::string MakeCollection(const std::string& font, const std::vector<std::string>& names) {
   auto u16 = [&font](size_t at) {
     return static_cast<uint32_t>(static_cast<uint8_t>(font[at]) << 8 |
                                  static_cast<uint8_t>(font[at + 1]));
@@ -114,27 +192,38 @@ std::string MakeCollection(const std::string& font, int copies) {
     for (int shift = 24; shift >= 0; shift -= 8) s += static_cast<char>(v >> shift);
   };
   if (font.size() < 12) return "";
+  const int copies = static_cast<int>(names.size());
   const uint32_t tables = u16(4);
   const size_t directory = 12 + 16 * size_t{tables};
   if (font.size() < directory) return "";
   // The header, the directories, then the whole font once: each
-  // directory's table offsets point into that copy.
+  // directory's table offsets point into that copy, but for a face with a
+  // name of its own, whose name table follows the font.
   const uint32_t header = 12 + 4 * static_cast<uint32_t>(copies);
   const uint32_t data = header + static_cast<uint32_t>(copies * directory);
   std::string out = "ttcf";
   put32(out, 0x00010000);
   put32(out, static_cast<uint32_t>(copies));
   for (int i = 0; i < copies; ++i) put32(out, header + static_cast<uint32_t>(i * directory));
+  std::string name_tables;
   for (int i = 0; i < copies; ++i) {
     out += font.substr(0, 12);
     for (uint32_t t = 0; t < tables; ++t) {
       const size_t at = 12 + 16 * size_t{t};
       out += font.substr(at, 8);  // tag, checksum
+      if (font.compare(at, 4, "name") == 0 && !names[i].empty()) {
+        const std::string table = NameTable(names[i]);
+        put32(out, data + static_cast<uint32_t>(font.size() + name_tables.size()));
+        put32(out, static_cast<uint32_t>(table.size()));
+        name_tables += table;
+        while (name_tables.size() % 4 != 0) name_tables += '\0';
+        continue;
+      }
       put32(out, data + u32(at + 8));
       out += font.substr(at + 12, 4);  // length
     }
   }
-  return out + font;
+  return out + font + name_tables;
 }
 
 bool DotAt(const uint8_t* record, int size, int x, int y) {

@@ -26,6 +26,15 @@ inline constexpr int kTestBdfGb2312Glyphs = 5;
 
 bool TestDot(int x, int y);
 
+// A bitmap font of `size` x `size` dots without Chinese: A and é.
+std::string LatinBdf(int size);
+
+// A bitmap font of `size` x `size` dots whose glyphs are larger than the
+// square: 国 a frame filling the square (which fixes the placement), 〓
+// U+3013 a frame of (size + 4) x (size + 4) dots, and ─ U+2500 a line of
+// size + 4 dots across.
+std::string OversizeBdf(int size);
+
 class TempDir {
  public:
   TempDir();
@@ -44,9 +53,10 @@ class TempDir {
 
 std::string ReadFile(const std::string& path);
 
-// A font collection of `copies` faces, each the TrueType or OpenType font
-// `font` (whose tables they share); empty when `font` is no such font.
-std::string MakeCollection(const std::string& font, int copies);
+// A font collection of one face for each of `names`, each the TrueType or
+// OpenType font `font` (whose tables they share) under that family name
+// ("" keeps the font's own); empty when `font` is no such font.
+std::string MakeCollection(const std::string& font, const std::vector<std::string>& names);
 
 // Dot (x, y) of a record, x from the left, y from the top.
 bool DotAt(const uint8_t* record, int size, int x, int y);

@@ -1,0 +1,94 @@
+#include "tools/mkcclib/unicode_font_builder.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <span>
+
+#include "common/font_format/gb_font_layout.h"
+#include "common/font_format/unicode_font.h"
+#include "tools/mkcclib/test_font.h"
+
+namespace mkcclib {
+namespace {
+
+using testing::ReadFile;
+using testing::TempDir;
+
+constexpr char kArphicSong[] = "/usr/share/fonts/truetype/arphic-gbsn00lp/gbsn00lp.ttf";
+
+std::span<const uint8_t> Bytes(const std::string& file) {
+  return {reinterpret_cast<const uint8_t*>(file.data()), file.size()};
+}
+
+// Builds both kinds of file from `font` at `size`; every character of the
+// GB2312 file that the Unicode file holds has the same record in both.
+// Returns how many GB2312 characters the Unicode file holds.
+int CompareWithGbFile(const std::string& font, int size, const std::string& dir) {
+  BuildOptions options;
+  options.font_path = font;
+  options.render.size = size;
+  options.output_path = dir + "/CCLIB";
+  Expected<BuildReport> gb_report = BuildFontFile(options, nullptr);
+  EXPECT_TRUE(gb_report.ok()) << gb_report.error();
+  options.output_path = dir + "/CCLIBU";
+  options.unicode = true;
+  Expected<UnicodeBuildReport> report = BuildUnicodeFontFile(options, nullptr);
+  EXPECT_TRUE(report.ok()) << report.error();
+  if (!gb_report || !report) return -1;
+
+  const std::string gb_file = ReadFile(dir + "/CCLIB");
+  const std::string file = ReadFile(dir + "/CCLIBU");
+  EXPECT_EQ(static_cast<int64_t>(file.size()), report->bytes);
+  Expected<font_format::UnicodeFontIndex> index =
+      font_format::UnicodeFontIndex::Parse(Bytes(file), static_cast<int64_t>(file.size()));
+  EXPECT_TRUE(index.ok()) << index.error();
+  if (!index) return -1;
+  EXPECT_EQ(index->glyph_size(), size);
+  EXPECT_EQ(static_cast<int>(index->glyph_count()), report->glyphs);
+
+  Expected<GbUnicodeTable> table = GbUnicodeTable::Build();
+  const int record_bytes = font_format::RecordBytes(size);
+  int held = 0;
+  for (int row = 1; row <= font_format::kRowsInFile; ++row) {
+    for (int cell = 1; cell <= font_format::kCellsPerRow; ++cell) {
+      const char32_t c = table->At(row, cell);
+      std::optional<uint32_t> record = c ? index->RecordIndex(c) : std::nullopt;
+      if (!record) continue;
+      ++held;
+      const size_t gb_at =
+          static_cast<size_t>(*font_format::RecordIndex(row, cell, false)) * record_bytes;
+      EXPECT_EQ(file.substr(index->RecordPosition(*record), record_bytes),
+                gb_file.substr(gb_at, record_bytes))
+          << row << "/" << cell;
+    }
+  }
+  EXPECT_EQ(held, report->gb2312);
+  return held;
+}
+
+TEST(BuildUnicodeFontFile, HoldsWhatTheFontHasWithTheGlyphsOfTheGbFile) {
+  for (int size : {24, 48}) {
+    SCOPED_TRACE(size);
+    TempDir dir;
+    dir.Write("font.bdf", testing::TestBdf(size));
+    EXPECT_EQ(CompareWithGbFile(dir.File("font.bdf"), size, dir.path()),
+              testing::kTestBdfGb2312Glyphs);
+    Expected<font_format::UnicodeFontIndex> index = font_format::UnicodeFontIndex::Parse(
+        Bytes(ReadFile(dir.File("CCLIBU"))), int64_t(ReadFile(dir.File("CCLIBU")).size()));
+    ASSERT_TRUE(index.ok());
+    // Not A, which is neither in the blocks nor in GB2312 or BIG5; U+30FB
+    // (BIG5's middle dot) drawn with the font's U+00B7.
+    EXPECT_EQ(index->code_points(),
+              (std::vector<char32_t>{0x00B7, 0x3002, 0x30FB, 0x554A, 0x56FD, 0xFF0C}));
+  }
+}
+
+TEST(BuildUnicodeFontFile, EveryGb2312CharacterOfTheSongFont) {
+  if (::access(kArphicSong, R_OK) != 0) GTEST_SKIP() << kArphicSong << " is not installed";
+  TempDir dir;
+  EXPECT_EQ(CompareWithGbFile(kArphicSong, 24, dir.path()), font_format::kAssignedCharacters);
+}
+
+}  // namespace
+}  // namespace mkcclib
