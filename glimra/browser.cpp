@@ -87,7 +87,16 @@ int Browser::Run(const std::vector<std::string>& args) {
   std::string path =
       io_.resolve_path ? io_.resolve_path(settings_.FontFileName) : settings_.FontFileName;
   opened_path_ = path;
-  if (!file_.Open(path) || !file_.Seek(settings_.HeaderSize)) {
+  if (!file_.Open(path)) {
+    EndWith("Can't open font: " + settings_.FontFileName);
+    return 0;
+  }
+  if (std::optional<std::string> damaged = ReadUnicodeIndex()) {
+    file_.Close();
+    EndWith(*damaged);
+    return 0;
+  }
+  if (!unicode_ && !file_.Seek(settings_.HeaderSize)) {
     EndWith("Can't open font: " + settings_.FontFileName);
     return 0;
   }
@@ -103,6 +112,21 @@ int Browser::Run(const std::vector<std::string>& args) {
   file_.Close();
   io_.display.SetVideoMode(kTextMode);
   return 0;
+}
+
+std::optional<std::string> Browser::ReadUnicodeIndex() {
+  uint8_t magic[tv::font_format::kUnicodeFontMagic.size()];
+  if (!file_.Seek(0) || file_.Read(magic, sizeof magic) != sizeof magic ||
+      !tv::font_format::HasUnicodeFontMagic(magic)) {
+    return std::nullopt;  // a file in GB2312 order
+  }
+  auto index = tv::font_format::UnicodeFontIndex::Read(file_.Descriptor());
+  if (!index) return "Can't open font: " + settings_.FontFileName + " (" + index.error() + ")";
+  // The file knows its glyph size; -s and -h are for files in GB2312 order.
+  settings_.FontSize = static_cast<uint8_t>(index->glyph_size());
+  settings_.BlockSize = static_cast<uint16_t>(kGlyphsPerBlock * index->record_bytes());
+  unicode_ = std::move(*index);
+  return std::nullopt;
 }
 
 bool Browser::SetUpScreen() {
@@ -158,8 +182,9 @@ void Browser::KeyLoop() {
     if (key == 0) {
       int scan = io_.keyboard.ReadKey();
       if (scan == platform::kScanPgDn) {
-        // The block number is 8 bits wide: there is no block after 255.
-        if (block_ == 255) {
+        // In a file in GB2312 order the block number is 8 bits wide:
+        // there is no block after 255.
+        if (!unicode_ && block_ == 255) {
           Beep();
         } else {
           ++block_;
@@ -182,11 +207,15 @@ void Browser::KeyLoop() {
 
 void Browser::ReadBlock() {
   second_half_ = false;
-  const int64_t position =
-      int64_t{settings_.HeaderSize} + (int64_t{block_} - 1) * settings_.BlockSize;
   bool whole = false;
-  if (file_.Seek(position)) {
-    whole = file_.Read(incoming_.data(), settings_.BlockSize) == settings_.BlockSize;
+  if (unicode_) {
+    whole = ReadUnicodeBlock();
+  } else {
+    const int64_t position =
+        int64_t{settings_.HeaderSize} + (int64_t{block_} - 1) * settings_.BlockSize;
+    if (file_.Seek(position)) {
+      whole = file_.Read(incoming_.data(), settings_.BlockSize) == settings_.BlockSize;
+    }
   }
   if (whole) {
     std::swap(incoming_, Buffer());
@@ -195,6 +224,19 @@ void Browser::ReadBlock() {
     Beep();
   }
   Draw();
+}
+
+bool Browser::ReadUnicodeBlock() {
+  const int64_t first = (int64_t{block_} - 1) * kGlyphsPerBlock;
+  const int64_t count = unicode_->glyph_count();
+  if (block_ < 1 || first >= count) return false;
+  // The last block may hold fewer glyphs: its other cells stay empty.
+  const size_t bytes =
+      static_cast<size_t>(std::min<int64_t>(kGlyphsPerBlock, count - first)) *
+      unicode_->record_bytes();
+  std::fill(incoming_.begin(), incoming_.end(), 0);
+  return file_.Seek(unicode_->RecordPosition(static_cast<uint32_t>(first))) &&
+         file_.Read(incoming_.data(), bytes) == static_cast<int64_t>(bytes);
 }
 
 void Browser::DrawGrid(const uint8_t* records, int count, int x0, int y0, int step_x, int step_y) {
@@ -213,17 +255,27 @@ void Browser::DrawGrid(const uint8_t* records, int count, int x0, int y0, int st
 }
 
 void Browser::Draw() {
-  char number[8];
-  std::snprintf(number, sizeof number, "%2d", block_);
+  std::string label = "Block ";
+  if (unicode_ && block_ >= 1) {
+    // The block's first code point where a block number would be.
+    label += tv::font_format::CodePointName(
+        unicode_->code_points()[static_cast<size_t>(block_ - 1) * kGlyphsPerBlock]);
+  } else {
+    char number[16];
+    std::snprintf(number, sizeof number, "%2d", block_);
+    label += number;
+  }
+  label += ": ";
+  label += settings_.FontSize == 48 ? (second_half_ ? "[51-94]" : "[01-50]") : "[1-94]";
+  // A code point label shorter than the one before it blanks the rest:
+  // "Block U+10FFFF: [01-50]" is the longest.
+  if (unicode_) label.resize(std::max<size_t>(label.size(), 23), ' ');
   const int h = cell_height_;
-  std::string label = std::string("Block ") + number + ": ";
   if (settings_.FontSize == 48) {
-    label += second_half_ ? "[51-94]" : "[01-50]";
     io_.display.WriteText(5, 3, label, kLabelColour);
     const uint8_t* records = Buffer().data() + (second_half_ ? 50 : 0) * RecordBytes(48);
     DrawGrid(records, 50, 32, 3 * h + 8, 56, 56);
   } else {
-    label += "[1-94]";
     io_.display.WriteText(5, 3, label, kLabelColour);
     DrawGrid(Buffer().data(), kGlyphsPerBlock, 32, 4 * h - 10, 32, 26);
   }

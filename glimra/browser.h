@@ -1,6 +1,9 @@
 // The font browser: its command line, its console messages, and the key
 // loop that reads a font file a block of 94 glyphs at a time and draws it on
-// the graphics screen.
+// the graphics screen. A font file in GB2312 order is read as runs of 94
+// records after the header; a Unicode font file (told by its magic string)
+// as its glyphs in code-point order, 94 to a block, the last block perhaps
+// shorter, each block labelled with its first code point.
 #pragma once
 
 #include <array>
@@ -11,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/font_format/unicode_font.h"
 #include "common/platform/keyboard.h"
 #include "common/platform/speaker.h"
 #include "glimra/display_model.h"
@@ -71,15 +75,20 @@ class Browser {
   // The state, for tests.
   int BlockNumber() const { return block_; }
   bool SecondHalf() const { return second_half_; }
+  bool IsUnicodeFont() const { return unicode_.has_value(); }
   const BrowserSettings& Settings() const { return settings_; }
   // The path of the font file as opened (empty before).
   const std::string& OpenedPath() const { return opened_path_; }
 
  private:
   void EndWith(std::string_view message);
+  // Tells a Unicode font file by its magic string and reads its index; the
+  // message that ends the program when its header or table is damaged.
+  std::optional<std::string> ReadUnicodeIndex();
   bool SetUpScreen();
   void KeyLoop();
   void ReadBlock();
+  bool ReadUnicodeBlock();
   void Draw();
   void DrawGrid(const uint8_t* records, int count, int x0, int y0, int step_x, int step_y);
   void Beep();
@@ -89,7 +98,10 @@ class Browser {
   BrowserSettings settings_;
   FontFile file_;
   std::string opened_path_;
-  uint8_t block_ = 1;
+  std::optional<tv::font_format::UnicodeFontIndex> unicode_;
+  // The block on the screen: 8 bits wide for a file in GB2312 order (no
+  // block after 255), up to the last block of a Unicode font file.
+  int block_ = 1;
   bool second_half_ = false;
   int cell_height_ = 16;
   int rows_ = 30;

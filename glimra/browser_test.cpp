@@ -1,5 +1,7 @@
 #include "glimra/browser.h"
 
+#include "common/font_format/unicode_font.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace glimra {
@@ -78,6 +81,23 @@ class BrowserTest : public ::testing::Test {
           if (b > blocks && at >= extra) return;
           out.put(static_cast<char>(GlyphByte(b, k, i)));
         }
+      }
+    }
+  }
+
+  // Writes FONT.FNT as a Unicode font file of glyphs of `size` dots for
+  // `code_points`; glyph i is the one GlyphByte gives glyph i % 94 + 1 of
+  // block i / 94 + 1.
+  void MakeUnicodeFont(int size, const std::vector<char32_t>& code_points) {
+    auto prologue = tv::font_format::UnicodeFontPrologue(size, code_points);
+    ASSERT_TRUE(prologue) << prologue.error();
+    std::ofstream out(dir_ / "FONT.FNT", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(prologue->data()),
+              static_cast<std::streamsize>(prologue->size()));
+    for (size_t g = 0; g < code_points.size(); ++g) {
+      for (int i = 0; i < RecordBytes(size); ++i) {
+        out.put(static_cast<char>(GlyphByte(static_cast<int>(g / 94) + 1,
+                                            static_cast<int>(g % 94) + 1, i)));
       }
     }
   }
@@ -460,6 +480,94 @@ TEST_F(BrowserTest, NoBlockAfter255) {
   EXPECT_EQ(speaker_.tones.size(), 1u);
   EXPECT_EQ(Label(), "Block 255: [1-94]");
   EXPECT_TRUE(CellShows(16, 0, 255, 1));
+}
+
+TEST_F(BrowserTest, UnicodeFontBlocksInCodePointOrder) {
+  // Block 1 is U+FF00..U+FF5D, blocks 2 and 3 from U+20000 every other code
+  // point; block 3 holds 12 glyphs. -s16 and -h5 are for files in GB2312
+  // order: the header says 24.
+  std::vector<char32_t> code_points;
+  for (char32_t i = 0; i < 94; ++i) code_points.push_back(0xFF00 + i);
+  for (char32_t i = 0; i < 106; ++i) code_points.push_back(0x20000 + 2 * i);
+  MakeUnicodeFont(24, code_points);
+  keys_.Add(kPgDn);
+  keys_.Add(kPgDn);
+  keys_.Add(kPgDn);  // past the last block: beep
+  keys_.Add(kPgUp);
+  keys_.Add(kPgUp);
+  keys_.Add({' '});  // nothing for 24 x 24
+  struct Screen {
+    std::string label;
+    int block, glyphs;
+  } screens[] = {
+      {"Block U+FF00: [1-94]   ", 1, 94},  {"Block U+20000: [1-94]  ", 2, 94},
+      {"Block U+200BC: [1-94]  ", 3, 12}, {"Block U+200BC: [1-94]  ", 3, 12},
+      {"Block U+20000: [1-94]  ", 2, 94}, {"Block U+FF00: [1-94]   ", 1, 94},
+      {"Block U+FF00: [1-94]   ", 1, 94},
+  };
+  int read = 0;
+  bool second_code = false;  // of an extended key: the same screen
+  keys_.on_read = [&] {
+    if (std::exchange(second_code, false)) return;
+    second_code = !keys_.keys.empty() && keys_.keys.front() == 0;
+    ASSERT_LT(read, 7);
+    const Screen& want = screens[read++];
+    SCOPED_TRACE(want.label);
+    EXPECT_EQ(shown_.TextAt(5, 3, 23), want.label);
+    EXPECT_EQ(shown_.TextAt(1, 1, 11), "VGA: 24x24 ");
+    EXPECT_EQ(browser_->BlockNumber(), want.block);
+    for (int cell = 0; cell < kGlyphsPerBlock; ++cell) {
+      ASSERT_TRUE(CellShows(24, cell, want.block, cell < want.glyphs ? cell + 1 : 0));
+    }
+  };
+  Run({"-s16", "-h5", "font.fnt"});
+  EXPECT_EQ(read, 7);
+  EXPECT_TRUE(browser_->IsUnicodeFont());
+  EXPECT_EQ(speaker_.tones, (std::vector<std::pair<int, int>>{kBeep}));
+}
+
+TEST_F(BrowserTest, UnicodeFontOf48DotsShowsHalves) {
+  std::vector<char32_t> code_points;
+  for (char32_t i = 0; i < 60; ++i) code_points.push_back(0x4E00 + i);
+  MakeUnicodeFont(48, code_points);
+  keys_.Add({' '});
+  Run({"font.fnt"});
+  EXPECT_EQ(shown_.TextAt(5, 3, 23), "Block U+4E00: [51-94]  ");
+  EXPECT_EQ(shown_.TextAt(1, 1, 11), "VGA: 48x48 ");
+  for (int cell = 0; cell < 50; ++cell) {
+    ASSERT_TRUE(CellShows(48, cell, 1, cell < 10 ? 51 + cell : 0));
+  }
+}
+
+TEST_F(BrowserTest, DamagedUnicodeFontEndsWithTheReason) {
+  auto prologue = tv::font_format::UnicodeFontPrologue(24, std::vector<char32_t>{0x4E00, 0x4E01});
+  ASSERT_TRUE(prologue);
+  const std::string good(prologue->begin(), prologue->end());
+  const std::string records(2 * 72, '\x11');
+  std::string unsorted = good;
+  std::swap(unsorted[16], unsorted[20]);
+  std::string size16 = good;
+  size16[9] = 16;
+  struct Case {
+    std::string content, reason;
+  } cases[] = {
+      {good + records.substr(0, 100), "need 168 bytes, but the file has 124"},
+      {unsorted + records, "not in increasing order"},
+      {size16 + records, "glyph size 16 is not 24 or 48"},
+      {good.substr(0, 12), "cut short"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    { std::ofstream(dir_ / "FONT.FNT", std::ios::binary) << c.content; }
+    console_.text.clear();
+    Run({"font.fnt"});
+    const std::string start = kBannerBytes + "Can't open font: FONT.FNT (";
+    EXPECT_TRUE(console_.text.starts_with(start)) << console_.text;
+    EXPECT_TRUE(console_.text.ends_with(")\n\r\n")) << console_.text;
+    EXPECT_NE(console_.text.find(c.reason), std::string::npos) << console_.text;
+    EXPECT_EQ(keys_.reads, 0);
+    EXPECT_FALSE(display_->IsGraphics());
+  }
 }
 
 }  // namespace

@@ -25,6 +25,8 @@ class FontFile {
   // bytes that arrived (fewer at the end of the file), or -1 on failure.
   int64_t Read(uint8_t* buffer, size_t size);
   void Close();
+  // The descriptor, for readers of the file's own structure (-1 when closed).
+  int Descriptor() const { return fd_; }
 
  private:
   int fd_ = -1;

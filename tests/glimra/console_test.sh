@@ -41,7 +41,9 @@ fi
 # A display that cannot be reached: the pictures go to the current
 # directory, standard error says so, and nothing else is written there.
 mkdir "$work/here"
-(cd "$work/here" && env -u XDG_RUNTIME_DIR -u WAYLAND_DISPLAY -u GLIMRA_HEADLESS -u SDL_VIDEODRIVER \
+# (Under the address sanitizer: the D-Bus library that SDL loads keeps a
+# little memory to the end, which is its own, not the program's.)
+(cd "$work/here" && ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" env -u XDG_RUNTIME_DIR -u WAYLAND_DISPLAY -u GLIMRA_HEADLESS -u SDL_VIDEODRIVER \
    DISPLAY=:65000 GLIMRA_KEYS=pgdn "$glimra" ../mixed.case > "$work/got" 2> "$work/err")
 rc=$?
 if [ "$rc" -ne 0 ] || grep -qv '^glimra: ' "$work/err" ||
