@@ -2,9 +2,11 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
 
 #include "common/font_format/gb_font_layout.h"
@@ -40,8 +42,22 @@ int64_t GlyphRecordPosition(GbCode code, int32_t header, int glyph_size, bool sk
 FontFile::~FontFile() { Close(); }
 
 void FontFile::Close() {
+  if (map_ != nullptr) munmap(const_cast<uint8_t*>(map_), map_size_);
+  map_ = nullptr;
+  map_size_ = 0;
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
+}
+
+void FontFile::MapFile(int64_t size) {
+  if (access_ != FontFileAccess::kMapWhenPossible || size <= 0 ||
+      static_cast<uint64_t>(size) > SIZE_MAX) {
+    return;
+  }
+  void* map = mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_PRIVATE, fd_, 0);
+  if (map == MAP_FAILED) return;
+  map_ = static_cast<const uint8_t*>(map);
+  map_size_ = static_cast<size_t>(size);
 }
 
 void FontFile::OpenFontFile(PrintSettings& settings, Console& console) {
@@ -59,6 +75,7 @@ void FontFile::OpenFontFile(PrintSettings& settings, Console& console) {
 
   struct stat st {};
   if (fstat(fd_, &st) != 0) platform::RunTimeErrorStop(platform::kDiskReadError, "font file");
+  if (S_ISREG(st.st_mode)) MapFile(static_cast<int64_t>(st.st_size));
   const int64_t size = static_cast<int64_t>(st.st_size) - settings.HZHEADER;
   const int glyph_size = settings.HZSIZE == 48 ? 48 : 24;
   const int64_t full = font_format::RecordsBytes(glyph_size, false);
@@ -78,20 +95,29 @@ void FontFile::OpenFontFile(PrintSettings& settings, Console& console) {
 const LargeGlyph* FontFile::ReadGlyph(GbCode code) {
   if (fd_ < 0) return nullptr;
   const int64_t position = GlyphRecordPosition(code, header_, glyph_size_, skip_);
-  // One positioned read of the record; nothing of the font is kept.
-  if (glyph_size_ == 48) {
-    if (!ReadAt(fd_, position, large_.data(), large_.size())) return nullptr;
-  } else {
-    if (!ReadAt(fd_, position, small_.data(), small_.size())) return nullptr;
-    StretchGlyph(small_, large_);
+  const size_t bytes = glyph_size_ == 48 ? large_.size() : small_.size();
+  uint8_t* into = glyph_size_ == 48 ? large_.data() : small_.data();
+  if (map_ != nullptr) {
+    // From the map: a record that the file does not hold whole is as
+    // unreadable as a short read.
+    if (position < 0 || static_cast<uint64_t>(position) > map_size_ ||
+        map_size_ - static_cast<uint64_t>(position) < bytes) {
+      return nullptr;
+    }
+    std::memcpy(into, map_ + position, bytes);
+  } else if (!ReadAt(fd_, position, into, bytes)) {
+    // One positioned read of the record.
+    return nullptr;
   }
+  if (glyph_size_ == 24) StretchGlyph(small_, large_);
   return &large_;
 }
 
 void FontFile::DownloadGlyph(GbCode code, FontSlot slot, PrinterOutput& printer, Console& console) {
   const LargeGlyph* glyph = ReadGlyph(code);
   if (glyph == nullptr) console.FatalError("can't read font");
-  printer.SendToPrinter(pcl::CharacterDownload(slot.font_id, slot.char_code, *glyph, dot_data_).bytes());
+  printer.SendToPrinter(
+      pcl::CharacterDownload(slot.font_id, slot.char_code, *glyph, dot_data_).bytes());
 }
 
 }  // namespace tolvane

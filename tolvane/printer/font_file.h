@@ -1,7 +1,9 @@
 // The Chinese bitmap font file: glyph records of 24 x 24 or 48 x 48 dots in
 // GB2312 order after a header, with or without GB rows 10..15. Each glyph
-// the printer needs is read with one positioned read when it is downloaded;
-// nothing of the font is kept in memory. Each is sent as a 48 x 48 dot
+// the printer needs is read when it is downloaded, from a read-only memory
+// map of the file (no system call per glyph; the pages the kernel shares
+// with its file cache, not a copy) or, for a file that cannot be mapped,
+// with one positioned read. Each is sent as a 48 x 48 dot
 // character download (24 x 24 glyphs doubled by shifts, bit by bit), framed
 // by the PCL module.
 #pragma once
@@ -11,11 +13,11 @@
 
 #include "common/font_format/glyph_record.h"
 #include "common/pcl/soft_font.h"
-#include "tolvane/driver/console.h"
+#include "tolvane/core/gb_code.h"
 #include "tolvane/core/settings.h"
+#include "tolvane/driver/console.h"
 #include "tolvane/printer/printer_output.h"
 #include "tolvane/printer/resident_map.h"
-#include "tolvane/core/gb_code.h"
 
 namespace tolvane {
 
@@ -32,9 +34,14 @@ using font_format::StretchGlyph;
 // -1 for a position that the file does not hold.
 int64_t GlyphRecordPosition(GbCode code, int32_t header, int glyph_size, bool skip);
 
+// How glyph records are read: from a read-only memory map of the file (no
+// system call per glyph), or with one positioned read each. The map falls
+// back to the positioned read for a file that cannot be mapped.
+enum class FontFileAccess : uint8_t { kMapWhenPossible, kPositionedRead };
+
 class FontFile {
  public:
-  FontFile() = default;
+  explicit FontFile(FontFileAccess access = FontFileAccess::kMapWhenPossible) : access_(access) {}
   ~FontFile();
   FontFile(const FontFile&) = delete;
   FontFile& operator=(const FontFile&) = delete;
@@ -48,6 +55,8 @@ class FontFile {
   // Closes the file ("/z" closes it before opening the next).
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
+  // True when the records are read from a memory map.
+  bool IsMapped() const { return map_ != nullptr; }
 
   // Reads the record of `code` as a 48 x 48 glyph (a 24 x 24 record
   // stretched); nullptr when it cannot be read whole. The glyph stays valid
@@ -69,7 +78,14 @@ class FontFile {
   const LargeGlyph& LastGlyph() const { return large_; }
 
  private:
+  // Maps the open file read-only when it is a regular file; else leaves
+  // the positioned read.
+  void MapFile(int64_t size);
+
+  FontFileAccess access_;
   int fd_ = -1;
+  const uint8_t* map_ = nullptr;
+  size_t map_size_ = 0;
   int32_t header_ = 0;
   int glyph_size_ = 24;
   bool skip_ = false;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -119,68 +120,92 @@ TEST(OpenFontFile, MissingFileIsFatal) {
   EXPECT_EQ(console.Row(2), "Error: Can't open font: /nonexistent/CCLIB.24");
 }
 
+// Both ways of reading the records give the same downloads.
+constexpr FontFileAccess kAccesses[] = {FontFileAccess::kMapWhenPossible,
+                                        FontFileAccess::kPositionedRead};
+
 TEST(DownloadGlyph, SendsTheCharacterDownload) {
   for (int size : {24, 48}) {
     for (bool skip : {false, true}) {
-      FontFixture font;
-      font.WriteBytes(tvtest::SyntheticFontFile(size, skip, 7));
-      PrintSettings s;
-      s.FontFileName = font.path();
-      s.HZSIZE = static_cast<uint8_t>(size);
-      s.HZHEADER = 7;
-      ConsoleHarness console(&s);
-      PrinterHarness out(console.console);
-      FontFile file;
-      file.OpenFontFile(s, console.console);
-      EXPECT_EQ(s.HZSKIP, skip);
-      for (GbCode code : {GbCode{0xA1A1}, GbCode{0xB0A1}, GbCode{0xF7FE}, GbCode{0xA9C3}}) {
-        out.port->received.clear();
-        file.DownloadGlyph(code, FontSlot{3, 126}, *out.printer, console.console);
-        out.printer->Flush();
-        const std::string& got = out.port->received;
-        const std::string head = "\x1b*c3d126E\x1b(s304W";
-        ASSERT_EQ(got.size(), head.size() + 16 + 288);
-        EXPECT_EQ(got.substr(0, head.size()), head);
-        EXPECT_EQ(got.substr(head.size(), 16),
-                  std::string(reinterpret_cast<const char*>(pcl::kCharDescriptor.data()), 16));
-        pcl2png::Glyph48 glyph;
-        std::copy(got.end() - 288, got.end(), glyph.begin());
-        EXPECT_EQ(tvtest::IdentifySyntheticGlyph(glyph, size, 0), code) << size << skip;
+      for (FontFileAccess access : kAccesses) {
+        FontFixture font;
+        font.WriteBytes(tvtest::SyntheticFontFile(size, skip, 7));
+        PrintSettings s;
+        s.FontFileName = font.path();
+        s.HZSIZE = static_cast<uint8_t>(size);
+        s.HZHEADER = 7;
+        ConsoleHarness console(&s);
+        PrinterHarness out(console.console);
+        FontFile file(access);
+        file.OpenFontFile(s, console.console);
+        EXPECT_EQ(s.HZSKIP, skip);
+        EXPECT_EQ(file.IsMapped(), access == FontFileAccess::kMapWhenPossible);
+        for (GbCode code : {GbCode{0xA1A1}, GbCode{0xB0A1}, GbCode{0xF7FE}, GbCode{0xA9C3}}) {
+          out.port->received.clear();
+          file.DownloadGlyph(code, FontSlot{3, 126}, *out.printer, console.console);
+          out.printer->Flush();
+          const std::string& got = out.port->received;
+          const std::string head = "\x1b*c3d126E\x1b(s304W";
+          ASSERT_EQ(got.size(), head.size() + 16 + 288);
+          EXPECT_EQ(got.substr(0, head.size()), head);
+          EXPECT_EQ(got.substr(head.size(), 16),
+                    std::string(reinterpret_cast<const char*>(pcl::kCharDescriptor.data()), 16));
+          pcl2png::Glyph48 glyph;
+          std::copy(got.end() - 288, got.end(), glyph.begin());
+          EXPECT_EQ(tvtest::IdentifySyntheticGlyph(glyph, size, 0), code) << size << skip;
+        }
       }
     }
   }
 }
 
 TEST(DownloadGlyph, RecordPastTheEndIsFatalAndSendsNothing) {
+  for (FontFileAccess access : kAccesses) {
+    FontFixture font;
+    // Rows 1..9 only: row 16 lies past the end.
+    font.WriteBytes(tvtest::SyntheticFontFile(24, false).substr(0, 9 * 94 * 72));
+    PrintSettings s;
+    s.FontFileName = font.path();
+    ConsoleHarness console(&s);
+    PrinterHarness out(console.console);
+    FontFile file(access);
+    file.OpenFontFile(s, console.console);
+    EXPECT_EQ(console.Row(1), "Font file appears too small.");
+    file.DownloadGlyph(0xA9FE, FontSlot{1, 33}, *out.printer, console.console);  // last record
+    try {
+      file.DownloadGlyph(0xB0A1, FontSlot{1, 34}, *out.printer, console.console);
+      FAIL();
+    } catch (const platform::ProgramExit& e) {
+      EXPECT_EQ(e.code, 1);
+    }
+    out.printer->DeliverPending();
+    EXPECT_EQ(out.port->received.size(), 15u + 16 + 288);  // only the first glyph
+    EXPECT_EQ(console.Row(3), "Error: can't read font");
+
+    // A header that points before the file's start is as unreadable.
+    PrintSettings neg = s;
+    neg.HZHEADER = -100;
+    ConsoleHarness console2(&neg);
+    FontFile file2(access);
+    file2.OpenFontFile(neg, console2.console);
+    EXPECT_THROW(file2.DownloadGlyph(0xA1A1, FontSlot{1, 33}, *out.printer, console2.console),
+                 platform::ProgramExit);
+  }
+}
+
+// A file that cannot be mapped (a named pipe) is read with positioned
+// reads, which fail on it: the read is refused, nothing crashes.
+TEST(OpenFontFile, AFileThatCannotBeMappedIsReadByPositionedReads) {
   FontFixture font;
-  // Rows 1..9 only: row 16 lies past the end.
-  font.WriteBytes(tvtest::SyntheticFontFile(24, false).substr(0, 9 * 94 * 72));
+  const std::string fifo = font.path() + ".fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
   PrintSettings s;
-  s.FontFileName = font.path();
+  s.FontFileName = fifo;
   ConsoleHarness console(&s);
-  PrinterHarness out(console.console);
   FontFile file;
   file.OpenFontFile(s, console.console);
-  EXPECT_EQ(console.Row(1), "Font file appears too small.");
-  file.DownloadGlyph(0xA9FE, FontSlot{1, 33}, *out.printer, console.console);  // last record
-  try {
-    file.DownloadGlyph(0xB0A1, FontSlot{1, 34}, *out.printer, console.console);
-    FAIL();
-  } catch (const platform::ProgramExit& e) {
-    EXPECT_EQ(e.code, 1);
-  }
-  out.printer->DeliverPending();
-  EXPECT_EQ(out.port->received.size(), 15u + 16 + 288);  // only the first glyph
-  EXPECT_EQ(console.Row(3), "Error: can't read font");
-
-  // A header that points before the file's start is as unreadable.
-  PrintSettings neg = s;
-  neg.HZHEADER = -100;
-  ConsoleHarness console2(&neg);
-  FontFile file2;
-  file2.OpenFontFile(neg, console2.console);
-  EXPECT_THROW(file2.DownloadGlyph(0xA1A1, FontSlot{1, 33}, *out.printer, console2.console),
-               platform::ProgramExit);
+  EXPECT_FALSE(file.IsMapped());
+  EXPECT_EQ(file.ReadGlyph(0xB0A1), nullptr);
 }
 
 }  // namespace
