@@ -45,6 +45,14 @@ struct PageCodeList {
   uint16_t PageCodeLimit = 0;  // HPSOFT x 94
   std::vector<GbCode> codes;   // codes[0..count-1]; room for PageCodeLimit
   uint16_t count = 0;
+  // Pages of the Unicode readers with a Unicode font file: the codes are
+  // page-local (the n-th listed code is the n-th from A1A1 on), and keys[i]
+  // is the glyph key of codes[i].
+  bool glyph_refs = false;
+  std::vector<uint32_t> keys;
+  // Characters of the page that the font has no glyph for (shown as the
+  // white square).
+  uint32_t not_in_font = 0;
 
   void Create(uint16_t limit) {
     PageCodeLimit = limit;

@@ -10,12 +10,30 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include "tolvane/core/reader_options.h"
+#include "tolvane/text/glyph_map.h"
 #include "tolvane/text/input_file.h"
 #include "tolvane/text/page_buffer.h"
 
 namespace tolvane {
+
+// What the Unicode readers (unicode_reader.h) keep from call to call.
+struct UnicodeReadState {
+  // The glyphs of a Unicode font file; nullptr with a GB2312 font file.
+  const UnicodeGlyphMap* glyphs = nullptr;
+  // Per glyph key: its position in the page's list + 1, 0 when the page
+  // has not used it; `referenced` names the keys set.
+  std::vector<uint16_t> ref_of;
+  std::vector<GlyphKey> referenced;
+  // A sequence cut by the end of the input buffer, and the input offset
+  // after it (held bytes from another offset are stale: the input was
+  // rewound).
+  uint8_t pending[4] = {};
+  int pending_count = 0;
+  uint64_t pending_offset = 0;
+};
 
 // Everything a page reader works on.
 struct PageReadState {
@@ -28,6 +46,7 @@ struct PageReadState {
   ReaderOptions options;
   bool HzMode = false;                       // persists from page to page
   std::array<uint8_t, kGbTableSize> seen{};  // per page
+  UnicodeReadState unicode;
 };
 
 using PageReader = void (*)(PageReadState&);

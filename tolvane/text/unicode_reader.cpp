@@ -1,0 +1,201 @@
+#include "tolvane/text/unicode_reader.h"
+
+#include <algorithm>
+
+#include "common/unicode/gb18030.h"
+#include "common/unicode/gb2312.h"
+#include "common/unicode/utf8.h"
+#include "common/unicode/width.h"
+#include "tolvane/text/page_cursor.h"
+
+namespace tolvane {
+namespace {
+
+namespace uc = tv::unicode;
+
+constexpr uint8_t kTab = 0x09;
+constexpr uint8_t kLf = 0x0A;
+constexpr uint8_t kFf = 0x0C;
+constexpr char32_t kWhiteSquareCharacter = 0x25A1;
+
+struct Utf8 {
+  static uc::Decoded Decode(const uint8_t* p, const uint8_t* end) { return uc::DecodeUtf8(p, end); }
+  static uc::Decoded DecodeAtEnd(const uint8_t* p, const uint8_t* end) {
+    return uc::DecodeUtf8AtEnd(p, end);
+  }
+};
+struct Gb18030 {
+  static uc::Decoded Decode(const uint8_t* p, const uint8_t* end) {
+    return uc::DecodeGb18030(p, end);
+  }
+  static uc::Decoded DecodeAtEnd(const uint8_t* p, const uint8_t* end) {
+    return uc::DecodeGb18030AtEnd(p, end);
+  }
+};
+
+constexpr bool IsSkippedRow(GbCode code) { return GbRowByte(code) >= 0xAA && GbRowByte(code) <= 0xAF; }
+
+// An ASCII byte. True when the page ends (FF).
+inline bool PutAscii(PageCursor& cursor, uint8_t b) {
+  if (b >= 0x20) {
+    cursor.Append(b);
+    return false;
+  }
+  switch (b) {
+    case kFf:
+      return true;
+    case kLf:
+      cursor.NewLine();
+      return false;
+    case kTab:
+      cursor.AppendTab();
+      return false;
+    default:  // CR and other control bytes: dropped
+      return false;
+  }
+}
+
+// A character beyond ASCII, with a GB2312 font file. True when the page ends.
+inline bool PutWithGbFont(PageCursor& cursor, PageCodeList& list, char32_t c, bool hzskip) {
+  GbCode gb = uc::UnicodeToGb2312(c);
+  if (gb == 0 || (hzskip && IsSkippedRow(gb))) {
+    const char32_t stand_in = uc::GbStandIn(c);
+    if (stand_in != 0 && stand_in < 0x80) {
+      cursor.Append(static_cast<uint8_t>(stand_in));
+      return false;
+    }
+    gb = stand_in != 0 ? uc::UnicodeToGb2312(stand_in) : 0;
+    if (gb == 0 || (hzskip && IsSkippedRow(gb))) {
+      if (uc::DisplayWidth(c) == 0) return false;
+      ++list.not_in_font;
+      gb = kWhiteSquare;
+    }
+  }
+  return cursor.AppendCode(gb);
+}
+
+// A character beyond ASCII, with a Unicode font file. True when the page ends.
+inline bool PutWithUnicodeFont(PageCursor& cursor, PageCodeList& list, UnicodeReadState& u,
+                               char32_t c) {
+  GlyphKey key = u.glyphs->Find(c);
+  if (key == kNoGlyph) {
+    const char32_t stand_in = uc::GbStandIn(c);
+    if (stand_in != 0 && stand_in < 0x80) {
+      cursor.Append(static_cast<uint8_t>(stand_in));
+      return false;
+    }
+    key = stand_in != 0 ? u.glyphs->Find(stand_in) : kNoGlyph;
+    if (key == kNoGlyph) {
+      if (uc::DisplayWidth(c) == 0) return false;
+      ++list.not_in_font;
+      key = u.glyphs->Find(kWhiteSquareCharacter);
+      if (key == kNoGlyph) {
+        cursor.AppendUnknown();
+        return false;
+      }
+    }
+  }
+  uint16_t& ref = u.ref_of[key];
+  if (ref == 0) {  // first on this page: listed at the next position
+    list.keys[list.count] = key;
+    ref = static_cast<uint16_t>(list.count + 1);
+    u.referenced.push_back(key);
+  }
+  return cursor.AppendCode(GlyphRefCode(ref - 1));
+}
+
+template <class Codec, bool kUnicodeFont>
+void ReadPage(PageReadState& state) {
+  UnicodeReadState& u = state.unicode;
+  PageCodeList& list = *state.list;
+  if constexpr (kUnicodeFont) {
+    // Forget the glyphs of the page before.
+    if (u.ref_of.size() != u.glyphs->glyph_count()) {
+      u.ref_of.assign(u.glyphs->glyph_count(), 0);
+    } else {
+      for (GlyphKey key : u.referenced) u.ref_of[key] = 0;
+    }
+    u.referenced.clear();
+    list.keys.resize(list.PageCodeLimit);
+  }
+  list.glyph_refs = kUnicodeFont;
+  list.not_in_font = 0;
+  PageCursor cursor(state);
+  InputFile& in = *state.input;
+  const bool hzskip = state.options.hz_skip;
+  if (u.pending_count > 0 && u.pending_offset != in.Offset()) u.pending_count = 0;  // rewound
+
+  // One decoded item. True when the page ends.
+  auto put = [&](const uc::Decoded& d) {
+    if (!d.valid) {
+      cursor.AppendUnknown();
+      return false;
+    }
+    if (d.code < 0x80) return PutAscii(cursor, static_cast<uint8_t>(d.code));
+    if constexpr (kUnicodeFont) {
+      return PutWithUnicodeFont(cursor, list, u, d.code);
+    } else {
+      return PutWithGbFont(cursor, list, d.code, hzskip);
+    }
+  };
+
+  for (;;) {
+    if (cursor.PageFull()) return;
+    if (u.pending_count > 0) {
+      // The bytes of a sequence that the end of a buffer cut, with what
+      // follows them (at most four bytes make a character).
+      while (u.pending_count < 4 && !in.AtEnd()) u.pending[u.pending_count++] = in.ReadByte();
+      const uc::Decoded d = Codec::DecodeAtEnd(u.pending, u.pending + u.pending_count);
+      std::copy(u.pending + d.length, u.pending + u.pending_count, u.pending);
+      u.pending_count -= d.length;
+      u.pending_offset = in.Offset();
+      if (put(d)) return;
+      cursor.EndItem();
+      continue;
+    }
+    if (in.AtEnd()) return;
+    const InputFile::Span span = in.Buffered();
+    const uint8_t* p = span.begin;
+    bool page_ends = false;
+    while (p < span.end) {
+      const uint8_t b = *p;
+      if (b < 0x80) {
+        if (b == kSub) break;  // the input ends here
+        ++p;
+        page_ends = PutAscii(cursor, b);
+      } else {
+        const uc::Decoded d = Codec::Decode(p, span.end);
+        if (d.length == 0) {  // cut by the end of the buffer
+          u.pending_count = static_cast<int>(span.end - p);
+          std::copy(p, span.end, u.pending);
+          p = span.end;
+          break;
+        }
+        p += d.length;
+        page_ends = put(d);
+      }
+      if (page_ends) break;
+      cursor.EndItem();
+      if (cursor.PageFull()) break;
+    }
+    in.Consume(static_cast<size_t>(p - span.begin));
+    u.pending_offset = in.Offset();
+    if (page_ends) return;
+  }
+}
+
+template <class Codec>
+void ReadUnicodePage(PageReadState& state) {
+  if (state.unicode.glyphs != nullptr) {
+    ReadPage<Codec, true>(state);
+  } else {
+    ReadPage<Codec, false>(state);
+  }
+}
+
+}  // namespace
+
+void ReadUtf8Page(PageReadState& state) { ReadUnicodePage<Utf8>(state); }
+void ReadGb18030Page(PageReadState& state) { ReadUnicodePage<Gb18030>(state); }
+
+}  // namespace tolvane

@@ -1,0 +1,37 @@
+// ReadUtf8Page and ReadGb18030Page: Unicode text, decoded strictly
+// (common/unicode), laid out as the other readers lay out theirs: ASCII
+// bytes 0x20..0x7F one column each, TAB, LF and FF as in the GB/HZ reader,
+// CR and other control characters dropped, "~" an ordinary character; every
+// other character takes two columns as one glyph of the font:
+//
+// - with a GB2312 font file, its GbCode; else the GbCode of its stand-in (a
+//   traditional character's simplified form, a compatibility form; a
+//   narrow character whose compatibility form is ASCII prints as that
+//   ASCII character); else the white square A1F5, counted in the page's
+//   `not_in_font`;
+// - with a Unicode font file, its own glyph; else its stand-in's glyph;
+//   else the font's white square U+25A1 (or "??" when the font lacks that
+//   too), counted in `not_in_font`. The page's lines and list then hold,
+//   for each glyph, a page-local code (the n-th glyph of the page is the
+//   n-th code from A1A1 on, 94 to a row) and list.keys the glyph key of
+//   each listed code.
+//
+// A character of width 0 (a combining mark, a format character, the
+// byte-order mark) that has no glyph is dropped; an invalid sequence is
+// "??". A sequence cut by the end of the input buffer is held back in the
+// state and finished on the next call.
+#pragma once
+
+#include "tolvane/text/page_reader.h"
+
+namespace tolvane {
+
+void ReadUtf8Page(PageReadState& state);
+void ReadGb18030Page(PageReadState& state);
+
+// The page-local code of the glyph listed at position `index` (0-based).
+constexpr GbCode GlyphRefCode(int index) {
+  return MakeGbCode(static_cast<uint8_t>(0xA1 + index / 94), static_cast<uint8_t>(0xA1 + index % 94));
+}
+
+}  // namespace tolvane

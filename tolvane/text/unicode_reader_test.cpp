@@ -1,0 +1,170 @@
+#include "tolvane/text/unicode_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/unicode/gb2312.h"
+#include "common/unicode/utf8.h"
+#include "tolvane/text/page_invariants.h"
+#include "tolvane/text/text_test_support.h"
+
+namespace tolvane {
+namespace {
+
+using testing::ReaderHarness;
+using testing::ReaderSetup;
+
+// A line written with GbCodes as "<XXXX>".
+std::string Shown(const std::string& line) {
+  std::string out;
+  for (size_t i = 0; i < line.size(); ++i) {
+    const auto b = static_cast<uint8_t>(line[i]);
+    if (b < 0xA1 || i + 1 == line.size()) {
+      out += line[i];
+      continue;
+    }
+    char text[8];
+    std::snprintf(text, sizeof text, "<%02X%02X>", b, static_cast<uint8_t>(line[i + 1]));
+    out += text;
+    ++i;
+  }
+  return out;
+}
+
+struct Pages {
+  std::vector<std::vector<std::string>> lines;  // per page, shown
+  std::vector<std::vector<uint32_t>> keys;      // per page, with a Unicode font
+  uint32_t not_in_font = 0;
+};
+
+Pages ReadAll(ReaderHarness& h, PageReader reader) {
+  Pages pages;
+  for (int guard = 0; guard < 1000 && !h.input.AtEnd(); ++guard) {
+    reader(h.state);
+    EXPECT_EQ(CheckPageInvariants(h.page, h.list), "");
+    std::vector<std::string> shown;
+    for (const std::string& line : h.Lines()) shown.push_back(Shown(line));
+    pages.lines.push_back(shown);
+    if (h.list.glyph_refs) {
+      pages.keys.emplace_back(h.list.keys.begin(), h.list.keys.begin() + h.list.count);
+    }
+    pages.not_in_font += h.list.not_in_font;
+  }
+  return pages;
+}
+
+using Lines = std::vector<std::string>;
+
+TEST(Utf8ReaderTest, WithAGb2312FontEveryCharacterGoesToAGbCode) {
+  struct Case {
+    const char* what;
+    std::string text;
+    Lines expected;
+    uint32_t not_in_font;
+  };
+  const Case cases[] = {
+      {"simplified", "\xE4\xBD\xA0\xE5\xA5\xBD\xEF\xBC\x8C\xE4\xB8\x96\xE7\x95\x8C\xE3\x80\x82",
+       {"<C4E3><BAC3><A3AC><CAC0><BDE7><A1A3>"}, 0},
+      {"traditional to simplified", "\xE5\x9C\x8B\xE9\xAB\x94", {"<B9FA><CCE5>"}, 0},
+      {"narrow characters with a GB code", "\xC3\xA9 \xCE\xB1\xD0\xAF\xE2\x94\x80",
+       {"<A8A6> <A6C1><A7C1><A9A4>"}, 0},
+      {"kana has codes, hangul and emoji none", "\xE3\x81\x82\xED\x95\x9C\xF0\x9F\x98\x80",
+       {"<A4A2><A1F5><A1F5>"}, 2},
+      {"stand-ins: no-break space, superscript two, yen", "a\xC2\xA0" "b\xC2\xB2\xC2\xA5",
+       {"a b2<A3A4>"}, 0},
+      {"invalid sequences", "a\xFF" "b\xC0\xAF" "c\xED\xA0\x80", {"a??b??c??"}, 0},
+      {"byte-order mark and a combining mark", "\xEF\xBB\xBF" "e\xCC\x81", {"e"}, 0},
+      {"TAB, CR LF, and ~ as itself", "a\tb\r\n~{x", {"a       b", "~{x"}, 0},
+  };
+  for (const Case& c : cases) {
+    ReaderHarness h(c.text, ReaderSetup{});
+    const Pages pages = ReadAll(h, ReadUtf8Page);
+    ASSERT_EQ(pages.lines.size(), 1u) << c.what;
+    EXPECT_EQ(pages.lines[0], c.expected) << c.what;
+    EXPECT_EQ(pages.not_in_font, c.not_in_font) << c.what;
+  }
+}
+
+TEST(Utf8ReaderTest, PageGeometryAsTheOtherReaders) {
+  // A character that no longer fits ends the line before it, FF ends the
+  // page, and the page ends when its distinct codes reach the slot count.
+  {
+    ReaderHarness h("a\xE4\xBD\xA0" "b\xE4\xBD\xA0\xE5\xA5\xBD\x0C" "z", ReaderSetup{.linewidth = 3});
+    const Pages pages = ReadAll(h, ReadUtf8Page);
+    EXPECT_EQ(pages.lines, (std::vector<Lines>{{"a<C4E3>", "b<C4E3>", "<BAC3>"}, {"z"}}));
+  }
+  {
+    std::string text;
+    for (char32_t c = 0x4E00; text.size() < 95 * 3; ++c) {
+      if (tv::unicode::UnicodeToGb2312(c) != 0) tv::unicode::AppendUtf8(c, text);
+    }
+    ReaderHarness h(text, ReaderSetup{.hpsoft = 1});
+    h.state.input->Rewind();
+    ReadUtf8Page(h.state);
+    EXPECT_EQ(h.list.count, 94);
+    ReadUtf8Page(h.state);
+    EXPECT_EQ(h.list.count, 1);
+    EXPECT_TRUE(h.input.AtEnd());
+  }
+}
+
+TEST(Utf8ReaderTest, CharactersCutByTheInputBufferAreWhole) {
+  // Characters across the 32768-byte buffer's end, at each offset.
+  for (size_t lead = kInputBufferSize - 3; lead <= kInputBufferSize; ++lead) {
+    std::string text(lead, 'a');
+    text += "\xF0\x9F\x98\x80\xE4\xBD\xA0\xE4\xBD";  // emoji, then a cut character
+    ReaderHarness h(text, ReaderSetup{.pagesize = 255, .linewidth = 254});
+    const Pages pages = ReadAll(h, ReadUtf8Page);
+    std::string all;
+    for (const Lines& page : pages.lines) {
+      for (const std::string& line : page) all += line;
+    }
+    EXPECT_EQ(all, std::string(lead, 'a') + "<A1F5><C4E3>??") << lead;
+    EXPECT_EQ(pages.not_in_font, 1u);
+  }
+}
+
+TEST(Gb18030ReaderTest, DecodesToUnicodeThenPrintsAsUtf8Does) {
+  struct Case {
+    const char* what;
+    std::string text;
+    Lines expected;
+    uint32_t not_in_font;
+  };
+  const Case cases[] = {
+      {"GB2312 characters", "\xD6\xD0\xCE\xC4", {"<D6D0><CEC4>"}, 0},
+      {"a GBK traditional character", "\x87\xF8", {"<B9FA>"}, 0},
+      {"four-byte hangul, euro sign", "\x83\x30\xE1\x31\xA2\xE3", {"<A1F5><A1F5>"}, 2},
+      {"invalid: the line end kept", "\xD6\n\x80x", {"??", "??x"}, 0},
+  };
+  for (const Case& c : cases) {
+    ReaderHarness h(c.text, ReaderSetup{});
+    const Pages pages = ReadAll(h, ReadGb18030Page);
+    ASSERT_EQ(pages.lines.size(), 1u) << c.what;
+    EXPECT_EQ(pages.lines[0], c.expected) << c.what;
+    EXPECT_EQ(pages.not_in_font, c.not_in_font) << c.what;
+  }
+}
+
+TEST(Utf8ReaderTest, WithAUnicodeFontEveryGlyphIsKeyedOnItsPage) {
+  // Keys: U+25A1 0, U+3042 1, U+4E2D 2, U+56FD 3, U+570B 4, U+D55C 5.
+  const std::vector<char32_t> points = {0x25A1, 0x3042, 0x4E2D, 0x56FD, 0x570B, 0xD55C};
+  const UnicodeGlyphMap glyphs(points);
+  // country (traditional), middle, han, a, an emoji, country again; page
+  // two: body (traditional: neither it nor its simplified form is in the
+  // font), middle.
+  ReaderHarness h("\xE5\x9C\x8B\xE4\xB8\xAD\xED\x95\x9C\xE3\x81\x82\xF0\x9F\x98\x80\xE5\x9C\x8B\x0C"
+                  "\xE9\xAB\x94\xE4\xB8\xAD",
+                  ReaderSetup{});
+  h.state.unicode.glyphs = &glyphs;
+  const Pages pages = ReadAll(h, ReadUtf8Page);
+  EXPECT_EQ(pages.lines, (std::vector<Lines>{{"<A1A1><A1A2><A1A3><A1A4><A1A5><A1A1>"},
+                                             {"<A1A1><A1A2>"}}));
+  EXPECT_EQ(pages.keys, (std::vector<std::vector<uint32_t>>{{4, 2, 5, 1, 0}, {0, 2}}));
+  EXPECT_EQ(pages.not_in_font, 2u);
+}
+
+}  // namespace
+}  // namespace tolvane
