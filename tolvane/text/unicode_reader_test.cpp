@@ -101,7 +101,6 @@ TEST(Utf8ReaderTest, PageGeometryAsTheOtherReaders) {
       if (tv::unicode::UnicodeToGb2312(c) != 0) tv::unicode::AppendUtf8(c, text);
     }
     ReaderHarness h(text, ReaderSetup{.hpsoft = 1});
-    h.state.input->Rewind();
     ReadUtf8Page(h.state);
     EXPECT_EQ(h.list.count, 94);
     ReadUtf8Page(h.state);
