@@ -8,17 +8,17 @@ namespace tolvane {
 
 PrinterOutput::PrinterOutput(std::unique_ptr<tv::PrinterPort> port, Console& console)
     : port_(std::move(port)), console_(console) {
-  buffer_.reserve(kBlockSize * 2);
+  buffer_.reserve(size_t{64} << 10);
 }
 
 void PrinterOutput::SendToPrinter(std::string_view bytes) {
   buffer_.append(bytes);
-  if (buffer_.size() >= kBlockSize) Flush();
+  if (buffer_.size() >= kPageLimit) Flush();
 }
 
 void PrinterOutput::SendByte(uint8_t byte) {
   buffer_.push_back(static_cast<char>(byte));
-  if (buffer_.size() >= kBlockSize) Flush();
+  if (buffer_.size() >= kPageLimit) Flush();
 }
 
 void PrinterOutput::SendLineEnd() { SendToPrinter(pcl::kLineEnd); }

@@ -1,7 +1,8 @@
 // The printer output: every byte for the printer passes through here.
 //
-// Bytes are collected in a buffer and written to the port in blocks, with
-// exact accounting of what the device took. When a write fails or falls
+// Bytes are collected in a buffer that grows to hold a whole page, so that
+// each page goes to the port in one write, with exact accounting of what
+// the device took. When a write fails or falls
 // short, the first byte not taken is "the byte that failed": the operator
 // gets the printing-error prompt, and any key writes again from that byte,
 // so no byte is lost or sent twice. ESC at the prompt ends the program and
@@ -20,8 +21,8 @@
 #include <string_view>
 #include <vector>
 
-#include "tolvane/driver/console.h"
 #include "common/printer_port/printer_port.h"
+#include "tolvane/driver/console.h"
 
 namespace tolvane {
 
@@ -70,7 +71,9 @@ class PrinterOutput {
   uint64_t BytesTaken() const { return taken_; }
 
  private:
-  static constexpr size_t kBlockSize = 8192;
+  // A page larger than this (more than the downloads of 87 soft fonts and
+  // a page of text) is written out in parts of about this size.
+  static constexpr size_t kPageLimit = size_t{4} << 20;
 
   // Writes buffer_[written_..] to the port; false at the first failure,
   // with written_ at the byte that failed.

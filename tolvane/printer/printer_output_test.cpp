@@ -37,8 +37,8 @@ std::string SendSample(PrinterOutput& out) {
   send("Hello");
   out.SendLineEnd();
   all += "\r\n";
-  out.SelectAsciiFont();          // already selected: nothing
-  send(std::string(20000, 'x'));  // more than one block
+  out.SelectAsciiFont();           // already selected: nothing
+  send(std::string(200000, 'x'));  // a large page
   send("\f");
   out.Flush();
   send("\x1b&l3X");
@@ -55,8 +55,8 @@ TEST(PrinterOutput, BuffersAndFlushesExactly) {
   const std::string all = SendSample(*out.printer);
   EXPECT_EQ(out.port->received, all);
   EXPECT_EQ(out.printer->BytesTaken(), all.size());
-  // Blocks, not a write per byte.
-  EXPECT_LT(out.port->writes, 10);
+  // One write per page, however many pieces it was sent in.
+  EXPECT_EQ(out.port->writes, 2);
   EXPECT_TRUE(out.printer->AsciiSelected());
   out.printer->ClearAsciiSelected();
   out.printer->SelectAsciiFont();
