@@ -41,6 +41,8 @@ TEST(LineSpacingCommand, TwoDecimalsOf48ths) {
 TEST(PrinterCommands, NumbersInDecimal) {
   EXPECT_EQ(LeftMarginCommand(0), "\x1b&a0L");
   EXPECT_EQ(LeftMarginCommand(255), "\x1b&a255L");
+  EXPECT_EQ(TenthLeftMarginCommand(5), "\x1b&k12H\x1b&a5L");
+  EXPECT_EQ(JobLeftMarginCommand(5), "\x1b&k12H\x1b&a5L\x1b&f1y2X");
   EXPECT_EQ(CopiesCommand(1), "\x1b&l1X");
   EXPECT_EQ(TextLengthCommand(45, 4), "\x1b&l45f4E");
   EXPECT_EQ(VerticalPositionCommand(65535), "\x1b*p65535Y");

@@ -16,6 +16,14 @@ std::string Numbered(std::string_view prefix, unsigned number, char terminator) 
 
 std::string LeftMarginCommand(unsigned columns) { return Numbered("\x1b&a", columns, 'L'); }
 
+std::string TenthLeftMarginCommand(unsigned columns) {
+  return std::string(kTenColumnsPerInch) + LeftMarginCommand(columns);
+}
+
+std::string JobLeftMarginCommand(unsigned columns) {
+  return TenthLeftMarginCommand(columns) + std::string(kSelectAsciiFont);
+}
+
 std::string CopiesCommand(unsigned copies) { return Numbered("\x1b&l", copies, 'X'); }
 
 std::string TextLengthCommand(unsigned lines, unsigned top_margin_lines) {
@@ -28,11 +36,11 @@ std::string SelectSoftFontCommand(unsigned font_id) { return Numbered("\x1b(", f
 
 std::string PageSetupCommand(unsigned left_margin, unsigned copies) {
   std::string bytes;
-  for (std::string_view piece : {kReset, kPortrait, kEndOfLineWrap, kDeleteAllSoftFonts,
-                                 kRoman8SymbolSet, kTenColumnsPerInch}) {
+  for (std::string_view piece :
+       {kReset, kPortrait, kEndOfLineWrap, kDeleteAllSoftFonts, kRoman8SymbolSet}) {
     bytes += piece;
   }
-  bytes += LeftMarginCommand(left_margin);
+  bytes += TenthLeftMarginCommand(left_margin);
   bytes += CopiesCommand(copies);
   return bytes;
 }

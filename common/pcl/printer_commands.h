@@ -22,8 +22,17 @@ inline constexpr std::string_view kLineEnd = "\r\n";
 inline constexpr std::string_view kCarriageReturn = "\r";
 inline constexpr std::string_view kFormFeed = "\f";
 
-// "\e&a#L": left margin at column #.
+// "\e&a#L": left margin at column # of the current column width (the
+// horizontal motion index), which the selection of a font sets to the
+// font's own pitch: 25 dots for the 12-cpi ASCII font.
 std::string LeftMarginCommand(unsigned columns);
+// "\e&k12H\e&a#L": left margin # tenths of an inch in, whatever font was
+// selected before: the column width is set to 10 per inch first.
+std::string TenthLeftMarginCommand(unsigned columns);
+// The left margin sent between jobs: TenthLeftMarginCommand, then the ASCII
+// font selected again ("\e&f1y2X"), which gives the column width back to
+// the font; so /l# gives the margin that the set-up gives.
+std::string JobLeftMarginCommand(unsigned columns);
 // "\e&l#X": # copies of each page.
 std::string CopiesCommand(unsigned copies);
 // "\e&l#f#E": text length in lines and top margin in lines.
@@ -34,7 +43,8 @@ std::string VerticalPositionCommand(unsigned dots);
 std::string SelectSoftFontCommand(unsigned font_id);
 
 // The reset and page set-up: reset, portrait, line wrap, no soft fonts,
-// Roman-8, 10 columns per inch, then the left margin and the copies.
+// Roman-8, then the left margin in tenths of an inch (10 columns per inch,
+// then the margin) and the copies.
 std::string PageSetupCommand(unsigned left_margin, unsigned copies);
 
 // "\e&l" + v + "C" with v = 48 / lines_per_inch written with two decimals,

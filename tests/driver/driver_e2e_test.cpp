@@ -124,7 +124,7 @@ TEST_F(DriverTest, NoArgumentsShowsTheUsageOnly) {
 
 TEST_F(DriverTest, OptionsOnlySendTheirCommandsInOrder) {
   EXPECT_EQ(Run({"/c3", "-L7", "/g+", "/h6", "/h0", "/x", "/t50"}), 0);
-  EXPECT_EQ(Printed(), DefaultSetup() + "\x1b&l3X\x1b&a7L\x1b&f6x1y0X\x1b(s0p12h0s0b6T\x1b&f1X" +
+  EXPECT_EQ(Printed(), DefaultSetup() + "\x1b&l3X\x1b&k12H\x1b&a7L\x1b&f1y2X\x1b&f6x1y0X\x1b(s0p12h0s0b6T\x1b&f1X" +
                            "\x1b&l8.00C\x1b&l10.00C");
   EXPECT_EQ(out_.find('\x1b'), std::string::npos);  // plain lines, no cursor codes
 }

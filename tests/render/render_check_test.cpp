@@ -206,4 +206,38 @@ TEST_F(RenderCheck, ABenchDocumentInTheSongFontPrintsTheSamePagesCompressed) {
   EXPECT_GT(printed.pages().size(), 3u);
 }
 
+// The left margin on paper: LEFTMARGIN=5 in the configuration file and /l5
+// given between two jobs (after the first job has selected the 12-cpi ASCII
+// font and the Chinese soft fonts) or before the first one must print the
+// same pages, whichever font the job before ended in.
+TEST_F(RenderCheck, LeftMarginIsTheSameWhereverItIsSet) {
+  const fs::path dir = scratch_.path() + "/margin";
+  fs::create_directories(dir);
+  WriteFile(dir / "FONT.BIN", ShapesFont(24));
+  // Chinese last on the line and the page: without page numbers the job
+  // ends in a soft font, with them in the ASCII font.
+  WriteFile(dir / "JOB.TXT", "ABC \xB0\xA1\xB0\xA2\r\n\xB0\xA3x\xB0\xA4\r\n");
+  auto print = [&](const std::string& name, const std::string& config,
+                   const std::string& arguments) {
+    WriteFile(dir / "TOLVANE.CFG", "OUTPUT=" + name + ".PCL\nGLIMRA=FONT.BIN\n" + config);
+    const std::string run = "cd '" + dir.string() + "' && '" + TOLVANE_BIN + "' " + arguments +
+                            " </dev/null >console.txt 2>&1";
+    EXPECT_EQ(std::system(run.c_str()), 0) << ReadFile(dir / "console.txt");
+    return Render(dir / (name + ".PCL"), dir / name);
+  };
+  for (const std::string page_numbers : {"PAGENUM=ON\n", "PAGENUM=OFF\n"}) {
+    SCOPED_TRACE(page_numbers);
+    const auto set_up = print("CONFIG", page_numbers + "LEFTMARGIN=5\n", "JOB.TXT");
+    const auto between = print("BETWEEN", page_numbers + "LEFTMARGIN=0\n", "JOB.TXT /l5 JOB.TXT");
+    const auto before = print("BEFORE", page_numbers + "LEFTMARGIN=0\n", "/l5 JOB.TXT");
+    ASSERT_EQ(set_up.size(), 1u);
+    ASSERT_EQ(between.size(), 2u);
+    ASSERT_EQ(before.size(), 1u);
+    EXPECT_TRUE(Inked(set_up[0]));
+    EXPECT_FALSE(between[0] == set_up[0]);  // the first job at margin 0
+    EXPECT_TRUE(between[1] == set_up[0]) << "/l5 between jobs prints another margin";
+    EXPECT_TRUE(before[0] == set_up[0]) << "/l5 before the first job prints another margin";
+  }
+}
+
 }  // namespace

@@ -194,7 +194,7 @@ void CommandLine::HandleOption(std::string_view argument, char letter, const std
       break;
     case 'L':
       s.LEFTMARGIN = Low8(NumberValue(value));
-      actions_.SendCommand(pcl::LeftMarginCommand(s.LEFTMARGIN));
+      actions_.SendCommand(pcl::JobLeftMarginCommand(s.LEFTMARGIN));
       break;
     case 'N':
       if (value == "+" || value == "-") {

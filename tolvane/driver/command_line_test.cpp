@@ -106,7 +106,7 @@ TEST(OptionTest, Table) {
       {{"/cabc"}, {{"COPIES", "0"}}, {"send \\e&l0X"}, ""},
       {{"/c"}, {{"COPIES", "0"}}, {"send \\e&l0X"}, ""},
       {{"/c300"}, {{"COPIES", "44"}}, {"send \\e&l44X"}, ""},
-      {{"/l$a"}, {{"LEFTMARGIN", "10"}}, {"send \\e&a10L"}, ""},
+      {{"/l$a"}, {{"LEFTMARGIN", "10"}}, {"send \\e&k12H\\e&a10L\\e&f1y2X"}, ""},
       {{"/t70000"}, {{"TOPMARGIN", "4464"}}, {}, ""},
       {{"/t-1"}, {{"TOPMARGIN", "65535"}}, {}, ""},
       {{"/h6"}, {{"LINESPACING", std::to_string(6.0)}}, {"spacing"}, ""},
