@@ -1,6 +1,7 @@
 #include "common/pcl/glyph_compression.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -50,23 +51,6 @@ class Writer {
   bool full_ = false;
 };
 
-// The runs of a row of at most 64 dots, found a word at a time.
-void NarrowRowRuns(const uint8_t* row, int width, Writer& w) {
-  uint64_t bits = 0;
-  const size_t bytes = RowBytes(width);
-  for (size_t i = 0; i < bytes; ++i) bits |= static_cast<uint64_t>(row[i]) << (56 - 8 * i);
-  if (width < 64) bits &= ~(~uint64_t{0} >> width);
-  int left = width;
-  bool black = false;
-  while (left > 0) {
-    const int n = std::min(black ? std::countl_one(bits) : std::countl_zero(bits), left);
-    w.Run(n);
-    left -= n;
-    if (n < 64) bits <<= n;
-    black = !black;
-  }
-}
-
 void WideRowRuns(const uint8_t* row, int width, Writer& w) {
   int x = 0;
   bool black = false;
@@ -79,11 +63,97 @@ void WideRowRuns(const uint8_t* row, int width, Writer& w) {
   }
 }
 
+// Rows of at most 64 dots as words, the leftmost dot in the top bit and the
+// padding cleared: rows compare as words and runs are counted with
+// leading-zero counts.
+class NarrowRows {
+ public:
+  NarrowRows(std::span<const uint8_t> rows, int width)
+      : rows_(rows),
+        row_bytes_(RowBytes(width)),
+        mask_(width == 64 ? ~uint64_t{0} : ~(~uint64_t{0} >> width)) {}
+
+  uint64_t Row(size_t y) const {
+    const uint8_t* row = rows_.data() + y * row_bytes_;
+    uint64_t bits = 0;
+    if (y * row_bytes_ + 8 <= rows_.size()) {
+      std::memcpy(&bits, row, 8);  // one load; the bytes past the row are masked off
+      if constexpr (std::endian::native == std::endian::little) bits = __builtin_bswap64(bits);
+    } else {
+      for (size_t i = 0; i < row_bytes_; ++i) bits |= uint64_t{row[i]} << (56 - 8 * i);
+    }
+    return bits & mask_;
+  }
+  // The dots of a row: its first `width` bits.
+  uint64_t mask() const { return mask_; }
+
+ private:
+  std::span<const uint8_t> rows_;
+  size_t row_bytes_;
+  uint64_t mask_;
+};
+
+// Writes the runs of a row of `width` <= 64 dots at `at` (room for width + 1
+// bytes); returns the end. Every set bit of `changes` is a dot whose colour
+// differs from the one before it (white before the first): the runs are
+// the distances between them.
+uint8_t* NarrowRowRuns(uint64_t bits, int width, uint64_t mask, uint8_t* at) {
+  uint64_t changes = (bits ^ (bits >> 1)) & mask;
+  int last = 0;
+  while (changes != 0) {
+    const int x = std::countl_zero(changes);
+    *at++ = static_cast<uint8_t>(x - last);
+    last = x;
+    changes ^= uint64_t{1} << (63 - x);
+  }
+  *at++ = static_cast<uint8_t>(width - last);
+  return at;
+}
+
+std::optional<size_t> CompressNarrowRows(std::span<const uint8_t> rows, int width,
+                                         std::span<uint8_t> out) {
+  const NarrowRows words(rows, width);
+  const size_t height = rows.size() / RowBytes(width);
+  // A row takes at most its repeat count and width + 1 runs.
+  const size_t most = static_cast<size_t>(width) + 2;
+  std::array<uint8_t, 66> spill;
+  size_t n = 0;
+  uint64_t row = height > 0 ? words.Row(0) : 0;
+  for (size_t y = 0; y < height;) {
+    // The rows equal to this one after it; the first other row is the next.
+    size_t repeats = 0;
+    uint64_t next = 0;
+    while (y + 1 + repeats < height) {
+      next = words.Row(y + 1 + repeats);
+      if (next != row || repeats == 255) break;
+      ++repeats;
+    }
+    if (out.size() - n >= most) {
+      out[n] = static_cast<uint8_t>(repeats);
+      n = static_cast<size_t>(NarrowRowRuns(row, width, words.mask(), out.data() + n + 1) -
+                              out.data());
+    } else {
+      // Near the end of the room: the row is encoded aside and copied if
+      // it fits.
+      spill[0] = static_cast<uint8_t>(repeats);
+      const size_t k = static_cast<size_t>(
+          NarrowRowRuns(row, width, words.mask(), spill.data() + 1) - spill.data());
+      if (k > out.size() - n) return std::nullopt;
+      std::memcpy(out.data() + n, spill.data(), k);
+      n += k;
+    }
+    y += 1 + repeats;
+    row = next;
+  }
+  return n;
+}
+
 }  // namespace
 
 std::optional<size_t> CompressRows(std::span<const uint8_t> rows, int width,
                                    std::span<uint8_t> out) {
   if (width <= 0) return std::nullopt;
+  if (width <= 64) return CompressNarrowRows(rows, width, out);
   const size_t row_bytes = RowBytes(width);
   const size_t height = rows.size() / row_bytes;
   Writer w(out);
@@ -95,11 +165,7 @@ std::optional<size_t> CompressRows(std::span<const uint8_t> rows, int width,
       ++repeats;
     }
     w.Put(static_cast<uint8_t>(repeats));
-    if (width <= 64) {
-      NarrowRowRuns(row, width, w);
-    } else {
-      WideRowRuns(row, width, w);
-    }
+    WideRowRuns(row, width, w);
     y += 1 + repeats;
   }
   if (w.full()) return std::nullopt;

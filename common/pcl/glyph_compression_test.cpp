@@ -96,6 +96,9 @@ TEST(CompressRows, ExpandsBackToTheSameDots) {
       const auto data = Compress(rows, width, 1 << 16);
       ASSERT_TRUE(data) << width;
       EXPECT_EQ(ExpandRows(*data, width, height), masked) << "width " << width;
+      // Exactly the room it needs is enough; a byte less is not.
+      EXPECT_EQ(Compress(rows, width, data->size()), data) << width;
+      EXPECT_FALSE(Compress(rows, width, data->size() - 1)) << width;
     }
   }
 }
