@@ -51,8 +51,7 @@
 #include "common/platform/keyboard.h"
 #include "common/platform/screen.h"
 #include "common/platform/speaker.h"
-#include "common/platform/text_console.h"
-#include "tolvane/driver/console.h"
+#include "tools/pcl2png/pcl_decoder.h"
 #include "tolvane/printer/future_uses.h"
 #include "tolvane/printer/slot_cache.h"
 #include "tolvane/text/page_reader.h"
@@ -111,12 +110,6 @@ std::vector<Page> ReadPages(const std::string& path, bool big5, int hpsoft) {
 // count-down of page emission, as the driver runs them, without the console
 // and the printer. Returns the glyph downloads.
 uint64_t RunSlotCache(const std::vector<Page>& pages, int hpsoft, bool farthest) {
-  tolvane::PrintSettings settings;
-  platform::TextConsole io(std::make_unique<platform::Screen>(25),
-                           std::make_unique<platform::ScriptedKeyboard>(),
-                           std::make_unique<platform::RecordingSpeaker>());
-  tolvane::Console console(io, settings);
-
   tolvane::SlotCache cache;
   cache.Create(static_cast<uint8_t>(hpsoft));
   tolvane::FutureUses future;
@@ -144,10 +137,10 @@ uint64_t RunSlotCache(const std::vector<Page>& pages, int hpsoft, bool farthest)
     std::copy(page.distinct.begin(), page.distinct.end(), list.codes.begin());
     cache.BeginPage(list, p + 1);
     for (GbCode code : page.distinct) {
-      if (cache.MakeResident(code, console)) ++downloads;
+      if (cache.MakeResident(code)) ++downloads;
     }
     for (GbCode code : page.printed) {
-      if (--(*pending)[GbIndex(code)] == 0) cache.QueueMoveToFront(cache.QueueFind(code));
+      if (--(*pending)[GbIndex(code)] == 0) cache.NoteLastUse(code);
     }
   }
   return downloads;

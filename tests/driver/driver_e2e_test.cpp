@@ -227,6 +227,15 @@ TEST_F(DriverTest, PrinterBytesOnStandardOutputConsoleOnStandardError) {
   EXPECT_NE(err_.find("Printing memo.gb (1 pages in 0 sec)"), std::string::npos) << err_;
 }
 
+// A read error of the input (the program's own memory, which cannot be read
+// at offset 0) ends the program as a disk read error, after the job line.
+TEST_F(DriverTest, ReadErrorOfTheInputIsRuntimeError100) {
+  fs::create_symlink("/proc/self/mem", dir_ / "mem.gb");
+  EXPECT_EQ(Run({"mem.gb"}), 100);
+  EXPECT_NE(out_.find("Printing mem.gb"), std::string::npos) << out_;
+  EXPECT_NE(err_.find("Runtime error 100: reading the input file"), std::string::npos) << err_;
+}
+
 TEST_F(DriverTest, CtrlBreakDuringStartUpChangesNothing) {
   // The configuration file is a FIFO, so the start-up waits in it while
   // the test sends SIGINT. (It is read twice: once to learn OUTPUT.)

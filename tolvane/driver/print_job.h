@@ -1,7 +1,7 @@
-// The print job: one input file printed from its first page to its last
-// page in the print range, with one console line that names the file,
-// shows the page count and the per-page status, and ends with the time the
-// job took.
+// The print job: one input file printed through the document pipeline,
+// from its first page to its last page in the print range, with one
+// console line that names the file, shows the page count and the per-page
+// status, and ends with the time the job took.
 #pragma once
 
 #include <cstdint>
@@ -9,34 +9,21 @@
 #include <string_view>
 
 #include "common/platform/clock.h"
-#include "tolvane/driver/console.h"
 #include "tolvane/core/settings.h"
+#include "tolvane/driver/console.h"
+#include "tolvane/driver/console_report.h"
+#include "tolvane/printer/document_pipeline.h"
 #include "tolvane/text/page_buffer.h"
 #include "tolvane/text/page_reader.h"
 #include "tolvane/text/prescan.h"
 
 namespace tolvane {
 
-// What the job tells the printer side about the page now in the PageBuffer.
-struct JobPage {
-  uint64_t number = 0;         // the page number
-  ConsolePosition status;      // the job status position
-  bool* pause = nullptr;       // the per-job pause flag
-  std::string_view file_name;  // the name the page-number line shows
-};
-
-// The download pass and the page emission of one page in the print range.
-class PagePrinter {
- public:
-  virtual ~PagePrinter() = default;
-  virtual void PrintPage(const JobPage& page) = 0;
-};
-
-// Everything one job works on; owned by the program's context.
+// Everything one job works on; owned by the program.
 struct JobContext {
   PrintSettings& settings;
   Console& console;
-  platform::Clock& clock;
+  ConsoleReport& report;
   PageReadState& read;  // its input is the job's input file
   PageReader& reader;   // the active page reader
   PendingUses& pending;
@@ -46,16 +33,17 @@ struct JobContext {
 };
 
 // Prints the file at `path` (as passed, with its directory part); the
-// console line shows `shown_name`.
+// console line shows `shown_name`. An error of the pipeline ends the
+// program with its message and exit code.
 void PrintJob(JobContext& job, const std::string& path, std::string_view shown_name);
+
+// The text that follows the file name on the job line: " (N pages) - ".
+std::string PageCountText(uint64_t pages);
 
 // The closing report of a job for the two clock readings: " in ", then the
 // hours and " hr," when there are any, the minutes and " min," when there
 // are any, then the seconds and " sec)". Passing midnight once is allowed.
 std::string ElapsedTimeText(platform::TimeOfDay start, platform::TimeOfDay end);
-
-// The text that follows the file name on the job line: " (N pages) - ".
-std::string PageCountText(uint64_t pages);
 
 // The shown name of a path: what follows its last "/" or "\".
 std::string_view ShownName(std::string_view path);

@@ -6,7 +6,6 @@
 
 #include "tests/support/console_harness.h"
 #include "tests/support/test_files.h"
-#include "tolvane/printer/resident_map.h"
 
 namespace tolvane {
 namespace {
@@ -32,11 +31,12 @@ TEST(ElapsedTimeTest, Report) {
 // Records every page the job hands to the printer side.
 class RecordingPrinter : public PagePrinter {
  public:
-  void PrintPage(const JobPage& page) override {
+  tv::Status PrintPage(const PrintedPage& page) override {
     pages.push_back(page.number);
     names.emplace_back(page.file_name);
     if (turn_pause_off) *page.pause = false;
     pause_seen.push_back(*page.pause);
+    return {};
   }
   std::vector<uint64_t> pages;
   std::vector<std::string> names;
@@ -61,7 +61,8 @@ class PrintJobTest : public ::testing::Test {
   void Job(const std::string& path, std::string_view shown, std::vector<TimeOfDay> times = {}) {
     if (times.empty()) times = {{9, 0, 0}};
     platform::SetClock clock(times);
-    JobContext job{settings_, console_.console, clock, read_, reader_, pending_, printer_};
+    ConsoleReport report(console_.console, clock);
+    JobContext job{settings_, console_.console, report, read_, reader_, pending_, printer_};
     PrintJob(job, path, shown);
   }
 
@@ -191,17 +192,18 @@ TEST_F(PrintJobTest, HzModeIsOffAtTheStartOfEveryJob) {
 TEST_F(PrintJobTest, ReportOverwritesThePageCountEnd) {
   // The printer side writes its status at the job status position; the
   // report starts 4 columns before it, over ") - ".
+  platform::SetClock clock({{9, 0, 0}, {9, 0, 7}});
+  ConsoleReport report(console_.console, clock);
   class StatusPrinter : public PagePrinter {
    public:
-    explicit StatusPrinter(Console& c) : console(c) {}
-    void PrintPage(const JobPage& page) override {
-      console.GotoXY(page.status);
-      console.Write("pg#=" + std::to_string(page.number) + "  |   0");
+    explicit StatusPrinter(ConsoleReport& r) : report(r) {}
+    tv::Status PrintPage(const PrintedPage& page) override {
+      report.DownloadStarted(page.number, 0);
+      return {};
     }
-    Console& console;
-  } status(console_.console);
-  platform::SetClock clock({{9, 0, 0}, {9, 0, 7}});
-  JobContext job{settings_, console_.console, clock, read_, reader_, pending_, status};
+    ConsoleReport& report;
+  } status(report);
+  JobContext job{settings_, console_.console, report, read_, reader_, pending_, status};
   PrintJob(job, PagesFile("a.gb", 1), "a.gb");
   EXPECT_EQ(console_.Row(1), "Printing a.gb (1 pages in 7 sec)");
 }

@@ -75,7 +75,7 @@ void Program::Startup() {
   page_.Create(settings_.PAGESIZE, settings_.LINEWIDTH);
   list_.Create(static_cast<uint16_t>(settings_.HPSOFT * 94));
   // 8. The font file (fatal when it cannot be opened).
-  font_.OpenFontFile(settings_, console_);
+  OpenFont();
   font_.SetCompressedDownloads(settings_.COMPRESS);
   // 9. The printer output, switched to raw mode when it is a device.
   tv::PortOptions port_options;
@@ -84,7 +84,7 @@ void Program::Startup() {
   };
   PortOpenResult port = services_.open_port(settings_.OutputName, port_options);
   if (!port) console_.FatalError("can't initialize " + settings_.OutputName);
-  printer_ = std::make_unique<PrinterOutput>(std::move(*port), console_);
+  printer_ = std::make_unique<PrinterOutput>(std::move(*port), report_);
   // 10, 11. The set-up, with plain writes; any refused byte is fatal.
   if (!SendPrinterSetup(*printer_, settings_, BuildLineSpacingCommand(settings_.LINESPACING))) {
     console_.FatalError("can't initialize " + settings_.OutputName);
@@ -92,6 +92,8 @@ void Program::Startup() {
   // 12. The slot cache: nothing resident, every slot free, queue empty.
   cache_.Create(settings_.HPSOFT);
   if (settings_.EVICTION == Eviction::kFarthest) cache_.UseFarthestEviction(&future_);
+  page_printer_ = std::make_unique<SoftFontPagePrinter>(SoftFontPagePrinter::Parts{
+      settings_, page_, list_, cache_, pending_, font_, *printer_, report_, report_});
   // 13. The input buffer belongs to the input file (32768 bytes).
   // 14. The page reader.
   reader_ = SelectPageReader(ReaderOptionsOf(settings_).encoding);
@@ -114,16 +116,23 @@ void Program::SendLineSpacing() {
 
 void Program::RecreateLines() { page_.Create(settings_.PAGESIZE, settings_.LINEWIDTH); }
 
+void Program::OpenFont() {
+  const tv::Expected<FontFileCheck> check = font_.OpenFontFile(settings_);
+  if (!check) console_.Stop(check.failure());
+  settings_.HZSKIP = check->hz_skip;
+  if (check->too_small) console_.WriteLine(kFontTooSmallText);
+}
+
 void Program::ReopenFont() {
   font_.Close();
-  font_.OpenFontFile(settings_, console_);
-  cache_.ResetSlotCache();
+  OpenFont();
+  cache_.Reset();
 }
 
 void Program::SelectReader() { reader_ = SelectPageReader(ReaderOptionsOf(settings_).encoding); }
 
 void Program::PrintFile(const std::string& path, const std::string& shown_name) {
-  JobContext job{settings_, console_, services_.clock, read_, reader_, pending_, *this};
+  JobContext job{settings_, console_, report_, read_, reader_, pending_, *page_printer_};
   if (settings_.EVICTION == Eviction::kFarthest) job.prescan_observer = &future_;
   PrintJob(job, path, shown_name);
   if (settings_.EVICTION == Eviction::kFarthest && future_.FullFromPage() != FutureUses::kNever) {
@@ -142,11 +151,5 @@ bool Program::CanOpenForReading(const std::string& path) {
   return is_file;
 }
 
-void Program::PrintPage(const JobPage& page) {
-  const auto number = static_cast<uint32_t>(page.number);
-  DownloadPagePass(cache_, list_, number, page.status, console_, font_, *printer_);
-  EmitPage(EmitPageContext{settings_, console_, page_, cache_, pending_, *printer_, number,
-                           page.file_name, page.status, *page.pause});
-}
 
 }  // namespace tolvane

@@ -15,6 +15,7 @@
 #include "common/printer_port/printer_port.h"
 #include "tolvane/driver/command_line.h"
 #include "tolvane/driver/console.h"
+#include "tolvane/driver/console_report.h"
 #include "tolvane/driver/print_job.h"
 #include "tolvane/core/settings.h"
 #include "tolvane/printer/font_file.h"
@@ -49,7 +50,7 @@ struct ProgramServices {
   PortOpener open_port = tv::OpenPrinterPort;
 };
 
-class Program : private ArgumentActions, private PagePrinter {
+class Program : private ArgumentActions {
  public:
   explicit Program(ProgramServices services);
   ~Program() override;
@@ -76,12 +77,13 @@ class Program : private ArgumentActions, private PagePrinter {
   void PrintFile(const std::string& path, const std::string& shown_name) override;
   bool CanOpenForReading(const std::string& path) override;
 
-  // PagePrinter.
-  void PrintPage(const JobPage& page) override;
+  // Opens the font file by the settings, and applies what it told.
+  void OpenFont();
 
   ProgramServices services_;
   PrintSettings settings_;
   Console console_;
+  ConsoleReport report_{console_, services_.clock};
   PageBuffer page_;
   PageCodeList list_;
   PendingUses pending_{};
@@ -92,6 +94,8 @@ class Program : private ArgumentActions, private PagePrinter {
   InputFile input_;
   PageReadState read_{input_, page_, list_};
   PageReader reader_ = ReadGbHzPage;
+  // Made once the printer output exists.
+  std::unique_ptr<SoftFontPagePrinter> page_printer_;
 };
 
 }  // namespace tolvane

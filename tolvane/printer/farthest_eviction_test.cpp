@@ -8,6 +8,7 @@
 
 #include "tests/support/memory_port.h"
 #include "tests/support/synthetic_font.h"
+#include "tolvane/printer/document_pipeline.h"
 #include "tolvane/printer/font_file.h"
 #include "tolvane/printer/future_uses.h"
 #include "tolvane/printer/page_emitter.h"
@@ -21,7 +22,8 @@
 namespace tolvane {
 namespace {
 
-using testing::ConsoleHarness;
+using testing::RecordingProgress;
+using testing::ScriptedOperator;
 using testing::TempFile;
 
 GbCode Code(int n) {  // the n-th code of GB2312 order, n >= 0
@@ -103,22 +105,8 @@ class FarthestCache : public ::testing::Test {
     const PageCodeList list = ListOf(codes, 94);
     cache.BeginPage(list, number);
     std::vector<GbCode> evicted;
-    std::set<GbCode> before;
-    for (int i = 1; i <= cache.QueueCount(); ++i) before.insert(cache.QueueEntry(i));
-    for (GbCode code : codes) {
-      if (cache.resident_map().IsResident(code)) {
-        cache.TouchResident(code);
-        continue;
-      }
-      FontSlot slot;
-      if (cache.FreeCount() == 0) {
-        slot = cache.EvictSlot(code, console.console);
-      } else {
-        slot = cache.PopFreeSlot(console.console);
-        cache.QueueAppend(code);
-      }
-      cache.resident_map()[code] = slot;
-    }
+    const std::set<GbCode> before(cache.Queue().begin(), cache.Queue().end());
+    for (GbCode code : codes) cache.MakeResident(code);
     EXPECT_EQ(cache.CheckInvariants(&list), "");
     for (GbCode code : before) {
       if (!cache.resident_map().IsResident(code)) evicted.push_back(code);
@@ -126,7 +114,6 @@ class FarthestCache : public ::testing::Test {
     return evicted;
   }
 
-  ConsoleHarness console;
   SlotCache cache;
   FutureUses future;
 };
@@ -231,12 +218,13 @@ Printout PrintDocuments(const std::vector<std::string>& docs, uint8_t hpsoft, bo
   settings.PAGESIZE = 6;
   settings.LINEWIDTH = 40;
   settings.FontFileName = font_path;
-  ConsoleHarness console(&settings);
+  ScriptedOperator op;
+  RecordingProgress progress;
   auto owned = std::make_unique<MemoryPort>();
   MemoryPort* port = owned.get();
-  PrinterOutput printer(std::move(owned), console.console);
+  PrinterOutput printer(std::move(owned), op);
   FontFile font;
-  font.OpenFontFile(settings, console.console);
+  EXPECT_TRUE(font.OpenFontFile(settings));
   EXPECT_TRUE(SendPrinterSetup(printer, settings, BuildLineSpacingCommand(settings.LINESPACING)));
   SlotCache cache;
   cache.Create(hpsoft);
@@ -249,31 +237,36 @@ Printout PrintDocuments(const std::vector<std::string>& docs, uint8_t hpsoft, bo
   auto pending = std::make_unique<PendingUses>();
   InputFile input;
   PageReadState state(input, page, list, ReaderOptionsOf(settings));
-  const PageRange range = PageRangeOf(settings);
+
+  // The pipeline's page printer, watched page by page.
+  SoftFontPagePrinter soft_fonts({settings, page, list, cache, *pending, font, printer, op,
+                                  progress});
+  struct Watch : PagePrinter {
+    PagePrinter& inner;
+    SlotCache& cache;
+    const PageCodeList& list;
+    Printout& out;
+    Watch(PagePrinter& i, SlotCache& c, const PageCodeList& l, Printout& o)
+        : inner(i), cache(c), list(l), out(o) {}
+    tv::Status PrintPage(const PrintedPage& p) override {
+      out.page_codes.emplace_back(list.codes.begin(), list.codes.begin() + list.count);
+      tv::Status printed = inner.PrintPage(p);
+      EXPECT_EQ(cache.CheckInvariants(&list), "") << "after page " << p.number;
+      return printed;
+    }
+  };
 
   Printout out;
+  Watch watch(soft_fonts, cache, list, out);
   for (const std::string& doc : docs) {
     TempFile file(doc);
     EXPECT_TRUE(input.Open(file.path()));
-    EXPECT_TRUE(
-        CountPendingUses(state, ReadGbHzPage, range, *pending, farthest ? &future : nullptr));
-    bool pause = false;
-    uint64_t number = settings.FirstPageNumber;
-    do {
-      ReadGbHzPage(state);
-      out.page_codes.emplace_back(list.codes.begin(), list.codes.begin() + list.count);
-      for (int p = 0; p < list.count; ++p) {
-        out.downloads += cache.resident_map().IsResident(list.codes[p]) ? 0 : 1;
-      }
-      DownloadPagePass(cache, list, number, ConsolePosition{40, 1}, console.console, font, printer);
-      EXPECT_EQ(cache.CheckInvariants(&list), "") << "after the pass of page " << number;
-      EmitPage(EmitPageContext{settings, console.console, page, cache, *pending, printer, number,
-                               "A.GB", ConsolePosition{40, 1}, pause});
-      EXPECT_EQ(cache.CheckInvariants(&list), "") << "after page " << number;
-      ++number;
-    } while (!PageLoopEnds(input, range, number));
+    Document document{state, ReadGbHzPage, PageRangeOf(settings), *pending,
+                      farthest ? &future : nullptr};
+    EXPECT_TRUE(PrintDocument(document, watch, progress, "A.GB"));
     EXPECT_TRUE(input.Close());
   }
+  for (const auto& [page_number, to_send] : progress.started) out.downloads += to_send;
   printer.Flush();
   out.pcl = port->received;
   return out;

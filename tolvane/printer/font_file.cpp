@@ -60,7 +60,7 @@ void FontFile::MapFile(int64_t size) {
   map_size_ = static_cast<size_t>(size);
 }
 
-void FontFile::OpenFontFile(PrintSettings& settings, Console& console) {
+tv::Expected<FontFileCheck> FontFile::OpenFontFile(const PrintSettings& settings) {
   Close();
   const std::string path = platform::ResolveExistingPath(settings.FontFileName);
   // Non-blocking only for the open itself, so that a FIFO cannot hang it.
@@ -68,28 +68,30 @@ void FontFile::OpenFontFile(PrintSettings& settings, Console& console) {
   do {
     fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) console.FatalError("Can't open font: " + settings.FontFileName);
+  if (fd < 0) return tv::Error{"Can't open font: " + settings.FontFileName};
   const int flags = fcntl(fd, F_GETFL);
   if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   fd_ = fd;
 
   struct stat st {};
-  if (fstat(fd_, &st) != 0) platform::RunTimeErrorStop(platform::kDiskReadError, "font file");
+  if (fstat(fd_, &st) != 0) return tv::Error{"font file", platform::kDiskReadError};
   if (S_ISREG(st.st_mode)) MapFile(static_cast<int64_t>(st.st_size));
   const int64_t size = static_cast<int64_t>(st.st_size) - settings.HZHEADER;
   const int glyph_size = settings.HZSIZE == 48 ? 48 : 24;
   const int64_t full = font_format::RecordsBytes(glyph_size, false);
   const int64_t short_size = font_format::RecordsBytes(glyph_size, true);
+  FontFileCheck check{settings.HZSKIP, false};
   if (size == full) {
-    settings.HZSKIP = false;
+    check.hz_skip = false;
   } else if (size == short_size) {
-    settings.HZSKIP = true;
-  } else if (size < (settings.HZSKIP ? short_size : full)) {
-    console.WriteLine("Font file appears too small.");
+    check.hz_skip = true;
+  } else if (size < (check.hz_skip ? short_size : full)) {
+    check.too_small = true;
   }
   header_ = settings.HZHEADER;
   glyph_size_ = glyph_size;
-  skip_ = settings.HZSKIP;
+  skip_ = check.hz_skip;
+  return check;
 }
 
 const LargeGlyph* FontFile::ReadGlyph(GbCode code) {
@@ -113,11 +115,12 @@ const LargeGlyph* FontFile::ReadGlyph(GbCode code) {
   return &large_;
 }
 
-void FontFile::DownloadGlyph(GbCode code, FontSlot slot, PrinterOutput& printer, Console& console) {
+tv::Status FontFile::DownloadGlyph(GbCode code, FontSlot slot, PrinterOutput& printer) {
   const LargeGlyph* glyph = ReadGlyph(code);
-  if (glyph == nullptr) console.FatalError("can't read font");
+  if (glyph == nullptr) return tv::Error{"can't read font"};
   printer.SendToPrinter(
       pcl::CharacterDownload(slot.font_id, slot.char_code, *glyph, dot_data_).bytes());
+  return {};
 }
 
 }  // namespace tolvane

@@ -11,11 +11,11 @@
 #include <array>
 #include <cstdint>
 
+#include "common/expected.h"
 #include "common/font_format/glyph_record.h"
 #include "common/pcl/soft_font.h"
 #include "tolvane/core/gb_code.h"
 #include "tolvane/core/settings.h"
-#include "tolvane/driver/console.h"
 #include "tolvane/printer/printer_output.h"
 #include "tolvane/printer/resident_map.h"
 
@@ -39,6 +39,17 @@ int64_t GlyphRecordPosition(GbCode code, int32_t header, int glyph_size, bool sk
 // back to the positioned read for a file that cannot be mapped.
 enum class FontFileAccess : uint8_t { kMapWhenPossible, kPositionedRead };
 
+// What opening the font file found out about it: whether it lacks GB rows
+// 10..15 (told from its size when that is exact; else HZSKIP as set), and
+// whether it is smaller than that layout needs.
+struct FontFileCheck {
+  bool hz_skip = false;
+  bool too_small = false;
+};
+
+// The warning the driver shows for a font file that is too small.
+inline constexpr const char kFontTooSmallText[] = "Font file appears too small.";
+
 class FontFile {
  public:
   explicit FontFile(FontFileAccess access = FontFileAccess::kMapWhenPossible) : access_(access) {}
@@ -46,12 +57,12 @@ class FontFile {
   FontFile(const FontFile&) = delete;
   FontFile& operator=(const FontFile&) = delete;
 
-  // Opens FontFileName for reading (fatal "Can't open font: " + the name)
+  // Opens FontFileName for reading (an error "Can't open font: " + the name)
   // and checks its size: a full or a short file of the glyph size HZSIZE
-  // sets or clears HZSKIP; a file smaller than the size HZSKIP calls for
-  // gets the warning "Font file appears too small.". Takes HZHEADER, HZSIZE
-  // and HZSKIP as they then stand for every later read.
-  void OpenFontFile(PrintSettings& settings, Console& console);
+  // tells the HZSKIP to use; a file smaller than the size HZSKIP calls for
+  // is reported too small. Reads from then on by HZHEADER, HZSIZE and the
+  // HZSKIP returned.
+  tv::Expected<FontFileCheck> OpenFontFile(const PrintSettings& settings);
   // Closes the file ("/z" closes it before opening the next).
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
@@ -64,9 +75,9 @@ class FontFile {
   const LargeGlyph* ReadGlyph(GbCode code);
 
   // Reads the glyph of `code` and sends it as the character download into
-  // `slot`. A record that cannot be read whole is fatal ("can't read font"),
-  // before any byte of it is sent.
-  void DownloadGlyph(GbCode code, FontSlot slot, PrinterOutput& printer, Console& console);
+  // `slot`. A record that cannot be read whole is an error ("can't read
+  // font"), before any byte of it is sent.
+  tv::Status DownloadGlyph(GbCode code, FontSlot slot, PrinterOutput& printer);
 
   // Compressed rows for the downloads from here on, where they are fewer
   // bytes than the bitmap (COMPRESS, for PCL 5 printers).

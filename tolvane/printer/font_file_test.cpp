@@ -8,7 +8,6 @@
 #include <cstdlib>
 
 #include "common/pcl/pcl_formats.h"
-#include "common/platform/program_exit.h"
 #include "tests/support/synthetic_font.h"
 #include "tests/support/test_files.h"
 #include "tolvane/printer/printer_test_support.h"
@@ -16,7 +15,6 @@
 namespace tolvane {
 namespace {
 
-using testing::ConsoleHarness;
 using testing::PrinterHarness;
 
 // A file in a fresh temporary directory: given bytes, or a sparse file of a
@@ -98,26 +96,22 @@ TEST(OpenFontFile, ExactSizesSetMissingRowsAndSmallFilesWarn) {
     s.HZSIZE = static_cast<uint8_t>(c.size);
     s.HZHEADER = c.header;
     s.HZSKIP = c.skip_before;
-    ConsoleHarness console(&s);
     FontFile file;
-    file.OpenFontFile(s, console.console);
-    EXPECT_EQ(s.HZSKIP, c.skip_after) << c.file_size;
-    EXPECT_EQ(console.Row(1) == "Font file appears too small.", c.warns) << c.file_size;
+    const tv::Expected<FontFileCheck> check = file.OpenFontFile(s);
+    ASSERT_TRUE(check);
+    EXPECT_EQ(check->hz_skip, c.skip_after) << c.file_size;
+    EXPECT_EQ(check->too_small, c.warns) << c.file_size;
   }
 }
 
-TEST(OpenFontFile, MissingFileIsFatal) {
+TEST(OpenFontFile, MissingFileIsAnError) {
   PrintSettings s;
   s.FontFileName = "/nonexistent/CCLIB.24";
-  ConsoleHarness console(&s);
   FontFile file;
-  try {
-    file.OpenFontFile(s, console.console);
-    FAIL();
-  } catch (const platform::ProgramExit& e) {
-    EXPECT_EQ(e.code, 1);
-  }
-  EXPECT_EQ(console.Row(2), "Error: Can't open font: /nonexistent/CCLIB.24");
+  const tv::Expected<FontFileCheck> check = file.OpenFontFile(s);
+  ASSERT_FALSE(check);
+  EXPECT_EQ(check.error(), "Can't open font: /nonexistent/CCLIB.24");
+  EXPECT_EQ(check.failure().run_time_error, 0);
 }
 
 // Both ways of reading the records give the same downloads.
@@ -134,15 +128,15 @@ TEST(DownloadGlyph, SendsTheCharacterDownload) {
         s.FontFileName = font.path();
         s.HZSIZE = static_cast<uint8_t>(size);
         s.HZHEADER = 7;
-        ConsoleHarness console(&s);
-        PrinterHarness out(console.console);
+        PrinterHarness out;
         FontFile file(access);
-        file.OpenFontFile(s, console.console);
-        EXPECT_EQ(s.HZSKIP, skip);
+        const tv::Expected<FontFileCheck> check = file.OpenFontFile(s);
+        ASSERT_TRUE(check);
+        EXPECT_EQ(check->hz_skip, skip);
         EXPECT_EQ(file.IsMapped(), access == FontFileAccess::kMapWhenPossible);
         for (GbCode code : {GbCode{0xA1A1}, GbCode{0xB0A1}, GbCode{0xF7FE}, GbCode{0xA9C3}}) {
           out.port->received.clear();
-          file.DownloadGlyph(code, FontSlot{3, 126}, *out.printer, console.console);
+          ASSERT_TRUE(file.DownloadGlyph(code, FontSlot{3, 126}, *out.printer));
           out.printer->Flush();
           const std::string& got = out.port->received;
           const std::string head = "\x1b*c3d126E\x1b(s304W";
@@ -159,37 +153,31 @@ TEST(DownloadGlyph, SendsTheCharacterDownload) {
   }
 }
 
-TEST(DownloadGlyph, RecordPastTheEndIsFatalAndSendsNothing) {
+TEST(DownloadGlyph, RecordPastTheEndIsAnErrorAndSendsNothing) {
   for (FontFileAccess access : kAccesses) {
     FontFixture font;
     // Rows 1..9 only: row 16 lies past the end.
     font.WriteBytes(tvtest::SyntheticFontFile(24, false).substr(0, 9 * 94 * 72));
     PrintSettings s;
     s.FontFileName = font.path();
-    ConsoleHarness console(&s);
-    PrinterHarness out(console.console);
+    PrinterHarness out;
     FontFile file(access);
-    file.OpenFontFile(s, console.console);
-    EXPECT_EQ(console.Row(1), "Font file appears too small.");
-    file.DownloadGlyph(0xA9FE, FontSlot{1, 33}, *out.printer, console.console);  // last record
-    try {
-      file.DownloadGlyph(0xB0A1, FontSlot{1, 34}, *out.printer, console.console);
-      FAIL();
-    } catch (const platform::ProgramExit& e) {
-      EXPECT_EQ(e.code, 1);
-    }
+    const tv::Expected<FontFileCheck> check = file.OpenFontFile(s);
+    ASSERT_TRUE(check);
+    EXPECT_TRUE(check->too_small);
+    ASSERT_TRUE(file.DownloadGlyph(0xA9FE, FontSlot{1, 33}, *out.printer));  // last record
+    const tv::Status past = file.DownloadGlyph(0xB0A1, FontSlot{1, 34}, *out.printer);
+    ASSERT_FALSE(past);
+    EXPECT_EQ(past.error(), "can't read font");
     out.printer->DeliverPending();
     EXPECT_EQ(out.port->received.size(), 15u + 16 + 288);  // only the first glyph
-    EXPECT_EQ(console.Row(3), "Error: can't read font");
 
     // A header that points before the file's start is as unreadable.
     PrintSettings neg = s;
     neg.HZHEADER = -100;
-    ConsoleHarness console2(&neg);
     FontFile file2(access);
-    file2.OpenFontFile(neg, console2.console);
-    EXPECT_THROW(file2.DownloadGlyph(0xA1A1, FontSlot{1, 33}, *out.printer, console2.console),
-                 platform::ProgramExit);
+    ASSERT_TRUE(file2.OpenFontFile(neg));
+    EXPECT_FALSE(file2.DownloadGlyph(0xA1A1, FontSlot{1, 33}, *out.printer));
   }
 }
 
@@ -201,9 +189,8 @@ TEST(OpenFontFile, AFileThatCannotBeMappedIsReadByPositionedReads) {
   ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
   PrintSettings s;
   s.FontFileName = fifo;
-  ConsoleHarness console(&s);
   FontFile file;
-  file.OpenFontFile(s, console.console);
+  ASSERT_TRUE(file.OpenFontFile(s));
   EXPECT_FALSE(file.IsMapped());
   EXPECT_EQ(file.ReadGlyph(0xB0A1), nullptr);
 }

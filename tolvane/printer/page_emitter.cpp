@@ -1,7 +1,7 @@
 #include "tolvane/printer/page_emitter.h"
 
+#include "common/check.h"
 #include "common/pcl/printer_commands.h"
-#include "common/platform/keyboard.h"
 
 namespace tolvane {
 
@@ -37,7 +37,7 @@ std::string PageNumberLine(uint64_t page_number, std::string_view file_name,
 void EmitPage(const EmitPageContext& c) {
   const PrintSettings& s = c.settings;
   PrinterOutput& out = c.printer;
-  ResidentMap& resident = c.cache.resident_map();
+  const ResidentMap& resident = c.cache.resident_map();
   const bool number_above = s.PAGENUM && s.PAGEPOS >= 4 && s.PAGEPOS <= 6;
   const bool number_below = s.PAGENUM && s.PAGEPOS >= 1 && s.PAGEPOS <= 3;
 
@@ -64,9 +64,8 @@ void EmitPage(const EmitPageContext& c) {
       }
       if (j + 1 >= line.size()) break;  // never: lines hold whole codes
       const GbCode code = MakeGbCode(b, line[j + 1]);
-      if (!IsTableGbCode(code) || !resident.IsResident(code)) {
-        c.console.FatalError("internal error: character not in the printer");
-      }
+      TV_CHECK(IsTableGbCode(code) && resident.IsResident(code),
+               "a character printed is in the printer");
       const FontSlot slot = resident[code];
       if (out.AsciiSelected() || slot.font_id != last_soft_font) {
         out.SendToPrinter(pcl::SelectSoftFontCommand(slot.font_id));
@@ -77,11 +76,7 @@ void EmitPage(const EmitPageContext& c) {
       uint32_t& uses = c.pending[GbIndex(code)];
       // The pre-scan counted every use; a counter already at 0 is left
       // there rather than wrapped around.
-      if (uses > 0 && --uses == 0) {
-        const int i = c.cache.QueueFind(code);
-        if (i == 0) c.console.FatalError("internal error: character not in the slot queue");
-        c.cache.QueueMoveToFront(i);
-      }
+      if (uses > 0 && --uses == 0) c.cache.NoteLastUse(code);
       j += 2;
     }
     out.SendLineEnd();
@@ -96,18 +91,7 @@ void EmitPage(const EmitPageContext& c) {
   out.SendToPrinter(pcl::kFormFeed);
   out.Flush();
 
-  if (s.PAUSE && c.pause) {
-    c.console.GotoXY(c.status);
-    c.console.Write("Press any key to continue...");
-    c.console.ClrEol();
-    c.console.Beep();
-    const int key = c.console.io().ReadKey();
-    if (key == 0) {
-      c.console.io().ReadKey();
-    } else if (key == platform::kKeyEsc) {
-      c.pause = false;
-    }
-  }
+  if (s.PAUSE && c.pause && !out.GivenUp() && !c.op.PauseAfterPage()) c.pause = false;
 }
 
 }  // namespace tolvane

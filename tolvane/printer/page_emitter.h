@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "tolvane/driver/console.h"
 #include "tolvane/core/settings.h"
+#include "tolvane/printer/printer_operator.h"
 #include "tolvane/printer/printer_output.h"
 #include "tolvane/printer/slot_cache.h"
 #include "tolvane/text/page_buffer.h"
@@ -24,25 +24,23 @@ std::string PageNumberLine(uint64_t page_number, std::string_view file_name,
 
 // What EmitPage works on. `file_name` is the name shown in the page-number
 // line with FILENAME on ("stdin" for standard input). `pause` is the job's
-// pause flag: ESC at the pause prompt turns it off for the rest of the job.
+// pause flag: the operator can turn it off for the rest of the job.
 struct EmitPageContext {
   const PrintSettings& settings;
-  Console& console;
   const PageBuffer& page;
   SlotCache& cache;
   PendingUses& pending;
   PrinterOutput& printer;
+  PrinterOperator& op;
   uint64_t page_number;
   std::string_view file_name;
-  ConsolePosition status;
   bool& pause;
 };
 
 // Prints the page; the printer buffer is written out at its end, before the
-// pause prompt. Every Chinese character must be resident (the download pass
-// for the same page ran just before); one that is not, or that the
-// SlotQueue does not hold when its last use is printed, is an internal
-// fault that ends the program with a fatal error.
+// pause. Every Chinese character must be resident (the download pass for
+// the same page ran just before): one that is not is a fault of the
+// program (an assertion).
 void EmitPage(const EmitPageContext& c);
 
 }  // namespace tolvane

@@ -4,13 +4,11 @@
 
 #include <cstring>
 
-#include "common/platform/program_exit.h"
 #include "tolvane/printer/printer_test_support.h"
 
 namespace tolvane {
 namespace {
 
-using testing::ConsoleHarness;
 using testing::PrinterHarness;
 
 TEST(PageNumberLine, PlacedByPagePosition) {
@@ -64,22 +62,28 @@ class EmitFixture : public ::testing::Test {
       page.MutableLength(static_cast<int>(n + 1)) = static_cast<uint8_t>(lines[n].size());
     }
   }
-  // Makes the code resident in the slot, as the download pass would.
-  void Place(GbCode code, FontSlot slot, uint32_t uses) {
-    cache.resident_map()[code] = slot;
-    cache.QueueAppend(code);
+  // Makes the code resident, as the download pass would; it takes the next
+  // free slot: (1, 33), (1, 34), ..., (1, 126), (2, 33), ...
+  FontSlot Place(GbCode code, uint32_t uses) {
+    PageCodeList one;
+    one.Create(1);
+    one.codes[0] = code;
+    one.count = 1;
+    cache.BeginPage(one);
+    EXPECT_TRUE(cache.MakeResident(code));
     pending[GbIndex(code)] = uses;
+    return cache.resident_map()[code];
   }
   std::string Emit(uint64_t page_number, std::string_view name = "MEMO.GB") {
     out.port->received.clear();
-    EmitPage(EmitPageContext{settings, console.console, page, cache, pending, *out.printer,
-                             page_number, name, ConsolePosition{30, 3}, pause});
+    EmitPage(EmitPageContext{settings, page, cache, pending, *out.printer, out.op, page_number,
+                             name, pause});
     return out.port->received;
   }
+  std::vector<GbCode> Queue() const { return {cache.Queue().begin(), cache.Queue().end()}; }
 
   PrintSettings settings;
-  ConsoleHarness console{&settings};
-  PrinterHarness out{console.console};
+  PrinterHarness out;
   SlotCache cache;
   PageBuffer page;
   PendingUses pending{};
@@ -92,7 +96,7 @@ TEST_F(EmitFixture, TheExamplePageByteForByte) {
   settings.PAGEPOS = 2;
   settings.FILENAME = false;
   MakePage(2, 84, {"Hi\xB0\xA1", ""});
-  Place(0xB0A1, FontSlot{1, 33}, 5);
+  EXPECT_EQ(Place(0xB0A1, 5), (FontSlot{1, 33}));
   out.printer->SelectAsciiFont();  // on from the previous page
   out.printer->Flush();
   const std::string expected =
@@ -104,9 +108,10 @@ TEST_F(EmitFixture, TheExamplePageByteForByte) {
 TEST_F(EmitFixture, SoftFontSelectedOnlyWhenItChanges) {
   settings.PAGENUM = false;
   MakePage(3, 84, {"\xB0\xA1\xB0\xA2\xB0\xA3", "\xB0\xA1x\xB0\xA1", ""});
-  Place(0xB0A1, FontSlot{1, 33}, 9);
-  Place(0xB0A2, FontSlot{1, 34}, 9);
-  Place(0xB0A3, FontSlot{2, 33}, 9);
+  EXPECT_EQ(Place(0xB0A1, 9), (FontSlot{1, 33}));
+  EXPECT_EQ(Place(0xB0A2, 9), (FontSlot{1, 34}));
+  for (int k = 0; k < 92; ++k) Place(static_cast<GbCode>(0xC0A1 + k), 1);  // (1, 35..126)
+  EXPECT_EQ(Place(0xB0A3, 9), (FontSlot{2, 33}));
   const std::string expected =
       "\x1b*p100Y"
       "\x1b(1X!\"\x1b(2X!\r\n"           // same font: one selection; new font: another
@@ -144,24 +149,21 @@ TEST_F(EmitFixture, LineEndsPerPagePosition) {
 TEST_F(EmitFixture, LastUseMovesTheCodeToTheFront) {
   settings.PAGENUM = false;
   MakePage(1, 84, {"\xB0\xA1\xB0\xA2\xB0\xA2\xB0\xA3"});
-  Place(0xB0A1, FontSlot{1, 33}, 3);
-  Place(0xB0A2, FontSlot{1, 34}, 2);
-  Place(0xB0A3, FontSlot{1, 35}, 1);
+  Place(0xB0A1, 3);
+  Place(0xB0A2, 2);
+  Place(0xB0A3, 1);
   Emit(1);
   EXPECT_EQ(pending[GbIndex(0xB0A1)], 2u);
   EXPECT_EQ(pending[GbIndex(0xB0A2)], 0u);
   EXPECT_EQ(pending[GbIndex(0xB0A3)], 0u);
   // The code finished last stands first; all stay resident.
-  EXPECT_EQ(cache.QueueEntry(1), 0xB0A3);
-  EXPECT_EQ(cache.QueueEntry(2), 0xB0A2);
-  EXPECT_EQ(cache.QueueEntry(3), 0xB0A1);
+  EXPECT_EQ(Queue(), (std::vector<GbCode>{0xB0A3, 0xB0A2, 0xB0A1}));
   EXPECT_TRUE(cache.resident_map().IsResident(0xB0A3));
-  EXPECT_EQ(cache.QueueCount(), 3);
 }
 
 TEST_F(EmitFixture, CharacterNotInThePrinterIsAnInternalFault) {
   MakePage(1, 84, {"\xB0\xA1"});
-  EXPECT_THROW(Emit(1), platform::ProgramExit);
+  EXPECT_DEATH(Emit(1), "internal error: a character printed is in the printer");
 }
 
 TEST_F(EmitFixture, PauseAfterThePage) {
@@ -169,27 +171,21 @@ TEST_F(EmitFixture, PauseAfterThePage) {
   settings.PAGENUM = false;
   MakePage(1, 84, {"x"});
   pause = true;
-  console.keys().Push(0);  // a cursor key: two codes, pauses go on
-  console.keys().Push(80);
+  out.op.pause_answers = {true, false};
   Emit(1);
   EXPECT_TRUE(pause);
-  EXPECT_EQ(console.Row(3), std::string(29, ' ') + "Press any key to continue...");
+  EXPECT_EQ(out.op.pauses, 1);
   // The page was written out before the wait.
   EXPECT_EQ(out.port->received.back(), '\f');
-  console.keys().Push('q');
-  Emit(2);
-  EXPECT_TRUE(pause);
-  console.keys().Push(27);  // ESC: no more pauses in this job
-  Emit(3);
+  Emit(2);  // the operator stops the pauses for this job
   EXPECT_FALSE(pause);
-  const int reads = console.keys().reads();
-  Emit(4);
-  EXPECT_EQ(console.keys().reads(), reads);
-  // PAUSE off: no prompt even with the job flag on.
+  Emit(3);
+  EXPECT_EQ(out.op.pauses, 2);
+  // PAUSE off: no pause even with the job flag on.
   settings.PAUSE = false;
   pause = true;
-  Emit(5);
-  EXPECT_EQ(console.keys().reads(), reads);
+  Emit(4);
+  EXPECT_EQ(out.op.pauses, 2);
 }
 
 }  // namespace

@@ -4,11 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <optional>
 #include <random>
 
-#include "common/platform/program_exit.h"
-#include "tests/support/synthetic_font.h"
 #include "tests/support/memory_port.h"
+#include "tests/support/synthetic_font.h"
+#include "tolvane/printer/document_pipeline.h"
 #include "tolvane/printer/font_file.h"
 #include "tolvane/printer/page_emitter.h"
 #include "tolvane/printer/printer_setup.h"
@@ -21,7 +22,8 @@
 namespace tolvane {
 namespace {
 
-using testing::ConsoleHarness;
+using testing::RecordingProgress;
+using testing::ScriptedOperator;
 using testing::TempFile;
 
 // Synthetic fonts, made once and removed at exit: 24 x 24 full, 24 x 24
@@ -51,63 +53,71 @@ class Pipeline {
     settings.HZHEADER = font.header;
     auto owned = std::make_unique<MemoryPort>();
     port = owned.get();
-    printer = std::make_unique<PrinterOutput>(std::move(owned), console.console);
+    printer = std::make_unique<PrinterOutput>(std::move(owned), op);
   }
 
   void StartUp() {
     page.Create(settings.PAGESIZE, settings.LINEWIDTH);
     list.Create(static_cast<uint16_t>(settings.HPSOFT * 94));
-    font.OpenFontFile(settings, console.console);
+    const tv::Expected<FontFileCheck> check = font.OpenFontFile(settings);
+    ASSERT_TRUE(check);
+    settings.HZSKIP = check->hz_skip;
     ASSERT_TRUE(
         SendPrinterSetup(*printer, settings, BuildLineSpacingCommand(settings.LINESPACING)));
     cache.Create(settings.HPSOFT);
     state.options = ReaderOptionsOf(settings);
   }
 
-  // A print job over the file, as the print job does it.
-  void PrintFile(const std::string& path, const std::string& name) {
-    ASSERT_TRUE(input.Open(path));
-    state.HzMode = false;
-    const PageRange range = PageRangeOf(settings);
-    ASSERT_TRUE(CountPendingUses(state, ReadGbHzPage, range, pending));
-    const uint64_t counted = std::accumulate(pending.begin(), pending.end(), uint64_t{0});
-    uint64_t printed = 0;
-    bool pause = settings.PAUSE;
-    uint64_t number = settings.FirstPageNumber;
-    do {
-      ReadGbHzPage(state);
-      if (range.Contains(number)) {
+  // A print job over the file through the document pipeline; each page is
+  // recorded as the reader left it before it goes to the printer.
+  tv::Status PrintFile(const std::string& path, const std::string& name) {
+    EXPECT_TRUE(input.Open(path));
+    Document doc{state, ReadGbHzPage, PageRangeOf(settings), pending, nullptr, settings.PAUSE};
+    struct Recorder : PagePrinter {
+      Pipeline& run;
+      PagePrinter& inner;
+      Recorder(Pipeline& r, PagePrinter& i) : run(r), inner(i) {}
+      tv::Status PrintPage(const PrintedPage& p) override {
+        // Before the first page is emitted, the pre-scan's counts are whole.
+        if (!run.counted_) {
+          run.counted_ = std::accumulate(run.pending.begin(), run.pending.end(), uint64_t{0});
+        }
         std::vector<std::string> lines;
-        for (int n = 1; n <= page.PageSize(); ++n) {
-          const auto line = page.Line(n);
+        for (int n = 1; n <= run.page.PageSize(); ++n) {
+          const auto line = run.page.Line(n);
           lines.emplace_back(line.begin(), line.end());
           for (size_t j = 0; j < line.size(); ++j) {
             if (line[j] > 0xA0) {
-              ++printed;
+              ++run.printed_;
               ++j;
             }
           }
         }
-        pages.push_back(lines);
-        numbers.push_back(number);
-        names.push_back(name);
-        for (int p = 0; p < list.count; ++p) {
-          glyphs_to_download += cache.resident_map().IsResident(list.codes[p]) ? 0 : 1;
-        }
-        DownloadPagePass(cache, list, number, ConsolePosition{40, 1}, console.console, font,
-                         *printer);
-        ASSERT_EQ(cache.CheckInvariants(&list), "") << "after the pass of page " << number;
-        EmitPage(EmitPageContext{settings, console.console, page, cache, pending, *printer, number,
-                                 name, ConsolePosition{40, 1}, pause});
-        ASSERT_EQ(cache.CheckInvariants(&list), "") << "after page " << number;
+        run.pages.push_back(lines);
+        run.numbers.push_back(p.number);
+        run.names.emplace_back(p.file_name);
+        tv::Status printed = inner.PrintPage(p);
+        EXPECT_EQ(run.cache.CheckInvariants(&run.list), "") << "after page " << p.number;
+        return printed;
       }
-      ++number;
-    } while (!PageLoopEnds(input, range, number));
-    ASSERT_TRUE(input.Close());
+    };
+    SoftFontPagePrinter soft_fonts(
+        {settings, page, list, cache, pending, font, *printer, op, progress});
+    Recorder recorder(*this, soft_fonts);
+    printed_ = 0;
+    counted_.reset();
+    tv::Expected<uint64_t> next = PrintDocument(doc, recorder, progress, name);
+    EXPECT_TRUE(input.Close());
+    if (!next) return next.failure();
     // Every use counted was printed once: no counter went below 0 and
     // every counter ends at 0.
-    EXPECT_EQ(printed, counted);
+    EXPECT_EQ(printed_, counted_.value_or(0));
+    EXPECT_EQ(progress.counted.back(), pages.size() - pages_before_);
     EXPECT_TRUE(std::all_of(pending.begin(), pending.end(), [](uint32_t u) { return u == 0; }));
+    pages_before_ = pages.size();
+    glyphs_to_download = 0;
+    for (const auto& [number, to_send] : progress.started) glyphs_to_download += to_send;
+    return {};
   }
 
   // Decodes what the device received and compares it with the pages the
@@ -139,7 +149,8 @@ class Pipeline {
   }
 
   PrintSettings settings;
-  ConsoleHarness console{&settings};
+  ScriptedOperator op;
+  RecordingProgress progress;
   MemoryPort* port;
   std::unique_ptr<PrinterOutput> printer;
   FontFile font;
@@ -157,6 +168,9 @@ class Pipeline {
 
  private:
   int glyph_size_;
+  uint64_t printed_ = 0;
+  std::optional<uint64_t> counted_;
+  size_t pages_before_ = 0;
 };
 
 // A random GB/HZ document over a pool of codes (several hundred, so that
@@ -247,8 +261,8 @@ TEST(Pipeline, RandomDocumentsRoundTrip) {
     // Two files one after the other: the printer keeps its characters.
     TempFile first(RandomDocument(rng, pool));
     TempFile second(RandomDocument(rng, pool));
-    run.PrintFile(first.path(), "A.GB");
-    run.PrintFile(second.path(), "B.HZ");
+    ASSERT_TRUE(run.PrintFile(first.path(), "A.GB"));
+    ASSERT_TRUE(run.PrintFile(second.path(), "B.HZ"));
     if (::testing::Test::HasFatalFailure()) return;
     run.CheckPrintout();
     if (::testing::Test::HasFailure()) {
@@ -273,11 +287,11 @@ TEST(Pipeline, ResetBetweenFilesDownloadsAgain) {
   Pipeline run(s, FontChoice{&fonts.full24.path(), 24, 0});
   run.StartUp();
   TempFile doc("\xB0\xA1\xB0\xA2\r\n");
-  run.PrintFile(doc.path(), "A.GB");
-  run.font.OpenFontFile(run.settings, run.console.console);
-  run.cache.ResetSlotCache();
+  ASSERT_TRUE(run.PrintFile(doc.path(), "A.GB"));
+  ASSERT_TRUE(run.font.OpenFontFile(run.settings));
+  run.cache.Reset();
   const size_t before = run.port->received.size();
-  run.PrintFile(doc.path(), "A.GB");
+  ASSERT_TRUE(run.PrintFile(doc.path(), "A.GB"));
   const std::string second = run.port->received.substr(before);
   EXPECT_EQ(second.find("\x1b*c1d33E"), 0u);
   EXPECT_NE(second.find("\x1b*c1d34E"), std::string::npos);
@@ -297,7 +311,7 @@ TEST(Pipeline, PrinterFailingAtEveryByte) {
   {
     Pipeline run(s, FontChoice{&fonts.full24.path(), 24, 0});
     run.StartUp();
-    run.PrintFile(doc.path(), "A.GB");
+    ASSERT_TRUE(run.PrintFile(doc.path(), "A.GB"));
     run.printer->Flush();
     run.CheckPrintout();
     reference = run.port->received;
@@ -309,18 +323,20 @@ TEST(Pipeline, PrinterFailingAtEveryByte) {
     Pipeline run(s, FontChoice{&fonts.full24.path(), 24, 0});
     run.StartUp();
     run.port->FailAt(k);
-    run.console.keys().Push('r');
-    run.PrintFile(doc.path(), "A.GB");
+    ASSERT_TRUE(run.PrintFile(doc.path(), "A.GB"));
     run.printer->Flush();
     ASSERT_EQ(run.port->received, reference) << "failing at byte " << k;
-    ASSERT_EQ(run.console.keys().reads(), 1) << k;
+    ASSERT_EQ(run.op.printing_errors, 1) << k;
   }
-  // ESC at the prompt: the device keeps the bytes before the failed one.
+  // The operator gives up: the document ends with that error, and the
+  // device keeps the bytes before the failed one.
   Pipeline run(s, FontChoice{&fonts.full24.path(), 24, 0});
   run.StartUp();
   run.port->FailAt(setup + 500);
-  run.console.keys().Push(27);
-  EXPECT_THROW(run.PrintFile(doc.path(), "A.GB"), platform::ProgramExit);
+  run.op.retry_answers = {false};
+  const tv::Status printed = run.PrintFile(doc.path(), "A.GB");
+  ASSERT_FALSE(printed);
+  EXPECT_EQ(printed.error(), kGivenUpText);
   run.printer->DeliverPending();
   EXPECT_EQ(run.port->received, reference.substr(0, setup + 500));
 }

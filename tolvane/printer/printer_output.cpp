@@ -6,17 +6,19 @@
 
 namespace tolvane {
 
-PrinterOutput::PrinterOutput(std::unique_ptr<tv::PrinterPort> port, Console& console)
-    : port_(std::move(port)), console_(console) {
+PrinterOutput::PrinterOutput(std::unique_ptr<tv::PrinterPort> port, PrinterOperator& op)
+    : port_(std::move(port)), operator_(op) {
   buffer_.reserve(size_t{64} << 10);
 }
 
 void PrinterOutput::SendToPrinter(std::string_view bytes) {
+  if (given_up_) return;
   buffer_.append(bytes);
   if (buffer_.size() >= kPageLimit) Flush();
 }
 
 void PrinterOutput::SendByte(uint8_t byte) {
+  if (given_up_) return;
   buffer_.push_back(static_cast<char>(byte));
   if (buffer_.size() >= kPageLimit) Flush();
 }
@@ -39,10 +41,10 @@ bool PrinterOutput::WriteOut(bool at_exit) {
     taken_ += taken;
     if (r.interrupted && r.ok) {
       // A printer that blocks must not keep Ctrl-Break from stopping the
-      // program: the console write acts on a pending break. At the end of
-      // the program a second break gives up delivering.
+      // program: the operator acts on a pending break. At the end of the
+      // program a second break gives up delivering.
       if (at_exit) return false;
-      console_.Write({});
+      operator_.WaitInterrupted();
       continue;
     }
     if (!r.ok || taken < offered) return false;
@@ -53,10 +55,18 @@ bool PrinterOutput::WriteOut(bool at_exit) {
 }
 
 void PrinterOutput::Flush() {
-  while (!WriteOut()) {
+  while (!given_up_ && !WriteOut()) {
+    // Should the program end while the operator is asked, the bytes from
+    // the failed one on are not delivered (DeliverPending).
     awaiting_retry_ = true;
-    console_.PrintingErrorPrompt();  // ESC ends the program here
+    const bool retry = operator_.RetryAfterPrintingError();
     awaiting_retry_ = false;
+    if (!retry) {
+      given_up_ = true;
+      buffer_.clear();
+      written_ = 0;
+      return;
+    }
     port_->PrepareRetry();
   }
 }
@@ -81,7 +91,7 @@ void PrinterOutput::DeliverPending() {
 
 bool PrinterOutput::Close() {
   if (!port_) return true;
-  if (!plain_failed_) Flush();
+  if (!plain_failed_ && !given_up_) Flush();
   return port_->Close();
 }
 

@@ -2,12 +2,11 @@
 //
 // Bytes are collected in a buffer that grows to hold a whole page, so that
 // each page goes to the port in one write, with exact accounting of what
-// the device took. When a write fails or falls
-// short, the first byte not taken is "the byte that failed": the operator
-// gets the printing-error prompt, and any key writes again from that byte,
-// so no byte is lost or sent twice. ESC at the prompt ends the program and
-// the bytes from the failed one on are dropped, so that the printer holds
-// exactly what a byte-by-byte write would have given it.
+// the device took. When a write fails or falls short, the first byte not
+// taken is "the byte that failed": the operator is asked, and a retry
+// writes again from that byte, so no byte is lost or sent twice. When the operator gives up, the bytes
+// from the failed one on are dropped, so that the printer holds exactly
+// what a byte-by-byte write would have given it, and nothing more is sent.
 //
 // The buffer is written out at every page end and before every wait for a
 // key (Flush), and at every end of the program (DeliverPending, called by
@@ -22,14 +21,14 @@
 #include <vector>
 
 #include "common/printer_port/printer_port.h"
-#include "tolvane/driver/console.h"
+#include "tolvane/printer/printer_operator.h"
 
 namespace tolvane {
 
 class PrinterOutput {
  public:
-  // `console` gives the printing-error prompt; both outlive this object.
-  PrinterOutput(std::unique_ptr<tv::PrinterPort> port, Console& console);
+  // `op` is asked at a printing error; it outlives this object.
+  PrinterOutput(std::unique_ptr<tv::PrinterPort> port, PrinterOperator& op);
 
   // The printer write with operator retry. The bytes count as sent when the
   // call returns; they reach the device at the next Flush at the latest.
@@ -45,9 +44,11 @@ class PrinterOutput {
   bool AsciiSelected() const { return ascii_selected_; }
   void ClearAsciiSelected() { ascii_selected_ = false; }
 
-  // Writes out everything sent so far; a failure brings up the
-  // printing-error prompt and is retried from the byte that failed.
+  // Writes out everything sent so far; at a failure the operator is asked,
+  // and the write is retried from the byte that failed.
   void Flush();
+  // The operator gave up at a printing error: nothing more is sent.
+  bool GivenUp() const { return given_up_; }
 
   // A plain write for the printer set-up: no prompt and no retry. Returns
   // false when the device refused a byte; the bytes after it are not sent,
@@ -80,7 +81,7 @@ class PrinterOutput {
   bool WriteOut(bool at_exit = false);
 
   std::unique_ptr<tv::PrinterPort> port_;
-  Console& console_;
+  PrinterOperator& operator_;
   std::string buffer_;  // appended to with plain copies
   size_t written_ = 0;  // bytes of buffer_ the device has taken
   uint64_t taken_ = 0;
@@ -89,6 +90,7 @@ class PrinterOutput {
   // ends there, the bytes from that byte on are not delivered.
   bool awaiting_retry_ = false;
   bool plain_failed_ = false;
+  bool given_up_ = false;
 };
 
 }  // namespace tolvane

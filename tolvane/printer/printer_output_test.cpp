@@ -13,14 +13,12 @@
 #include <sstream>
 #include <thread>
 
-#include "common/platform/program_exit.h"
 #include "tests/support/test_files.h"
 #include "tolvane/printer/printer_test_support.h"
 
 namespace tolvane {
 namespace {
 
-using testing::ConsoleHarness;
 using testing::PrinterHarness;
 
 // A job-like stream: commands, a flush (page end), more bytes, another
@@ -50,8 +48,7 @@ std::string SendSample(PrinterOutput& out) {
 }
 
 TEST(PrinterOutput, BuffersAndFlushesExactly) {
-  ConsoleHarness console;
-  PrinterHarness out(console.console);
+  PrinterHarness out;
   const std::string all = SendSample(*out.printer);
   EXPECT_EQ(out.port->received, all);
   EXPECT_EQ(out.printer->BytesTaken(), all.size());
@@ -64,118 +61,86 @@ TEST(PrinterOutput, BuffersAndFlushesExactly) {
   EXPECT_EQ(out.port->received, all + "\x1b&f1y2X");
 }
 
-// A device that refuses the byte at position k: the prompt comes, a key
-// retries from exactly that byte; the device ends up with every byte once.
+// A device that refuses the byte at position k: the operator is asked, a
+// retry writes again from exactly that byte; the device ends up with every
+// byte once.
 TEST(PrinterOutput, FailureAtEveryByteIsRetriedFromThatByte) {
   std::string reference;
   {
-    ConsoleHarness console;
-    PrinterHarness out(console.console);
+    PrinterHarness out;
     reference = SendSample(*out.printer);
   }
   for (size_t k = 0; k < reference.size(); k += (k < 64 || k > reference.size() - 64) ? 1 : 997) {
-    ConsoleHarness console;
-    PrinterHarness out(console.console);
+    PrinterHarness out;
     out.port->FailAt(k);
-    console.keys().Push(' ');
     SendSample(*out.printer);
     ASSERT_EQ(out.port->received, reference) << k;
-    EXPECT_EQ(console.keys().reads(), 1) << k;
+    EXPECT_EQ(out.op.printing_errors, 1) << k;
     EXPECT_EQ(out.port->retries, 1);
   }
 }
 
 TEST(PrinterOutput, ShortWritesAndRepeatedFailures) {
-  ConsoleHarness console;
-  PrinterHarness out(console.console);
+  PrinterHarness out;
   out.port->max_per_write = 1000;  // every block write falls short
   out.port->FailAt(5);
-  out.port->FailAt(5);  // refused twice: two prompts
-  // Keys: an extended key (0 and its scan code), then a letter, then keys
-  // for the short writes.
-  for (int key : {0, 59, int{'r'}}) console.keys().Push(key);
-  for (int i = 0; i < 100; ++i) console.keys().Push(' ');
+  out.port->FailAt(5);  // refused twice: asked twice
   out.printer->SendToPrinter(std::string(3000, 'a'));
   out.printer->Flush();
   EXPECT_EQ(out.port->received, std::string(3000, 'a'));
+  EXPECT_GE(out.op.printing_errors, 2);
 }
 
-TEST(PrinterOutput, EscAtThePromptDropsTheBytesFromTheFailedOne) {
-  ConsoleHarness console;
-  PrinterHarness out(console.console);
+// The operator gives up: the bytes from the failed one on are dropped, and
+// nothing sent later reaches the device, not even at the end.
+TEST(PrinterOutput, GivingUpDropsTheBytesFromTheFailedOne) {
+  PrinterHarness out;
   out.port->FailAt(3);
-  console.keys().Push(27);
+  out.op.retry_answers = {false};
   out.printer->SendToPrinter("abcdef");
-  try {
-    out.printer->Flush();
-    FAIL() << "ESC must end the program";
-  } catch (const platform::ProgramExit& e) {
-    EXPECT_EQ(e.code, 0);
-  }
-  out.printer->DeliverPending();  // what main does on every way out
+  out.printer->Flush();
+  EXPECT_TRUE(out.printer->GivenUp());
+  out.printer->SendToPrinter("more");
+  out.printer->SendByte('x');
+  out.printer->Flush();
+  EXPECT_TRUE(out.printer->Close());
+  out.printer->DeliverPending();
   EXPECT_EQ(out.port->received, "abc");
-  bool aborted_shown = false;
-  for (int r = 1; r <= 25; ++r) aborted_shown |= console.Row(r) == "*Aborted*";
-  EXPECT_TRUE(aborted_shown);
+  EXPECT_EQ(out.op.printing_errors, 1);
 }
 
-TEST(PrinterOutput, DeliverPendingWritesWhatWasSentWithoutPrompting) {
-  ConsoleHarness console;
-  PrinterHarness out(console.console);
+TEST(PrinterOutput, DeliverPendingWritesWhatWasSentWithoutAsking) {
+  PrinterHarness out;
   out.printer->SendToPrinter("page so far");
   EXPECT_EQ(out.port->received, "");
   out.printer->DeliverPending();
   EXPECT_EQ(out.port->received, "page so far");
-  // A device that is gone at the end: no prompt, no hang.
+  // A device that is gone at the end: nobody is asked, no hang.
   out.port->refuse_all = true;
   out.printer->SendToPrinter("lost");
   out.printer->DeliverPending();
-  EXPECT_EQ(console.keys().reads(), 0);
+  EXPECT_EQ(out.op.printing_errors, 0);
 }
 
 TEST(PrinterOutput, CloseWritesOutWithRetry) {
-  ConsoleHarness console;
-  PrinterHarness out(console.console);
+  PrinterHarness out;
   out.printer->SendToPrinter("\x1b&l2X");
   out.port->FailAt(1);
-  console.keys().Push('x');
   EXPECT_TRUE(out.printer->Close());
   EXPECT_EQ(out.port->received, "\x1b&l2X");
   EXPECT_TRUE(out.port->closed);
+  EXPECT_EQ(out.op.printing_errors, 1);
 }
 
-}  // namespace
-}  // namespace tolvane
-
-namespace tolvane {
-namespace {
-
-// A write interrupted by a signal while the device waits: without a pending
-// Ctrl-Break the rest goes out unchanged; with one, the program stops.
-TEST(PrinterOutputInterruptTest, InterruptedWriteResumesOrStopsOnBreak) {
-  {
-    testing::ConsoleHarness console;
-    testing::PrinterHarness harness(console.console);
-    harness.port->InterruptAt(3);
-    harness.printer->SendToPrinter("abcdef");
-    harness.printer->Flush();
-    EXPECT_EQ(harness.port->received, "abcdef");
-  }
-  {
-    testing::ConsoleHarness console;
-    testing::PrinterHarness harness(console.console);
-    console.io.ctrl_break().SetEnabled(true);
-    harness.port->InterruptAt(3);
-    harness.printer->SendToPrinter("abcdef");
-    console.io.ctrl_break().Press();
-    try {
-      harness.printer->Flush();
-      FAIL() << "a pending break must stop the program";
-    } catch (const platform::ProgramExit& e) {
-      EXPECT_EQ(e.code, 255);
-    }
-    EXPECT_EQ(harness.port->received, "abc");
-  }
+// A write interrupted by a signal while the device waits: the operator is
+// told (it acts on a pending Ctrl-Break) and the rest goes out unchanged.
+TEST(PrinterOutput, InterruptedWriteTellsTheOperatorAndResumes) {
+  PrinterHarness out;
+  out.port->InterruptAt(3);
+  out.printer->SendToPrinter("abcdef");
+  out.printer->Flush();
+  EXPECT_EQ(out.port->received, "abcdef");
+  EXPECT_EQ(out.op.interruptions, 1);
 }
 
 }  // namespace

@@ -52,8 +52,7 @@ TEST(PrinterSetup, ChangedSettings) {
 }
 
 TEST(PrinterSetup, SentWholeToTheDevice) {
-  testing::ConsoleHarness console;
-  testing::PrinterHarness out(console.console);
+  testing::PrinterHarness out;
   PrintSettings s;
   ASSERT_TRUE(SendPrinterSetup(*out.printer, s, BuildLineSpacingCommand(s.LINESPACING)));
   EXPECT_EQ(out.port->received, PrinterSetupBytes(s, BuildLineSpacingCommand(4.8)));
@@ -66,15 +65,14 @@ TEST(PrinterSetup, FirstFailureStopsIt) {
   PrintSettings s;
   const std::string all = PrinterSetupBytes(s, BuildLineSpacingCommand(4.8));
   for (size_t k : {size_t{0}, size_t{1}, size_t{36}, size_t{37}, all.size() - 1}) {
-    testing::ConsoleHarness console;
-    testing::PrinterHarness out(console.console);
+    testing::PrinterHarness out;
     out.port->FailAt(k);
     EXPECT_FALSE(SendPrinterSetup(*out.printer, s, BuildLineSpacingCommand(4.8))) << k;
     EXPECT_EQ(out.port->received, all.substr(0, k));
     EXPECT_FALSE(out.printer->WritePlain("more"));
     out.printer->DeliverPending();
     EXPECT_EQ(out.port->received, all.substr(0, k));
-    EXPECT_EQ(console.keys().reads(), 0);
+    EXPECT_EQ(out.op.printing_errors, 0);
   }
 }
 

@@ -1,24 +1,24 @@
-// Test support for the printer code: a printer output on a memory port
-// (and the console harness, which the printer code still reports to).
+// Test support for the printer code: a printer output on a memory port,
+// with an operator who answers from a script.
 #pragma once
 
 #include <memory>
 #include <string>
 
-#include "tests/support/console_harness.h"
 #include "tests/support/memory_port.h"
-#include "tolvane/driver/console.h"
+#include "tests/support/printer_doubles.h"
 #include "tolvane/printer/printer_output.h"
 
 namespace tolvane::testing {
 
 // A printer output whose bytes go to a MemoryPort.
 struct PrinterHarness {
-  explicit PrinterHarness(Console& console) {
+  PrinterHarness() {
     auto owned = std::make_unique<MemoryPort>();
     port = owned.get();
-    printer = std::make_unique<PrinterOutput>(std::move(owned), console);
+    printer = std::make_unique<PrinterOutput>(std::move(owned), op);
   }
+  ScriptedOperator op;
   MemoryPort* port;
   std::unique_ptr<PrinterOutput> printer;
 };

@@ -1,18 +1,15 @@
 #include "tolvane/printer/slot_cache.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cstdio>
 #include <cstring>
 
-#include "tolvane/printer/font_file.h"
+#include "common/check.h"
 #include "tolvane/printer/future_uses.h"
-#include "tolvane/printer/printer_output.h"
 
 namespace tolvane {
 
-int FindCode(std::span<const GbCode> table, int n, GbCode code) {
-  const size_t count = std::min<size_t>(n < 0 ? 0 : static_cast<size_t>(n), table.size());
+std::optional<size_t> FindCode(std::span<const GbCode> table, size_t n, GbCode code) {
+  const size_t count = std::min(n, table.size());
   const GbCode* entries = table.data();
   // Blocks of 16 entries are compared as two vectors of 8 at once; the
   // first block with a match is then searched entry by entry.
@@ -30,68 +27,41 @@ int FindCode(std::span<const GbCode> table, int n, GbCode code) {
     if ((words[0] | words[1]) != 0) break;
   }
   for (; i < count; ++i) {
-    if (entries[i] == code) return static_cast<int>(i) + 1;
+    if (entries[i] == code) return i;
   }
-  return 0;
+  return std::nullopt;
 }
 
 void SlotCache::Create(uint8_t hpsoft) {
   hpsoft_ = hpsoft;
   limit_ = hpsoft * 94;
-  free_.entries.assign(limit_, FontSlot{});
-  free_.count = 0;
-  spinner.Reset();
-  resident_.Clear();
-  FillFreeSlots();
-  CreateSlotQueue();
+  free_.assign(limit_, FontSlot{});
+  queue_.assign(limit_, 0);
+  candidates_.reserve(static_cast<size_t>(limit_));
+  Reset();
 }
 
-void SlotCache::CreateSlotQueue() {
-  queue_.entries.assign(limit_, 0);
-  queue_.count = 0;
-}
-
-void SlotCache::ResetSlotCache() {
+void SlotCache::Reset() {
   resident_.Clear();
-  queue_.count = 0;
+  queue_count_ = 0;
   FillFreeSlots();
 }
 
+// The pops give (1, 33), (1, 34), ..., (1, 126), (2, 33), ..., (HPSOFT, 126).
 void SlotCache::FillFreeSlots() {
-  free_.count = 0;
+  free_count_ = 0;
   for (int f = hpsoft_; f >= 1; --f) {
     for (int n = 126; n >= 33; --n) {
-      free_.entries[free_.count++] = FontSlot{static_cast<uint8_t>(f), static_cast<uint8_t>(n)};
+      free_[free_count_++] = FontSlot{static_cast<uint8_t>(f), static_cast<uint8_t>(n)};
     }
   }
 }
 
-FontSlot SlotCache::PopFreeSlot(Console& console) {
-  if (free_.count == 0) console.FatalError("Empty font list");
-  return free_.entries[--free_.count];
-}
-
-void SlotCache::QueueAppend(GbCode code) { queue_.entries[queue_.count++] = code; }
-
-void SlotCache::QueueRemoveAndAppend(int i, GbCode code) {
-  auto& q = queue_.entries;
-  std::copy(q.begin() + i, q.begin() + queue_.count, q.begin() + i - 1);
-  q[queue_.count - 1] = code;
-}
-
-void SlotCache::QueueMoveToFront(int i) {
-  if (i <= 1) return;
-  auto& q = queue_.entries;
-  const GbCode moved = q[i - 1];
-  std::copy_backward(q.begin(), q.begin() + i - 1, q.begin() + i);
-  q[0] = moved;
-}
-
-int SlotCache::QueueFind(GbCode code) const { return FindCode(queue_.entries, queue_.count, code); }
-
-void SlotCache::TouchResident(GbCode code) {
-  const int i = QueueFind(code);
-  if (i != 0) QueueRemoveAndAppend(i, code);
+void SlotCache::RemoveAndAppend(size_t i, GbCode code) {
+  auto q = queue_.begin();
+  std::copy(q + static_cast<ptrdiff_t>(i) + 1, q + static_cast<ptrdiff_t>(queue_count_),
+            q + static_cast<ptrdiff_t>(i));
+  queue_[queue_count_ - 1] = code;
 }
 
 void SlotCache::BeginPage(const PageCodeList& list, uint64_t page_number) {
@@ -113,7 +83,6 @@ void SlotCache::BeginPage(const PageCodeList& list, uint64_t page_number) {
 void SlotCache::UseFarthestEviction(FutureUses* future) {
   future_ = future;
   candidates_ranked_ = false;
-  candidates_.reserve(static_cast<size_t>(limit_));
 }
 
 // Farthest next use first; among equal ones, the nearest the front.
@@ -121,11 +90,11 @@ bool SlotCache::Farther(const Candidate& a, const Candidate& b) {
   return a.next_use != b.next_use ? a.next_use > b.next_use : a.position < b.position;
 }
 
-int SlotCache::FarthestVictim() {
+std::optional<size_t> SlotCache::FarthestVictim() {
   if (!candidates_ranked_) {
     candidates_.clear();
-    for (int i = 1; i <= QueueCount(); ++i) {
-      const GbCode entry = QueueEntry(i);
+    for (size_t i = 0; i < queue_count_; ++i) {
+      const GbCode entry = queue_[i];
       if (OnCurrentPage(entry)) continue;
       candidates_.push_back({future_->NextUseAfter(entry, page_number_), i, entry});
     }
@@ -148,36 +117,61 @@ int SlotCache::FarthestVictim() {
     }
     const GbCode victim = candidates_[candidates_taken_++].code;
     // Evictions only remove ranked entries, so the victim is still queued.
-    const int i = QueueFind(victim);
-    if (i != 0 && !OnCurrentPage(victim)) return i;
+    const std::optional<size_t> i = FindCode(queue_, queue_count_, victim);
+    if (i && !OnCurrentPage(victim)) return i;
   }
+  return std::nullopt;
+}
+
+size_t SlotCache::VictimIndex() {
+  if (future_ != nullptr && future_->Covers(page_number_)) {
+    if (const std::optional<size_t> i = FarthestVictim()) return *i;
+  }
+  for (size_t i = 0; i < queue_count_; ++i) {
+    if (!OnCurrentPage(queue_[i])) return i;
+  }
+  // A page lists at most PageCodeLimit codes, so with every slot taken
+  // one resident code is not on it.
+  TV_CHECK(false, "no font slot to reuse");
   return 0;
 }
 
-FontSlot SlotCache::EvictSlot(GbCode code, Console& console) {
-  if (future_ != nullptr && future_->Covers(page_number_)) {
-    const int i = FarthestVictim();
-    if (i != 0) {
-      const GbCode victim = QueueEntry(i);
-      FontSlot slot = resident_[victim];
-      resident_[victim].font_id = 0;
-      QueueRemoveAndAppend(i, code);
-      return slot;
+std::optional<FontSlot> SlotCache::MakeResident(GbCode code) {
+  TV_CHECK(OnCurrentPage(code), "a code made resident is on the current page");
+  if (resident_.IsResident(code)) {
+    if (const std::optional<size_t> i = FindCode(queue_, queue_count_, code)) {
+      RemoveAndAppend(*i, code);
     }
+    return std::nullopt;
   }
-  for (int i = 1; i <= queue_.count; ++i) {
-    const GbCode victim = queue_.entries[i - 1];
-    if (OnCurrentPage(victim)) continue;
-    FontSlot slot = resident_[victim];
-    resident_[victim].font_id = 0;
-    QueueRemoveAndAppend(i, code);
-    return slot;
+  FontSlot slot;
+  if (free_count_ == 0) {
+    const size_t i = VictimIndex();
+    const GbCode victim = queue_[i];
+    slot = resident_[victim];
+    resident_[victim] = FontSlot{};
+    RemoveAndAppend(i, code);
+  } else {
+    slot = free_[--free_count_];
+    queue_[queue_count_++] = code;
   }
-  console.FatalError("internal error: no font slot to reuse");
+  resident_[code] = slot;
+  return slot;
+}
+
+void SlotCache::NoteLastUse(GbCode code) {
+  const std::optional<size_t> i = FindCode(queue_, queue_count_, code);
+  TV_CHECK(i.has_value(), "a printed character is in the slot queue");
+  if (*i == 0) return;
+  auto q = queue_.begin();
+  std::copy_backward(q, q + static_cast<ptrdiff_t>(*i), q + static_cast<ptrdiff_t>(*i) + 1);
+  queue_[0] = code;
 }
 
 std::string SlotCache::CheckInvariants(const PageCodeList* page) const {
-  if (queue_.count + free_.count != limit_) return "queue count + free count != PageCodeLimit";
+  if (static_cast<int>(queue_count_) + free_count_ != limit_) {
+    return "queue count + free count != PageCodeLimit";
+  }
   std::vector<uint8_t> in_queue(kGbTableSize, 0);
   std::vector<uint8_t> slot_used(static_cast<size_t>(hpsoft_) * 94, 0);
   auto claim = [&](FontSlot s) -> bool {
@@ -189,15 +183,15 @@ std::string SlotCache::CheckInvariants(const PageCodeList* page) const {
     used = 1;
     return true;
   };
-  for (int i = 0; i < queue_.count; ++i) {
-    const GbCode code = queue_.entries[i];
+  for (size_t i = 0; i < queue_count_; ++i) {
+    const GbCode code = queue_[i];
     if (!IsTableGbCode(code)) return "queue entry is no table code";
     if (in_queue[GbIndex(code)]++) return "code twice in the queue";
     if (!resident_.IsResident(code)) return "queued code is not resident";
     if (!claim(resident_[code])) return "slot held twice or out of range";
   }
-  for (int i = 0; i < free_.count; ++i) {
-    if (!claim(free_.entries[i])) return "free slot also held, or out of range";
+  for (int i = 0; i < free_count_; ++i) {
+    if (!claim(free_[i])) return "free slot also held, or out of range";
   }
   for (int r = 0xA1; r <= 0xF7; ++r) {
     for (int c = 0xA1; c <= 0xFE; ++c) {
@@ -213,64 +207,6 @@ std::string SlotCache::CheckInvariants(const PageCodeList* page) const {
     }
   }
   return "";
-}
-
-namespace {
-
-// The spinner character and the count right-aligned in 4 columns.
-std::string SpinnerText(const tv::Spinner& spinner, int missing) {
-  char digits[16];
-  const char* end = std::to_chars(digits, digits + sizeof digits, missing).ptr;
-  const size_t length = static_cast<size_t>(end - digits);
-  std::string text(1, spinner.Current());
-  if (length < 4) text.append(4 - length, ' ');
-  text.append(digits, length);
-  return text;
-}
-
-}  // namespace
-
-std::optional<FontSlot> SlotCache::MakeResident(GbCode code, Console& console) {
-  if (resident_.IsResident(code)) {
-    TouchResident(code);
-    return std::nullopt;
-  }
-  FontSlot slot;
-  if (FreeCount() == 0) {
-    slot = EvictSlot(code, console);
-  } else {
-    slot = PopFreeSlot(console);
-    QueueAppend(code);
-  }
-  resident_[code] = slot;
-  return slot;
-}
-
-void DownloadPagePass(SlotCache& cache, PageCodeList& list, uint64_t page_number,
-                      ConsolePosition status, Console& console, FontFile& font,
-                      PrinterOutput& printer) {
-  console.GotoXY(status);
-  console.Write("pg#=" + std::to_string(page_number) + "  ");
-  console.ClrEol();
-  const ConsolePosition spinner_at = console.Where();
-  // The glyphs still to download: the codes of the page the printer lacks.
-  int missing = 0;
-  for (int p = 0; p < list.count; ++p) {
-    missing += cache.resident_map().IsResident(list.codes[p]) ? 0 : 1;
-  }
-  console.Write(SpinnerText(cache.spinner, missing));
-
-  cache.BeginPage(list, page_number);
-  for (int p = 0; p < list.count; ++p) {
-    const GbCode code = list.codes[p];
-    const std::optional<FontSlot> slot = cache.MakeResident(code, console);
-    if (!slot) continue;
-    font.DownloadGlyph(code, *slot, printer, console);
-    if (missing > 0) --missing;
-    console.GotoXY(spinner_at);
-    cache.spinner.Advance();
-    console.Write(SpinnerText(cache.spinner, missing));
-  }
 }
 
 }  // namespace tolvane

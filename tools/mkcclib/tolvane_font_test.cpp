@@ -36,16 +36,16 @@ TEST(TolvaneReadsBuiltFiles, SizeCheckRowsLeftOutAndGlyphRecords) {
     settings.HZSIZE = static_cast<uint8_t>(c.size);
     settings.HZHEADER = c.header;
     settings.HZSKIP = !c.skip;  // the file's size decides
-    tolvane::testing::ConsoleHarness console(&settings);
-    tolvane::testing::PrinterHarness out(console.console);
+    tolvane::testing::PrinterHarness out;
     tolvane::FontFile file;
-    file.OpenFontFile(settings, console.console);
-    EXPECT_EQ(settings.HZSKIP, c.skip);
-    EXPECT_EQ(console.Row(1), "");  // no "Font file appears too small."
+    const tv::Expected<tolvane::FontFileCheck> check = file.OpenFontFile(settings);
+    ASSERT_TRUE(check);
+    EXPECT_EQ(check->hz_skip, c.skip);
+    EXPECT_FALSE(check->too_small);
 
     // 啊 (row 16, after the rows that may be left out): the printer gets its
     // dots, doubled from 24 x 24.
-    file.DownloadGlyph(0xB0A1, tolvane::FontSlot{1, 33}, *out.printer, console.console);
+    ASSERT_TRUE(file.DownloadGlyph(0xB0A1, tolvane::FontSlot{1, 33}, *out.printer));
     const tolvane::LargeGlyph& glyph = file.LastGlyph();
     const int scale = 48 / c.size;
     for (int y = 0; y < 48; ++y) {

@@ -1,0 +1,83 @@
+// One document through the printer: the pre-scan, then page by page the
+// read, the download pass, the emission and the flush. This is the print
+// driver's pipeline as a library: it needs no console, only the
+// PrintProgress and PrinterOperator of whoever calls it (the driver's
+// console, or a filter writing to standard output).
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "common/expected.h"
+#include "tolvane/core/reader_options.h"
+#include "tolvane/core/settings.h"
+#include "tolvane/printer/font_file.h"
+#include "tolvane/printer/printer_operator.h"
+#include "tolvane/printer/printer_output.h"
+#include "tolvane/printer/slot_cache.h"
+#include "tolvane/text/page_buffer.h"
+#include "tolvane/text/page_reader.h"
+#include "tolvane/text/prescan.h"
+
+namespace tolvane {
+
+// A page in the print range, as it goes to the printer. `pause` is the
+// document's pause flag (the operator may turn it off).
+struct PrintedPage {
+  uint64_t number = 0;
+  std::string_view file_name;  // the name the page-number line shows
+  bool* pause = nullptr;
+};
+
+// What prints the page now in the page buffer.
+class PagePrinter {
+ public:
+  virtual ~PagePrinter() = default;
+  virtual tv::Status PrintPage(const PrintedPage& page) = 0;
+};
+
+// The soft-font page printer: the download pass of the page, then its
+// emission. An error when a glyph cannot be read, or when the operator gave
+// up at a printing error.
+class SoftFontPagePrinter final : public PagePrinter {
+ public:
+  struct Parts {
+    const PrintSettings& settings;
+    const PageBuffer& page;
+    const PageCodeList& list;
+    SlotCache& cache;
+    PendingUses& pending;
+    FontFile& font;
+    PrinterOutput& printer;
+    PrinterOperator& op;
+    PrintProgress& progress;
+  };
+  explicit SoftFontPagePrinter(Parts parts) : parts_(parts) {}
+  tv::Status PrintPage(const PrintedPage& page) override;
+
+ private:
+  Parts parts_;
+};
+
+// The message of the error that ends a document when the operator gives up.
+inline constexpr const char kGivenUpText[] = "printing given up at a printing error";
+
+// One document: its input (open in `read`), how it is read, which pages are
+// printed, the uses the pre-scan counts, and the pause flag it starts with.
+struct Document {
+  PageReadState& read;
+  PageReader reader;
+  PageRange range;
+  PendingUses& pending;
+  PreScanObserver* prescan_observer = nullptr;  // EVICTION=FARTHEST
+  bool pause = false;
+};
+
+// Prints the document from its first page to the last in range, telling
+// `progress` of the page count after the pre-scan. Returns the page number
+// after the last page read (for continuous numbering), or the error that
+// stopped it: a read error of the input, or an error of `printer`.
+tv::Expected<uint64_t> PrintDocument(Document& doc, PagePrinter& printer, PrintProgress& progress,
+                                     std::string_view file_name);
+
+}  // namespace tolvane

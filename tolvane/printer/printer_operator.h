@@ -1,0 +1,37 @@
+// What the printer side needs from the front end above it, declared here so
+// that it depends on nothing there: a person (or a policy) at the printer,
+// and someone to report the progress of the downloads to. The driver's
+// console implements both; a filter without a console has its own.
+#pragma once
+
+#include <cstdint>
+
+namespace tolvane {
+
+class PrinterOperator {
+ public:
+  virtual ~PrinterOperator() = default;
+  // The printer stopped taking bytes. True: write again from the very byte
+  // that failed; false: give up (the bytes from that one on are dropped and
+  // nothing more is sent).
+  virtual bool RetryAfterPrintingError() = 0;
+  // A wait for the device was interrupted by a signal; the front end acts
+  // on it (a pending Ctrl-Break ends the program) or returns to go on.
+  virtual void WaitInterrupted() = 0;
+  // After a page when PAUSE is on. False: no more pauses for this document.
+  virtual bool PauseAfterPage() = 0;
+};
+
+class PrintProgress {
+ public:
+  virtual ~PrintProgress() = default;
+  // The pre-scan counted the pages of the document that will be printed.
+  virtual void PagesCounted(uint64_t pages) = 0;
+  // The download pass of a page begins; the printer lacks `to_send` of its
+  // glyphs.
+  virtual void DownloadStarted(uint64_t page_number, int to_send) = 0;
+  // One glyph went; `left` are still to send.
+  virtual void GlyphSent(int left) = 0;
+};
+
+}  // namespace tolvane
