@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "common/font_format/glyph_record.h"
+#include "common/font_format/read_at.h"
 
 namespace tv::font_format {
 namespace {
@@ -36,18 +37,6 @@ std::optional<Error> CheckTableEntry(uint32_t i, char32_t c, std::optional<char3
                  " after " + CodePointName(*previous) + ", entry " + std::to_string(i) + ")"};
   }
   return std::nullopt;
-}
-
-// Reads exactly `size` bytes at `position`; false on any shortfall.
-bool ReadAt(int fd, int64_t position, uint8_t* out, size_t size) {
-  size_t done = 0;
-  while (done < size) {
-    const ssize_t n = ::pread(fd, out + done, size - done, static_cast<off_t>(position + done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
 }
 
 }  // namespace

@@ -196,15 +196,6 @@ bool SetFileToRemove(std::string_view path) {
 
 void ClearFileToRemove() { remove_valid = 0; }
 
-void MakeInterruptFatal() {
-  struct sigaction old;
-  if (sigaction(SIGINT, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) return;
-  struct sigaction action;
-  std::memset(&action, 0, sizeof action);
-  action.sa_handler = OnFatal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESETHAND;
-  sigaction(SIGINT, &action, nullptr);
-}
+void MakeInterruptFatal() { InstallFatalHandler(SIGINT); }
 
 }  // namespace platform::signals

@@ -10,27 +10,12 @@
 #include <string>
 
 #include "common/font_format/gb_font_layout.h"
+#include "common/font_format/read_at.h"
 #include "common/pcl/soft_font.h"
 #include "common/platform/files.h"
 #include "common/platform/program_exit.h"
 
 namespace tolvane {
-namespace {
-
-// Reads exactly `size` bytes at `position`; false on any shortfall.
-bool ReadAt(int fd, int64_t position, uint8_t* out, size_t size) {
-  if (position < 0) return false;
-  size_t done = 0;
-  while (done < size) {
-    const ssize_t n = pread(fd, out + done, size - done, static_cast<off_t>(position + done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-}  // namespace
 
 int64_t GlyphRecordPosition(GbCode code, int32_t header, int glyph_size, bool skip) {
   const std::optional<int> index =
@@ -107,7 +92,7 @@ const LargeGlyph* FontFile::ReadGlyph(GbCode code) {
       return nullptr;
     }
     std::memcpy(into, map_ + position, bytes);
-  } else if (!ReadAt(fd_, position, into, bytes)) {
+  } else if (!font_format::ReadAt(fd_, position, into, bytes)) {
     // One positioned read of the record.
     return nullptr;
   }

@@ -384,6 +384,20 @@ TEST(BuildFontFile, FaceOfACollection) {
   }
 }
 
+TEST(BuildFontFile, NotoSerifCjkGivesItsSimplifiedChineseFace) {
+  constexpr char kNoto[] = "/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc";
+  if (::access(kNoto, R_OK) != 0) GTEST_SKIP() << kNoto << " is not installed";
+  TempDir dir;
+  Expected<BuildReport> report = BuildFontFile(Options(kNoto, dir.File("OUT"), 24), nullptr);
+  ASSERT_TRUE(report.ok()) << report.error();
+  EXPECT_EQ(report->face_note.substr(0, report->face_note.find(';')),
+            "face 2 of 5, Noto Serif CJK SC Regular, chosen for simplified Chinese by its name");
+  EXPECT_EQ(report->drawn, font_format::kAssignedCharacters);
+  // Its box drawing reaches past the square; an outline or two is larger.
+  EXPECT_GT(report->cut, 0);
+  EXPECT_GT(report->shrunk, 0);
+}
+
 TEST(NameTellsSimplifiedChinese, ByAWordOfTheName) {
   for (const char* yes : {"Noto Serif CJK SC", "Source Han Sans CN", "AR PL SungtiL GB", "Foo Hans",
                           "Sarasa Gothic SC Bold", "Simplified Song"}) {

@@ -21,15 +21,19 @@ void PrintPlacement(int moved, int shrunk, int cut) {
   }
 }
 
+// The progress line on standard error ("mkcclib: row 3 of 87"), or none.
+mkcclib::ProgressFn Progress(bool show, const char* format) {
+  if (!show) return nullptr;
+  return [format](int done, int total) {
+    std::fprintf(stderr, format, done, total);
+    if (done == total) std::fputs("\r\033[K", stderr);
+    std::fflush(stderr);
+  };
+}
+
 int RunUnicodeBuild(const mkcclib::CommandLine& command, bool show_progress) {
-  mkcclib::ProgressFn progress;
-  if (show_progress) {
-    progress = [](int done, int total) {
-      std::fprintf(stderr, "\rmkcclib: %d of %d runs of 94 glyphs", done, total);
-      if (done == total) std::fputs("\r\033[K", stderr);
-      std::fflush(stderr);
-    };
-  }
+  const mkcclib::ProgressFn progress =
+      Progress(show_progress, "\rmkcclib: %d of %d runs of 94 glyphs");
   mkcclib::Expected<mkcclib::UnicodeBuildReport> report =
       mkcclib::BuildUnicodeFontFile(command.build, progress);
   if (!report) {
@@ -55,14 +59,7 @@ int RunUnicodeBuild(const mkcclib::CommandLine& command, bool show_progress) {
 int RunBuild(const mkcclib::CommandLine& command) {
   const bool show_progress = !command.quiet && ::isatty(STDERR_FILENO);
   if (command.build.unicode) return RunUnicodeBuild(command, show_progress);
-  mkcclib::ProgressFn progress;
-  if (show_progress) {
-    progress = [](int done, int total) {
-      std::fprintf(stderr, "\rmkcclib: row %d of %d", done, total);
-      if (done == total) std::fputs("\r\033[K", stderr);
-      std::fflush(stderr);
-    };
-  }
+  const mkcclib::ProgressFn progress = Progress(show_progress, "\rmkcclib: row %d of %d");
   mkcclib::Expected<mkcclib::BuildReport> report = mkcclib::BuildFontFile(command.build, progress);
   if (!report) {
     if (show_progress) std::fputs("\r\033[K", stderr);

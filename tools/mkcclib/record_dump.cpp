@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/font_format/gb_font_layout.h"
+#include "common/font_format/read_at.h"
 #include "common/font_format/unicode_font.h"
 
 namespace mkcclib {
@@ -23,17 +24,6 @@ struct OpenFile {
     if (fd >= 0) ::close(fd);
   }
 };
-
-bool ReadAt(int fd, int64_t position, uint8_t* out, size_t size) {
-  size_t done = 0;
-  while (done < size) {
-    const ssize_t n = ::pread(fd, out + done, size - done, static_cast<off_t>(position + done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
 
 std::string Known(int64_t bytes) { return std::to_string(bytes); }
 
@@ -51,7 +41,7 @@ Expected<std::string> DumpUnicode(const DumpOptions& options, int fd, const Dump
   }
   const int64_t position = index->RecordPosition(*record);
   std::vector<uint8_t> bytes(index->record_bytes());
-  if (!ReadAt(fd, position, bytes.data(), bytes.size())) {
+  if (!font_format::ReadAt(fd, position, bytes.data(), bytes.size())) {
     return Error{"cannot read " + options.path + ": " + std::strerror(errno)};
   }
   return name + ", record " + std::to_string(*record) + " at byte " + std::to_string(position) +
@@ -98,7 +88,7 @@ Expected<std::string> DumpGb(const DumpOptions& options, int fd, int64_t file_si
                 gb.cell_byte, glyph.empty() ? "(unassigned)" : glyph.c_str(), gb.Row(), gb.Cell(),
                 *index, static_cast<long long>(position), size, size);
   std::vector<uint8_t> record(record_bytes);
-  if (!ReadAt(fd, position, record.data(), record.size())) {
+  if (!font_format::ReadAt(fd, position, record.data(), record.size())) {
     return Error{std::string(heading) + ": past the end of " + options.path};
   }
   return std::string(heading) + "\n" + RecordPicture(record.data(), size);
@@ -151,8 +141,8 @@ Expected<std::string> DumpGlyph(const DumpOptions& options, const DumpCode& code
   if (!S_ISREG(st.st_mode)) return Error{options.path + " is not a file"};
   uint8_t magic[font_format::kUnicodeFontMagic.size()] = {};
   // A Unicode font file is told by its header; its glyph size is its own.
-  const bool unicode =
-      ReadAt(file.fd, 0, magic, sizeof magic) && font_format::HasUnicodeFontMagic(magic);
+  const bool unicode = font_format::ReadAt(file.fd, 0, magic, sizeof magic) &&
+                       font_format::HasUnicodeFontMagic(magic);
   if (unicode) return DumpUnicode(options, file.fd, code);
   return DumpGb(options, file.fd, st.st_size, code);
 }
