@@ -10,9 +10,11 @@ namespace devctl {
 namespace {
 
 // The flags that a raw terminal line has cleared or set: no input or output
-// processing, 8 data bits without parity, no echo, no signals.
+// processing, 8 data bits without parity, no echo, no signals. The flow
+// control (IXON, IXOFF, CRTSCTS) stays as the line was configured: a serial
+// printer holds the data back with XOFF or RTS/CTS when its buffer is full.
 struct RawFlags {
-  tcflag_t iflag_off = IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON;
+  tcflag_t iflag_off = IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL;
   tcflag_t oflag_off = OPOST;
   tcflag_t lflag_off = ECHO | ECHONL | ICANON | ISIG | IEXTEN;
 };

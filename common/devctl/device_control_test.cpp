@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -164,6 +165,27 @@ TEST_F(PtyTest, RawModeLetsEveryBytePass) {
   SetRawMode(slave_);
   EXPECT_EQ(GetDeviceInfo(slave_), kIsDeviceBit | kRawModeBit);
   EXPECT_EQ(PassThrough("\n\r\x1a", 3), "\n\r\x1a");
+}
+
+// Raw mode passes every byte but keeps the line's handshake: a serial
+// printer configured with XON/XOFF or RTS/CTS (by stty) still holds the data
+// back; a line without it is not given one.
+TEST_F(PtyTest, RawModeKeepsTheFlowControl) {
+  const tcflag_t flow_in = IXON | IXOFF;
+  for (const bool on : {true, false}) {
+    termios t{};
+    ASSERT_EQ(tcgetattr(slave_, &t), 0);
+    t.c_iflag = on ? (t.c_iflag | flow_in) : (t.c_iflag & ~flow_in);
+    t.c_cflag = on ? (t.c_cflag | CRTSCTS) : (t.c_cflag & ~CRTSCTS);
+    ASSERT_EQ(tcsetattr(slave_, TCSANOW, &t), 0);
+    SetRawMode(slave_);
+    ASSERT_EQ(tcgetattr(slave_, &t), 0);
+    EXPECT_EQ(t.c_iflag & flow_in, on ? flow_in : 0) << on;
+    EXPECT_EQ((t.c_cflag & CRTSCTS) != 0, on) << on;
+    EXPECT_EQ(t.c_oflag & OPOST, 0u);
+    EXPECT_EQ(t.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+    EXPECT_EQ(GetDeviceInfo(slave_), kIsDeviceBit | kRawModeBit);
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,6 +39,18 @@ FdPort::~FdPort() { Close(); }
 PortWriteResult FdPort::Write(const uint8_t* data, size_t size) {
   if (fd_ < 0) return {0, false};
   return WriteToFd(fd_, data, size, /*is_socket=*/false, options_);
+}
+
+PortWriteResult FdPort::WriteAvailable(const uint8_t* data, size_t size) {
+  if (fd_ < 0) return {0, false};
+  return WriteToFd(fd_, data, size, /*is_socket=*/false, options_, /*no_wait=*/true);
+}
+
+PortWriteResult FdPort::Drain() {
+  if (fd_ < 0) return {0, false};
+  // A terminal line (a serial printer) until its output queue is empty.
+  if (!isatty(fd_)) return {};
+  return WaitForEmptyQueue(fd_, TIOCOUTQ, options_);
 }
 
 void FdPort::SetRawMode() {

@@ -18,6 +18,8 @@ class FdPort : public PrinterPort {
   FdPort& operator=(const FdPort&) = delete;
 
   PortWriteResult Write(const uint8_t* data, size_t size) override;
+  PortWriteResult WriteAvailable(const uint8_t* data, size_t size) override;
+  PortWriteResult Drain() override;
   bool PrepareRetry() override { return fd_ >= 0; }
   int Fd() const override { return fd_; }
   void SetRawMode() override;

@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <time.h>
 #include <unistd.h>
@@ -55,6 +56,37 @@ WaitOutcome WaitOnDevice(int fd, const PortOptions& options, const StallTimer& t
     return BreakPending(options) ? WaitOutcome::kInterrupted : WaitOutcome::kReady;
   }
   return WaitOutcome::kReady;
+}
+
+PortWriteResult WaitForEmptyQueue(int fd, unsigned long request, const PortOptions& options) {
+  PortWriteResult result;
+  StallTimer timer(options);
+  int last = -1;
+  for (;;) {
+    int queued = 0;
+    if (ioctl(fd, request, &queued) != 0) return result;  // nothing to tell
+    // A connection that failed has its queue dropped: that is no success.
+    pollfd p{fd, 0, 0};
+    if (poll(&p, 1, 0) > 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
+      result.ok = false;
+      return result;
+    }
+    if (queued == 0) return result;
+    if (last < 0 || queued < last) timer.Progress();
+    last = queued;
+    if (BreakPending(options)) {
+      result.interrupted = true;
+      return result;
+    }
+    if (timer.Expired()) {
+      result.ok = false;
+      result.stalled = true;
+      return result;
+    }
+    if (options.before_wait) options.before_wait();
+    timespec pause{0, 20'000'000};
+    nanosleep(&pause, nullptr);
+  }
 }
 
 PortWriteResult WriteToFd(int fd, const uint8_t* data, size_t size, bool is_socket,

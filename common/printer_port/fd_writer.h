@@ -44,6 +44,12 @@ WaitOutcome WaitOnDevice(int fd, const PortOptions& options, const StallTimer& t
 PortWriteResult WriteToFd(int fd, const uint8_t* data, size_t size, bool is_socket,
                           const PortOptions& options, bool no_wait = false);
 
+// Waits until the kernel's output queue of `fd` (ioctl `request`: SIOCOUTQ
+// for a socket, TIOCOUTQ for a terminal line) is empty: every byte
+// acknowledged. The stall time counts from the last time the queue got
+// shorter. `ok` false when the connection failed or the wait stalled.
+PortWriteResult WaitForEmptyQueue(int fd, unsigned long request, const PortOptions& options);
+
 // Whether the options ask to stop waiting (a pending Ctrl-Break).
 bool BreakPending(const PortOptions& options);
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,24 @@ class PrinterPort {
   // `size` (failure or not) means the first byte not taken did not get
   // through.
   virtual PortWriteResult Write(const uint8_t* data, size_t size) = 0;
+  // Like Write, but takes only what the device takes at once, without
+  // waiting (the end of the program after a Ctrl-Break).
+  virtual PortWriteResult WriteAvailable(const uint8_t* data, size_t size) {
+    return Write(data, size);
+  }
+  // Waits until the device has acknowledged every byte written: a network
+  // printer's acknowledgement of the stream, a serial line's output queue.
+  // Bounded by the stall time and a Ctrl-Break like a write (`taken` is 0);
+  // `ok` false: the device failed or stalled first. A port that cannot
+  // tell returns at once.
+  virtual PortWriteResult Drain() { return {}; }
+  // How many bytes of the current connection the device has acknowledged,
+  // where the kernel can tell (a network printer); for reports.
+  virtual std::optional<uint64_t> Acknowledged() { return std::nullopt; }
+  // 1 for the first connection, one more for every new one PrepareRetry
+  // makes. A new connection is a new printer: it holds nothing of what an
+  // earlier one was sent.
+  virtual unsigned Connection() const { return 1; }
   // Called before the bytes after a failure are written again (a network
   // printer connects anew when its connection broke). Returns false when
   // the device cannot be reached; the next write then fails again.

@@ -7,7 +7,9 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -314,6 +316,107 @@ TEST(PrinterPort, OpenAndConnectThatNeverCompleteTimeOut) {
     EXPECT_LT(waited, std::chrono::seconds(5)) << name;
   }
   for (int c : queued) close(c);
+}
+
+// Reads from `fd` until `want` bytes came or nothing came for `quiet`.
+std::string ReadFor(int fd, size_t want, std::chrono::milliseconds quiet) {
+  std::string got;
+  char buf[65536];
+  while (got.size() < want) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(quiet.count())) <= 0) break;
+    const ssize_t n = read(fd, buf, sizeof buf);
+    if (n <= 0) break;
+    got.append(buf, static_cast<size_t>(n));
+  }
+  return got;
+}
+
+// A serial printer on a line with XON/XOFF (a pseudo-terminal stands for
+// it): XOFF from the printer stops the flow, XON resumes it, and every byte
+// arrives once, in order. The port waits meanwhile rather than failing.
+TEST(PrinterPort, SerialLineKeepsXonXoff) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const std::string line = ptsname(master);
+  {
+    const int configure = open(line.c_str(), O_RDWR | O_NOCTTY);
+    termios t{};
+    tcgetattr(configure, &t);
+    t.c_iflag |= IXON;  // as "stty ixon" leaves it
+    tcsetattr(configure, TCSANOW, &t);
+    close(configure);  // the line keeps its settings while the master is open
+  }
+  PortOptions options;
+  options.stall_seconds = 5;
+  auto port = Open(line, options);
+  ASSERT_NE(port, nullptr);
+  termios t{};
+  ASSERT_EQ(tcgetattr(port->Fd(), &t), 0);
+  EXPECT_NE(t.c_iflag & IXON, 0u);
+  EXPECT_EQ(t.c_oflag & OPOST, 0u);
+
+  ASSERT_EQ(write(master, "\x13", 1), 1);  // XOFF
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::string bytes(200000, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 31 % 251);
+  PortWriteResult result;
+  std::thread writer([&] {
+    result = port->Write(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  });
+  const std::string held = ReadFor(master, bytes.size(), std::chrono::milliseconds(300));
+  EXPECT_LT(held.size(), bytes.size()) << "XOFF did not stop the flow";
+  ASSERT_EQ(write(master, "\x11", 1), 1);  // XON
+  const std::string rest =
+      ReadFor(master, bytes.size() - held.size(), std::chrono::milliseconds(2000));
+  writer.join();
+  EXPECT_TRUE(result.ok);
+  EXPECT_EQ(result.taken, bytes.size());
+  EXPECT_TRUE(held + rest == bytes) << held.size() << " + " << rest.size();
+  EXPECT_TRUE(port->Drain().ok);
+  close(master);
+}
+
+// Closing waits for the printer's acknowledgement: a slow reader is waited
+// for; a printer that goes away with bytes unread fails the drain. The
+// acknowledged count follows what the printer took.
+TEST(PrinterPort, SocketDrainWaitsForTheAcknowledgement) {
+  const std::string bytes(3 << 20, 'z');
+  for (const bool reads_all : {true, false}) {
+    Listener listener;
+    std::atomic<size_t> received = 0;
+    std::thread printer([&] {
+      const int conn = accept(listener.fd, nullptr, nullptr);
+      if (conn < 0) return;
+      char buf[16384];
+      ssize_t n;
+      while ((n = read(conn, buf, sizeof buf)) > 0) {
+        received += static_cast<size_t>(n);
+        if (!reads_all && received > 100000) break;  // goes away, the rest unread
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+      close(conn);
+    });
+    PortOptions options;
+    options.stall_seconds = 5;
+    auto port = Open(listener.Name(), options);
+    ASSERT_NE(port, nullptr);
+    const PortWriteResult sent =
+        port->Write(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    const PortWriteResult drained = sent.ok ? port->Drain() : sent;
+    const std::optional<uint64_t> acknowledged = port->Acknowledged();
+    port->Close();
+    printer.join();
+    EXPECT_EQ(drained.ok, reads_all) << reads_all;
+    if (reads_all) {
+      EXPECT_EQ(received.load(), bytes.size());
+      EXPECT_EQ(acknowledged.value_or(0), bytes.size());
+    } else {
+      EXPECT_LT(acknowledged.value_or(0), bytes.size());
+    }
+  }
 }
 
 }  // namespace

@@ -1,12 +1,18 @@
 #include "common/printer_port/socket_port.h"
 
 #include <errno.h>
+#ifdef __linux__
+#include <linux/sockios.h>
+#endif
 #include <fcntl.h>
 #include <netdb.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "common/printer_port/fd_writer.h"
@@ -94,18 +100,36 @@ class SocketPort : public PrinterPort {
   SocketPort& operator=(const SocketPort&) = delete;
 
   PortWriteResult Write(const uint8_t* data, size_t size) override {
-    if (fd_ < 0) return {0, false};
-    PortWriteResult result = WriteToFd(fd_, data, size, /*is_socket=*/true, options_);
-    if (!result.ok && !result.stalled) {
-      close(fd_);
-      fd_ = -1;
-    }
-    return result;
+    return Send(data, size, /*no_wait=*/false);
   }
+  PortWriteResult WriteAvailable(const uint8_t* data, size_t size) override {
+    return Send(data, size, /*no_wait=*/true);
+  }
+  PortWriteResult Drain() override {
+    if (fd_ < 0) return {0, false};
+#ifdef SIOCOUTQ
+    PortWriteResult result = WaitForEmptyQueue(fd_, SIOCOUTQ, options_);
+    if (!result.ok && !result.stalled) Disconnect();
+    if (result.ok && !result.interrupted) acknowledged_ = sent_;
+    return result;
+#else
+    return {};
+#endif
+  }
+  std::optional<uint64_t> Acknowledged() override {
+    UpdateAcknowledged();
+    return acknowledged_;
+  }
+  unsigned Connection() const override { return connection_; }
   bool PrepareRetry() override {
     if (fd_ < 0) {
       std::string error;
       fd_ = ConnectTo(host_, port_, options_, &error);
+      if (fd_ >= 0) {
+        ++connection_;
+        sent_ = 0;
+        acknowledged_ = 0;
+      }
     }
     return fd_ >= 0;
   }
@@ -120,10 +144,42 @@ class SocketPort : public PrinterPort {
   }
 
  private:
+  PortWriteResult Send(const uint8_t* data, size_t size, bool no_wait) {
+    if (fd_ < 0) return {0, false};
+    UpdateAcknowledged();
+    PortWriteResult result = WriteToFd(fd_, data, size, /*is_socket=*/true, options_, no_wait);
+    sent_ += result.taken;
+    UpdateAcknowledged();
+    if (!result.ok && !result.stalled) Disconnect();
+    return result;
+  }
+
+  // What the kernel still holds unacknowledged tells how much the printer
+  // acknowledged. A connection that failed has its queue dropped, so the
+  // last count from before the failure stands.
+  void UpdateAcknowledged() {
+#ifdef SIOCOUTQ
+    int queued = 0;
+    if (fd_ < 0 || ioctl(fd_, SIOCOUTQ, &queued) != 0 || queued < 0) return;
+    pollfd p{fd_, 0, 0};
+    if (poll(&p, 1, 0) > 0 && (p.revents & (POLLERR | POLLHUP)) != 0) return;
+    const uint64_t acknowledged = sent_ - std::min<uint64_t>(sent_, static_cast<uint64_t>(queued));
+    if (acknowledged > acknowledged_) acknowledged_ = acknowledged;
+#endif
+  }
+
+  void Disconnect() {
+    close(fd_);
+    fd_ = -1;
+  }
+
   std::string host_;
   std::string port_;
   int fd_;
   PortOptions options_;
+  unsigned connection_ = 1;
+  uint64_t sent_ = 0;          // bytes of this connection the kernel took
+  uint64_t acknowledged_ = 0;  // of them, acknowledged by the printer
 };
 
 }  // namespace
