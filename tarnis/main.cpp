@@ -16,7 +16,8 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   platform::CtrlBreak::InstallSignalHandler();
   std::unique_ptr<platform::TextConsole> console = platform::TextConsole::MakeReal(STDOUT_FILENO);
-  tarnis::FdPortOpener opener([&console] { return console->ctrl_break().Pending(); });
+  tarnis::FdPortOpener opener([&console] { return console->ctrl_break().Pending(); },
+                              [&console] { console->screen().Flush(); });
   const std::vector<std::string> args(argv, argv + argc);
   int code = 0;
   try {

@@ -3,6 +3,7 @@
 #include <array>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "common/pcl/printer_commands.h"
 #include "common/pcl/soft_font.h"
@@ -18,6 +19,8 @@ constexpr std::string_view kBanner =
     "  where port is LPT1, LPT2, LPT3, COM1, or COM2; default is LPT1";
 constexpr std::string_view kPrompt =
     "\nThis TEST may take a while. Press ESC to exit, or any key to start...";
+constexpr std::string_view kPortUsage =
+    "Usage: tarnis [LPT1..3|COM1|COM2|NUL|/dev/...|socket://HOST[:PORT]]";
 constexpr std::string_view kStopHint = "To stop, press Ctrl-Break.";
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kSpinnerOrder = "-\\|/";
@@ -39,18 +42,44 @@ std::string SetUp() {
 
 // Printer writes during the test: after the first failure nothing more is
 // sent until the failure has been taken by the check after a character.
+// Counts the bytes the device took, from the start of the set-up.
 class StickyPrinter {
  public:
   explicit StickyPrinter(tv::PrinterPort& port) : port_(port) {}
   void Send(std::string_view bytes) {
-    if (!failed_ && !port_.WriteAll(bytes)) failed_ = true;
+    if (failed_) return;
+    const tv::PortWriteResult r =
+        port_.Write(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    taken_ += r.taken;
+    if (!r.ok || r.taken < bytes.size()) failed_ = true;
+  }
+  // At the end: the printer must have acknowledged everything.
+  void Drain() {
+    if (!failed_ && !port_.Drain().ok) failed_ = true;
   }
   bool Failed() const { return failed_; }
+  uint64_t Taken() const { return taken_; }
 
  private:
   tv::PrinterPort& port_;
   bool failed_ = false;
+  uint64_t taken_ = 0;
 };
+
+// Whether `name` begins with a DOS device name that the memory test cuts
+// the port name to (LPT1:, COM10 and the like).
+bool StartsWithDosDevice(std::string_view name) {
+  const std::string_view head = name.substr(0, 4);
+  std::string upper(head);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  for (std::string_view dos : {"LPT1", "LPT2", "LPT3", "COM1", "COM2", "PRN", "PRN:", "NUL",
+                               "NUL:"}) {
+    if (upper == dos) return true;
+  }
+  return false;
+}
 
 // The bytes of one all-black character download with character code `code`
 // into the font defined last.
@@ -82,45 +111,72 @@ class MemoryTest {
     console_.Write(kBanner);
     console_.Write(kLineEnd);
 
+    if (AsksForUsage(args)) return 0;  // the banner holds the usage
     port_name_ = PortNameFrom(args);
     console_.Write("\r\nPort used: " + port_name_);
     console_.Write(kLineEnd);
 
     std::unique_ptr<tv::PrinterPort> port = opener_.Open(port_name_);
-    if (!port) return End("Can't initialize printer on " + port_name_);
-    if (!port->IsDevice()) return End(port_name_ + " not printing device");
+    if (!port) {
+      std::string message = "Can't initialize printer on " + port_name_;
+      // A path that is not there: nothing was created, and the usage says
+      // what the port may be.
+      if (!StartsWithDosDevice(port_name_) && !tv::HasSocketPrefix(port_name_)) {
+        message += "\r\n";
+        message += kPortUsage;
+      }
+      return End(message);
+    }
+    if (!port->IsDevice()) {
+      // Nothing was created or changed: the name is refused.
+      return End(port_name_ + " not printing device\r\n" + std::string(kPortUsage));
+    }
     port->SetRawMode();
 
     console_.Write(kPrompt);
-    if (console_.ReadKey() == platform::kKeyEsc) return 0;
+    const int key = console_.ReadKey();
+    if (key == platform::kKeyEsc) return 0;
+    if (key == platform::kKeyCtrlC) {
+      // Ctrl-C means stop, before anything is sent.
+      console_.Write("^C");
+      console_.Write(kLineEnd);
+      return 255;
+    }
     console_.GotoXY(1, console_.WhereY());
     console_.ClrEol();
 
-    if (!port->WriteAll(SetUp())) return End("Can't initialize printer on " + port_name_);
+    StickyPrinter printer(*port);
+    printer.Send(SetUp());
+    if (printer.Failed()) return End("Can't initialize printer on " + port_name_);
 
     console_.ctrl_break().SetEnabled(true);
     console_.Write(kStopHint);
     spinner_column_ = console_.WhereX() + 2;
     spinner_row_ = console_.WhereY();
-    return RunSets(*port);
+    return RunSets(*port, printer);
   }
 
  private:
-  int RunSets(tv::PrinterPort& port) {
+  int RunSets(tv::PrinterPort& port, StickyPrinter& printer) {
     std::array<std::string, kLastCode - kFirstCode + 1> characters;
     for (unsigned code = kFirstCode; code <= kLastCode; ++code) {
       characters[code - kFirstCode] = CharacterDownload(code);
     }
-    StickyPrinter printer(port);
+    // Where each set begins in the stream, to tell from what the printer
+    // acknowledged which set it reached.
+    std::vector<uint64_t> set_starts;
     for (unsigned set = 1; set <= kLastSet; ++set) {
+      set_starts.push_back(printer.Taken());
       printer.Send(pcl::FontDefinition(set, kTypeface));
       for (const std::string& character : characters) {
         ShowSpinner();
         printer.Send(character);
-        if (printer.Failed()) return ReportPrinterError(set);
+        if (printer.Failed()) return ReportPrinterError(SetReached(port, set_starts, set));
       }
       console_.Write(ProgressMessage(set));
     }
+    printer.Drain();
+    if (printer.Failed()) return ReportPrinterError(SetReached(port, set_starts, kLastSet));
     console_.Write("\r\nTry " + std::to_string(kLastSet - kSetsKeptFree) +
                    " for \"hpSoft\" in tolvane.cfg.");
     console_.Write(kLineEnd);
@@ -132,6 +188,18 @@ class MemoryTest {
     console_.Write(std::string(1, spinner_.Current()));
     console_.GotoXY(spinner_column_ + 3, spinner_row_);
     spinner_.Advance();
+  }
+
+  // The set in progress when the write failed; for a network printer the
+  // kernel took more than the printer acknowledged, and the set is the one
+  // of the first byte the printer did not acknowledge.
+  static unsigned SetReached(tv::PrinterPort& port, const std::vector<uint64_t>& set_starts,
+                             unsigned set) {
+    const std::optional<uint64_t> acknowledged = port.Acknowledged();
+    if (!acknowledged) return set;
+    unsigned reached = 1;
+    while (reached < set && set_starts[reached] <= *acknowledged) ++reached;
+    return reached;
   }
 
   int ReportPrinterError(unsigned set) {
@@ -158,7 +226,13 @@ class MemoryTest {
 
 std::string PortNameFrom(const std::vector<std::string>& args) {
   if (args.size() < 2) return "LPT1";
-  return args[1].substr(0, kMaxPortName);
+  const std::string& name = args[1];
+  if (StartsWithDosDevice(name)) return name.substr(0, kMaxPortName);
+  return name;
+}
+
+bool AsksForUsage(const std::vector<std::string>& args) {
+  return args.size() >= 2 && (args[1] == "-h" || args[1] == "--help" || args[1] == "/?");
 }
 
 int RunMemoryTest(const std::vector<std::string>& args, platform::TextConsole& console,

@@ -18,9 +18,13 @@ inline constexpr unsigned kLastCode = 126;
 // Sets the printer needs besides the hpSoft fonts of the print driver.
 inline constexpr unsigned kSetsKeptFree = 40;
 
-// The port named by the command line: its first argument cut to 4
-// characters, used as given; "LPT1" when there is none.
+// The port named by the command line, used as given; "LPT1" when there is
+// none. A name that begins with a DOS device name is cut to its first 4
+// characters (LPT1: gives LPT1, COM10 gives COM1); any other name (a device
+// path, socket://HOST[:PORT]) is taken whole.
 std::string PortNameFrom(const std::vector<std::string>& args);
+// "-h", "--help" or "/?": only the banner with its usage is written.
+bool AsksForUsage(const std::vector<std::string>& args);
 
 // Runs the whole program on `console` and returns its exit code (0 at every
 // end; a Ctrl-Break ends it through the console with exit code 255).

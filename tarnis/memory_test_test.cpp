@@ -6,6 +6,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,7 @@ struct PortLog {
   std::string kept;
   std::function<void(int write_number)> on_write;
   std::function<void()> on_raw;
+  std::optional<uint64_t> acknowledged;  // what a network printer acknowledged
 };
 
 class TestPort : public tv::PrinterPort {
@@ -47,6 +49,7 @@ class TestPort : public tv::PrinterPort {
     if (log_.on_raw) log_.on_raw();
   }
   bool PrepareRetry() override { return false; }
+  std::optional<uint64_t> Acknowledged() override { return log_.acknowledged; }
   int Fd() const override { return -1; }
   bool Close() override { return true; }
   tv::PortWriteResult Write(const uint8_t* data, size_t size) override {
@@ -280,8 +283,11 @@ TEST(MemoryTest, PortNameFromTheFirstArgument) {
       {{"tarnis", "COM10"}, "COM1"},
       {{"tarnis", "lpt2"}, "lpt2"},
       {{"tarnis", "Nul"}, "Nul"},
-      {{"tarnis", "OUT.PRN"}, "OUT."},
       {{"tarnis", "ab", "LPT3"}, "ab"},
+      // Names that are no DOS device are taken whole.
+      {{"tarnis", "OUT.PRN"}, "OUT.PRN"},
+      {{"tarnis", "/dev/usb/lp0"}, "/dev/usb/lp0"},
+      {{"tarnis", "socket://printer:9100"}, "socket://printer:9100"},
   };
   for (const Case& c : cases) {
     PortLog log;
@@ -306,11 +312,45 @@ TEST(MemoryTest, PortThatCannotBeUsed) {
     log.device = false;
     const Outcome run = RunWith(log, {"tarnis", "OUT.PRN"});
     EXPECT_EQ(run.code, 0);
-    EXPECT_EQ(run.Row(9), "OUT. not printing device");
-    EXPECT_EQ(run.LastRow(), run.Row(9));
+    EXPECT_EQ(run.Row(9), "OUT.PRN not printing device");
+    EXPECT_EQ(run.Row(10), "Usage: tarnis [LPT1..3|COM1|COM2|NUL|/dev/...|socket://HOST[:PORT]]");
+    EXPECT_EQ(run.LastRow(), run.Row(10));
     EXPECT_FALSE(log.raw);
     EXPECT_EQ(log.writes, 0);
   }
+}
+
+TEST(MemoryTest, HelpShowsTheUsageAndOpensNothing) {
+  for (const char* ask : {"-h", "--help", "/?"}) {
+    PortLog log;
+    const Outcome run = RunWith(log, {"tarnis", ask});
+    EXPECT_EQ(run.code, 0) << ask;
+    EXPECT_TRUE(log.opened.empty()) << ask;
+    EXPECT_EQ(run.Row(4), "Usage: tarnis [port]") << ask;
+    EXPECT_EQ(run.LastRow(), run.Row(5)) << ask;
+  }
+}
+
+// On Unix Ctrl-C means stop: at the start prompt it ends the program
+// before anything is sent.
+TEST(MemoryTest, CtrlCAtThePromptStopsWithoutSending) {
+  PortLog log;
+  const Outcome run = RunWith(log, {"tarnis"}, {platform::kKeyCtrlC});
+  EXPECT_EQ(run.code, 255);
+  EXPECT_EQ(log.writes, 0);
+  EXPECT_NE(run.Row(9).find("^C"), std::string::npos) << run.Row(9);
+}
+
+// A network printer: the kernel takes more than the printer acknowledged;
+// the set reached is the one of the first byte not acknowledged.
+TEST(MemoryTest, NetworkPrinterCountsWhatItAcknowledged) {
+  PortLog log;
+  log.limit = SetStart(45) + 100;  // what the kernel took before the failure
+  log.acknowledged = SetStart(42) + 7;
+  const Outcome run = RunWith(log, {"tarnis", "socket://printer"});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.Row(10), "Printer error detected.");
+  EXPECT_EQ(run.Row(11), "If it is \"memory overflow\", try 2 for \"hpSoft\" in tolvane.cfg.");
 }
 
 TEST(MemoryTest, CtrlBreakOnlyOnceTheSetUpWasAccepted) {

@@ -2,11 +2,14 @@
 
 namespace tarnis {
 
-FdPortOpener::FdPortOpener(std::function<bool()> break_pending) {
-  options_.paths = tv::PathOutput::kCreateKeepContents;
+FdPortOpener::FdPortOpener(std::function<bool()> break_pending,
+                           std::function<void()> before_wait, int stall_seconds) {
+  options_.paths = tv::PathOutput::kExistingOnly;
   options_.dash_is_standard_output = false;
   options_.raw_mode = false;
   options_.break_pending = std::move(break_pending);
+  options_.before_wait = std::move(before_wait);
+  options_.stall_seconds = stall_seconds;
 }
 
 std::unique_ptr<tv::PrinterPort> FdPortOpener::Open(const std::string& port_name) {

@@ -18,15 +18,18 @@ class PortOpener {
 };
 
 // Opens ports with the shared printer port (tv::OpenPrinterPort). DOS
-// printer names go to their devices, which are never created; any other
-// name is a path, created when it does not exist but never truncated, so
-// that a disk file refused as no printing device keeps its contents. The
-// device is not switched to raw mode here (the test does it once it knows
-// it has a device). `break_pending` is asked when a write waits on the
-// device: when it says yes, the write gives up (reports a failure).
+// printer names go to their devices, socket://HOST[:PORT] to a network
+// printer; any other name is a path that must exist: nothing is created or
+// truncated, so that a disk file refused as no printing device keeps its
+// contents. The device is not switched to raw mode here (the test does it
+// once it knows it has a device). `break_pending` is asked while a write
+// waits on the device: when it says yes, the write gives up (reports a
+// failure); `before_wait` is called before any wait (the console shown).
+// A device that takes nothing for `stall_seconds` fails the write.
 class FdPortOpener : public PortOpener {
  public:
-  explicit FdPortOpener(std::function<bool()> break_pending = {});
+  explicit FdPortOpener(std::function<bool()> break_pending = {},
+                        std::function<void()> before_wait = {}, int stall_seconds = 30);
   std::unique_ptr<tv::PrinterPort> Open(const std::string& port_name) override;
 
  private:

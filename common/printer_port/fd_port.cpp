@@ -34,7 +34,7 @@ FdPort::FdPort(int fd, bool owned, const PortOptions& options)
   if (fcntl(fd_, F_SETFL, flags | O_NONBLOCK) == 0 && !owned_) saved_flags_ = flags;
 }
 
-FdPort::~FdPort() { Close(); }
+FdPort::~FdPort() { Release(); }
 
 PortWriteResult FdPort::Write(const uint8_t* data, size_t size) {
   if (fd_ < 0) return {0, false};
@@ -60,6 +60,12 @@ void FdPort::SetRawMode() {
 }
 
 bool FdPort::Close() {
+  // Closing a terminal line may wait for its output to go.
+  if (fd_ >= 0 && options_.before_wait) options_.before_wait();
+  return Release();
+}
+
+bool FdPort::Release() {
   if (fd_ < 0) return true;
   const int fd = fd_;
   fd_ = -1;

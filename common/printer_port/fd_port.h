@@ -26,6 +26,9 @@ class FdPort : public PrinterPort {
   bool Close() override;
 
  private:
+  // Closes without showing the console first (the destructor).
+  bool Release();
+
   int fd_;
   bool owned_;
   int saved_flags_ = -1;  // the status flags to give back, or -1

@@ -75,6 +75,8 @@ bool ParseSocketName(std::string_view name, std::string* host, std::string* port
 
 Expected<std::unique_ptr<PrinterPort>> OpenPrinterPort(std::string_view output_name,
                                                        const PortOptions& options) {
+  // The operator sees the screen as it stands before anything may block.
+  if (options.before_wait) options.before_wait();
   if (output_name == "-" && options.dash_is_standard_output) return StandardOutputPort(options);
   if (HasSocketPrefix(output_name)) {
     std::string host;
@@ -89,8 +91,9 @@ Expected<std::unique_ptr<PrinterPort>> OpenPrinterPort(std::string_view output_n
     // A DOS device name: the device must exist; it is never created.
     return OpenFdPort(device, /*create=*/false, /*truncate=*/false, options);
   }
+  const bool create = options.paths != PathOutput::kExistingOnly;
   const bool truncate = options.paths == PathOutput::kCreateOrTruncate;
-  return OpenFdPort(platform::ResolveExistingPath(device), /*create=*/true, truncate, options);
+  return OpenFdPort(platform::ResolveExistingPath(device), create, truncate, options);
 }
 
 }  // namespace tv

@@ -75,6 +75,7 @@ class PrinterPort {
 enum class PathOutput {
   kCreateOrTruncate,  // a print file: created, or emptied when it exists
   kCreateKeepContents,  // created when missing, never truncated
+  kExistingOnly,        // never created nor truncated: it must exist
 };
 
 struct PortOptions {

@@ -23,20 +23,29 @@ run_detached() {  # output file, arguments...
   setsid -w "$bin" "$@" </dev/null >"$out" 2>&1
 }
 
-# A disk file is created (cut to 4 characters) and refused.
+# A name that is no device is refused with a usage line; no file is made.
 run_detached out1 OUT.PRN
 [ $? -eq 0 ] || fail "OUT.PRN: exit code"
-[ -f OUT. ] && [ ! -s OUT. ] || fail "OUT. was not created empty"
-[ ! -e OUT.PRN ] || fail "OUT.PRN was created"
-expect_line out1 "Port used: OUT."
-expect_line out1 "OUT. not printing device"
+[ ! -e OUT.PRN ] && [ ! -e OUT. ] || fail "a file was created for OUT.PRN"
+expect_line out1 "Port used: OUT.PRN"
+expect_line out1 "Can't initialize printer on OUT.PRN"
+grep -q "^Usage: tarnis \[LPT1" out1 || fail "no usage line: $(cat out1)"
 
 # An existing file keeps its contents.
-printf 'my notes\n' >note
+printf 'my notes\n' >notes.txt
 run_detached out2 notes.txt
 [ $? -eq 0 ] || fail "notes.txt: exit code"
-[ "$(cat note)" = "my notes" ] || fail "note lost its contents"
-expect_line out2 "note not printing device"
+[ "$(cat notes.txt)" = "my notes" ] || fail "notes.txt lost its contents"
+expect_line out2 "notes.txt not printing device"
+
+# The usage, and no file for any of these names.
+for ask in -h --help '/?'; do
+  run_detached out_help "$ask"
+  [ $? -eq 0 ] || fail "$ask: exit code"
+  expect_line out_help "Usage: tarnis [port]"
+  ! grep -q "Port used" out_help || fail "$ask was taken for a port"
+done
+[ -z "$(ls -A | grep -v '^out\|^notes.txt$')" ] || fail "stray files: $(ls -A)"
 
 # The null device is a printing device; with no terminal the key is ESC and
 # nothing is sent.
