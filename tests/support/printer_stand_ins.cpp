@@ -1,0 +1,147 @@
+#include "tests/support/printer_stand_ins.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+
+namespace tvtest {
+namespace {
+
+// Waits for `fd` to be readable for up to 50 ms; false on a timeout.
+bool Readable(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  return poll(&p, 1, 50) > 0;
+}
+
+}  // namespace
+
+NetworkPrinter::NetworkPrinter(std::vector<ConnectionPlan> plan, bool accept)
+    : plan_(std::move(plan)) {
+  if (plan_.empty()) plan_.push_back({});
+  listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  listen(listener_, accept ? 4 : 0);
+  socklen_t len = sizeof addr;
+  getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len);
+  port_ = ntohs(addr.sin_port);
+  if (accept) thread_ = std::thread([this] { Serve(); });
+}
+
+NetworkPrinter::~NetworkPrinter() {
+  stop_ = true;
+  if (thread_.joinable()) thread_.join();
+  close(listener_);
+}
+
+std::string NetworkPrinter::Name() const {
+  return "socket://127.0.0.1:" + std::to_string(port_);
+}
+
+std::vector<std::string> NetworkPrinter::Received() const {
+  std::lock_guard lock(mutex_);
+  return received_;
+}
+
+size_t NetworkPrinter::TotalReceived() const {
+  size_t total = 0;
+  for (const std::string& r : Received()) total += r.size();
+  return total;
+}
+
+void NetworkPrinter::Serve() {
+  std::vector<int> stalled;  // connections kept open, unread
+  while (!stop_) {
+    if (!Readable(listener_)) continue;
+    const int conn = accept(listener_, nullptr, nullptr);
+    if (conn < 0) continue;
+    size_t index;
+    {
+      std::lock_guard lock(mutex_);
+      index = received_.size();
+      received_.emplace_back();
+    }
+    const ConnectionPlan plan = plan_[std::min(index, plan_.size() - 1)];
+    const size_t limit = plan.kind == ConnectionPlan::kReadAll ? SIZE_MAX : plan.bytes;
+    size_t got = 0;
+    bool ended = false;
+    char buf[16384];
+    while (!stop_ && got < limit) {
+      if (!Readable(conn)) continue;
+      const ssize_t n = read(conn, buf, std::min(sizeof buf, limit - got));
+      if (n <= 0) {
+        ended = true;
+        break;
+      }
+      got += static_cast<size_t>(n);
+      std::lock_guard lock(mutex_);
+      received_[index].append(buf, static_cast<size_t>(n));
+    }
+    if (plan.kind == ConnectionPlan::kStopReading && !ended) {
+      stalled.push_back(conn);
+      continue;
+    }
+    if (plan.kind == ConnectionPlan::kDropAfter) {
+      linger reset{1, 0};
+      setsockopt(conn, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    }
+    close(conn);
+  }
+  for (int conn : stalled) close(conn);
+}
+
+StallingFifo::StallingFifo(std::string path, size_t bytes) : path_(std::move(path)), bytes_(bytes) {
+  mkfifo(path_.c_str(), 0600);
+  thread_ = std::thread([this] {
+    int fd = -1;
+    while (!stop_ && fd < 0) {
+      fd = open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+      if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (fd < 0) return;
+    char buf[16384];
+    size_t got = 0;
+    bool writer_seen = false;
+    while (!stop_) {
+      if (got >= bytes_ && !resume_) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        continue;
+      }
+      if (!Readable(fd)) continue;
+      const size_t room = resume_ ? sizeof buf : std::min(sizeof buf, bytes_ - got);
+      const ssize_t n = read(fd, buf, room);
+      if (n > 0) {
+        writer_seen = true;
+        got += static_cast<size_t>(n);
+        std::lock_guard lock(mutex_);
+        received_.append(buf, static_cast<size_t>(n));
+      } else if (n == 0 && writer_seen) {
+        break;  // the writer closed
+      } else if (n == 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    }
+    close(fd);
+  });
+}
+
+StallingFifo::~StallingFifo() {
+  stop_ = true;
+  if (thread_.joinable()) thread_.join();
+}
+
+std::string StallingFifo::Received() const {
+  std::lock_guard lock(mutex_);
+  return received_;
+}
+
+}  // namespace tvtest

@@ -1,0 +1,77 @@
+// Printer stand-ins for the tests of the printer link, each running in a
+// thread of the test: a network printer on 127.0.0.1 that reads, drops the
+// connection at a chosen byte, stops reading, or never accepts; a FIFO
+// whose reader stops.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tvtest {
+
+// What a network printer does with one connection.
+struct ConnectionPlan {
+  enum Kind {
+    kReadAll,      // reads until the other side closes
+    kDropAfter,    // reads `bytes`, then drops the connection (a reset)
+    kStopReading,  // reads `bytes`, then reads nothing more (stays open)
+  };
+  Kind kind = kReadAll;
+  size_t bytes = 0;
+};
+
+class NetworkPrinter {
+ public:
+  // Accepts one connection after another; connection i follows plan[i]
+  // (the last plan for every later one). With `accept` false it listens
+  // but never accepts: the kernel's queue takes a connection or two, and
+  // nothing is read.
+  explicit NetworkPrinter(std::vector<ConnectionPlan> plan, bool accept = true);
+  ~NetworkPrinter();
+  NetworkPrinter(const NetworkPrinter&) = delete;
+  NetworkPrinter& operator=(const NetworkPrinter&) = delete;
+
+  std::string Name() const;  // "socket://127.0.0.1:PORT"
+  // The bytes of every connection so far, in order.
+  std::vector<std::string> Received() const;
+  size_t TotalReceived() const;
+
+ private:
+  void Serve();
+
+  std::vector<ConnectionPlan> plan_;
+  int listener_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_ = false;
+  mutable std::mutex mutex_;
+  std::vector<std::string> received_;
+  std::thread thread_;
+};
+
+// A FIFO at `path` whose reader reads `bytes` and then stops until
+// Resume(), after which it reads to the end.
+class StallingFifo {
+ public:
+  StallingFifo(std::string path, size_t bytes);
+  ~StallingFifo();
+  StallingFifo(const StallingFifo&) = delete;
+  StallingFifo& operator=(const StallingFifo&) = delete;
+
+  void Resume() { resume_ = true; }
+  std::string Received() const;
+
+ private:
+  std::string path_;
+  size_t bytes_;
+  std::atomic<bool> resume_ = false;
+  std::atomic<bool> stop_ = false;
+  mutable std::mutex mutex_;
+  std::string received_;
+  std::thread thread_;
+};
+
+}  // namespace tvtest

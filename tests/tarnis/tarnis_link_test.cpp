@@ -1,0 +1,66 @@
+// The built tarnis at a pseudo-terminal against network printers in the
+// test: the screen is shown before the port blocks, Ctrl-C stops at once
+// (also at the start prompt, before anything is sent).
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <thread>
+
+#include "tests/support/printer_stand_ins.h"
+#include "tests/support/program_run.h"
+#include "tests/support/test_files.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using tvtest::ConnectionPlan;
+using tvtest::NetworkPrinter;
+
+constexpr const char kPrompt[] = "Press ESC to exit, or any key to start...";
+
+tvtest::RunOptions AtTerminal(const tvtest::ScratchDir& dir) {
+  tvtest::RunOptions options;
+  options.dir = dir.path();
+  options.terminal = true;
+  options.stdin_pipe = false;
+  return options;
+}
+
+TEST(TarnisLink, CtrlCAtTheStartPromptSendsNothing) {
+  tvtest::ScratchDir dir;
+  NetworkPrinter printer(std::vector<ConnectionPlan>{{ConnectionPlan::kReadAll, 0}});
+  tvtest::ProgramRun run(TARNIS_BIN, {printer.Name()}, AtTerminal(dir));
+  ASSERT_TRUE(run.WaitForOutput(kPrompt)) << run.out;
+  EXPECT_NE(run.out.find("Port used: " + printer.Name()), std::string::npos) << run.out;
+  run.Type("\x03");
+  EXPECT_EQ(run.Wait(std::chrono::seconds(10)), 255);
+  EXPECT_NE(run.out.find("^C"), std::string::npos);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(printer.TotalReceived(), 0u);
+}
+
+// A printer that stops taking bytes: the write blocks, and one Ctrl-C
+// ends the program within moments.
+TEST(TarnisLink, OneCtrlCStopsAWriteThatBlocks) {
+  tvtest::ScratchDir dir;
+  NetworkPrinter printer(std::vector<ConnectionPlan>{{ConnectionPlan::kStopReading, 50000}});
+  tvtest::ProgramRun run(TARNIS_BIN, {printer.Name()}, AtTerminal(dir));
+  ASSERT_TRUE(run.WaitForOutput(kPrompt)) << run.out;
+  run.Type(" ");
+  // Wait until the printer has stopped reading and the kernel's buffers
+  // are full: the writes block.
+  for (int i = 0; i < 100 && printer.TotalReceived() < 50000; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_EQ(printer.TotalReceived(), 50000u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  ASSERT_TRUE(run.Poll()) << "ended early: " << run.out;
+  const auto pressed = Clock::now();
+  run.Signal(SIGINT);
+  EXPECT_EQ(run.Wait(std::chrono::seconds(10)), 255) << run.out;
+  EXPECT_LT(Clock::now() - pressed, std::chrono::seconds(2));
+  EXPECT_EQ(run.out.find("Printer error detected."), std::string::npos) << run.out;
+}
+
+}  // namespace
