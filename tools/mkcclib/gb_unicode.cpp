@@ -129,8 +129,9 @@ char32_t AlternativeUnicode(char32_t c) {
       {0xFFE3, 0x203E},  // overline
       {0xFF04, 0x0024},  // dollar
   };
-  for (const auto& [from, to] : kAlternatives) {
-    if (from == c) return to;
+  for (const auto& [first, second] : kAlternatives) {
+    if (first == c) return second;
+    if (second == c) return first;
   }
   return 0;
 }

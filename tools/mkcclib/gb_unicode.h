@@ -42,8 +42,9 @@ class GbUnicodeTable {
   std::array<char32_t, font_format::kRowsInFile * font_format::kCellsPerRow> table_{};
 };
 
-// Another Unicode character that fonts use for the same GB2312 position
-// (U+00B7 for U+30FB, U+2014 for U+2015, ...); 0 when there is none.
+// Another Unicode character that fonts and converters use for the same
+// GB2312 position (U+00B7 for U+30FB and the other way round, U+2014 for
+// U+2015, ...); 0 when there is none.
 char32_t AlternativeUnicode(char32_t c);
 
 // The GB2312 position of the first character of a UTF-8 text, when the text

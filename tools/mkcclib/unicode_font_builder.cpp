@@ -90,6 +90,12 @@ Expected<UnicodeBuildReport> BuildUnicodeFontFile(const BuildOptions& options,
   }
   for (const auto& [c, position] : gb_of) wanted.push_back(c);
   wanted.insert(wanted.end(), big5->begin(), big5->end());
+  // Both characters of a pair that converters chart differently (the
+  // middle dot U+00B7 and U+30FB, the dashes U+2014 and U+2015, ...), so
+  // that text converted either way finds its glyph.
+  for (size_t i = 0, n = wanted.size(); i < n; ++i) {
+    if (char32_t other = AlternativeUnicode(wanted[i]); other >= 0x80) wanted.push_back(other);
+  }
   std::sort(wanted.begin(), wanted.end());
   wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
   std::vector<char32_t> code_points;

@@ -2,7 +2,8 @@
 // font that FreeType reads: a record for every character of the blocks
 // below that the font has, and for every other character of GB2312 and
 // BIG5 that it has (their symbols: ※, ℃, arrows, ①, ...), in code point
-// order.
+// order. Where converters chart a GB2312 character as either of two code
+// points (U+00B7 or U+30FB, U+2014 or U+2015), the file holds both.
 #pragma once
 
 #include <cstdint>
