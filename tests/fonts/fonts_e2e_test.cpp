@@ -221,6 +221,16 @@ std::vector<std::string> FilesIn(const fs::path& dir) {
 // mkcclib stopped by a signal while it writes: no part-written file stays.
 TEST(MkcclibProgram, ASignalLeavesNoFileBehind) {
   if (access(kSong, R_OK) != 0) GTEST_SKIP() << kSong << " is not installed";
+  // A program started in the background inherits SIGINT ignored, and keeps
+  // it so; these runs take the signals' default actions.
+  struct DefaultActions {
+    void (*interrupt)(int) = signal(SIGINT, SIG_DFL);
+    void (*hangup)(int) = signal(SIGHUP, SIG_DFL);
+    ~DefaultActions() {
+      signal(SIGINT, interrupt);
+      signal(SIGHUP, hangup);
+    }
+  } defaults;
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(strsignal(sig));
     tvtest::ScratchDir scratch("mkcclib_signal");
