@@ -47,7 +47,7 @@ class RecordingProgress : public PrintProgress {
   std::vector<std::pair<uint64_t, int>> started;    // DownloadStarted: page, to send
   std::vector<int> sent;                            // GlyphSent: left
 
-  void PagesCounted(uint64_t pages) override { counted.push_back(pages); }
+  void PagesCounted(uint64_t pages, uint64_t) override { counted.push_back(pages); }
   void DownloadStarted(uint64_t page, int to_send) override { started.emplace_back(page, to_send); }
   void GlyphSent(int left) override { sent.push_back(left); }
 };

@@ -10,12 +10,15 @@
 namespace tolvane {
 
 // The encodings that the page readers read; one reader each.
-enum class TextEncoding : uint8_t { kGbHz, kBig5 };
+enum class TextEncoding : uint8_t { kGbHz, kBig5, kUtf8, kGb18030 };
 
 struct ReaderOptions {
   TextEncoding encoding = TextEncoding::kGbHz;
   // The font file has no glyphs for GB rows 10..15 (HZSKIP).
   bool hz_skip = false;
+  // Each file is looked at first: a UTF-8 one is read as UTF-8, any other
+  // with `encoding` (ENCODING=AUTO).
+  bool detect_utf8 = false;
 };
 
 // The page numbers of a document and the range of them that is printed
@@ -31,8 +34,21 @@ struct PageRange {
 };
 
 inline ReaderOptions ReaderOptionsOf(const PrintSettings& s) {
-  return {s.BIG5 ? TextEncoding::kBig5 : TextEncoding::kGbHz, s.HZSKIP};
+  if (s.BIG5) return {TextEncoding::kBig5, s.HZSKIP};
+  switch (s.ENCODING) {
+    case Encoding::kUtf8:
+      return {TextEncoding::kUtf8, s.HZSKIP};
+    case Encoding::kGb18030:
+      return {TextEncoding::kGb18030, s.HZSKIP};
+    case Encoding::kGbHz:
+      return {TextEncoding::kGbHz, s.HZSKIP};
+    case Encoding::kAuto:
+      break;
+  }
+  return {TextEncoding::kGbHz, s.HZSKIP, true};
 }
+
+
 inline PageRange PageRangeOf(const PrintSettings& s) {
   return {s.FirstPageNumber, s.PrintFrom, s.PrintTo};
 }

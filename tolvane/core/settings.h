@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "common/pcl/printer_commands.h"
 
@@ -21,6 +22,12 @@ inline constexpr uint32_t kNoLastPage = 0xFFFFFFFFu;
 // used), or, with EVICTION=FARTHEST, the character whose next use lies
 // farthest ahead by the pre-scan's record of the file.
 enum class Eviction : uint8_t { kQueue, kFarthest };
+
+// The encoding of the files when BIG5 is off: found for each file (UTF-8
+// when it starts with a byte-order mark or is valid UTF-8 holding
+// multi-byte sequences, else GB2312/HZ), or the one chosen. Key ENCODING,
+// option /e (AUTO, GB, UTF8, GB18030; BIG5 there turns BIG5 on).
+enum class Encoding : uint8_t { kAuto, kGbHz, kUtf8, kGb18030 };
 
 struct PrintSettings {
   std::string OutputName = "LPT1";        // text, at most 80 bytes; key OUTPUT
@@ -40,6 +47,7 @@ struct PrintSettings {
   uint8_t PAGEPOS = 2;  // 1..6
   bool FILENAME = false;
   bool BIG5 = false;
+  Encoding ENCODING = Encoding::kAuto;
   bool BEEP = false;
   Eviction EVICTION = Eviction::kQueue;  // key EVICTION: QUEUE or FARTHEST
   // Key COMPRESS: glyphs sent as compressed rows where that is fewer bytes.
@@ -52,6 +60,34 @@ struct PrintSettings {
   uint32_t PrintFrom = 1;
   uint32_t PrintTo = kNoLastPage;
 };
+
+// Sets the encoding named by an upper-cased value of ENCODING or "/e":
+// AUTO; GB, GB2312 or HZ; BIG5 (BIG5 on); UTF8 or UTF-8; GB18030, GBK or
+// CP936. Any other value changes nothing and gives false.
+inline bool SetEncodingByName(PrintSettings& s, std::string_view name) {
+  struct Named {
+    std::string_view name;
+    Encoding encoding;
+  };
+  static constexpr Named kNames[] = {
+      {"AUTO", Encoding::kAuto},       {"GB", Encoding::kGbHz},       {"GB2312", Encoding::kGbHz},
+      {"HZ", Encoding::kGbHz},         {"UTF8", Encoding::kUtf8},     {"UTF-8", Encoding::kUtf8},
+      {"GB18030", Encoding::kGb18030}, {"GBK", Encoding::kGb18030},   {"CP936", Encoding::kGb18030},
+  };
+  if (name == "BIG5") {
+    s.BIG5 = true;
+    return true;
+  }
+  for (const Named& n : kNames) {
+    if (n.name == name) {
+      s.BIG5 = false;
+      s.ENCODING = n.encoding;
+      return true;
+    }
+  }
+  return false;
+}
+inline constexpr const char kEncodingNames[] = "AUTO, GB, BIG5, UTF8 or GB18030";
 
 // Settings text limits.
 inline constexpr size_t kNameLimit = 80;

@@ -167,6 +167,13 @@ void CommandLine::HandleOption(std::string_view argument, char letter, const std
     case 'B':
       PlusMinus(value, s.BEEP);
       break;
+    case 'E':
+      if (SetEncodingByName(s, value)) {
+        actions_.SelectReader();
+      } else {
+        Message(std::string(argument) + ": the encoding is one of " + kEncodingNames);
+      }
+      break;
     case 'C':
       s.COPIES = Low8(NumberValue(value));
       actions_.SendCommand(pcl::CopiesCommand(s.COPIES));

@@ -52,6 +52,7 @@ class RecordingActions : public ArgumentActions {
 Fields Dump(const PrintSettings& s) {
   auto num = [](auto v) { return std::to_string(v); };
   return {{"BIG5", num(s.BIG5)},
+          {"ENCODING", num(static_cast<int>(s.ENCODING))},
           {"BEEP", num(s.BEEP)},
           {"COPIES", num(s.COPIES)},
           {"FILENAME", num(s.FILENAME)},
@@ -126,6 +127,11 @@ TEST(OptionTest, Table) {
       {{"/5x"}, {}, {"reader"}, ""},
       {{"/5++"}, {}, {}, ""},
       {{"/5"}, {}, {}, ""},
+      {{"/eutf8"}, {{"ENCODING", "2"}}, {"reader"}, ""},
+      {{"/5+", "-eGB18030"}, {{"ENCODING", "3"}}, {"reader", "reader"}, ""},
+      {{"/eBig5"}, {{"BIG5", "1"}}, {"reader"}, ""},
+      {{"/eutf8", "/eauto"}, {}, {"reader", "reader"}, ""},
+      {{"/eutf16"}, {}, {}, "/eutf16: the encoding is one of AUTO, GB, BIG5, UTF8 or GB18030"},
       // Unknown letters and malformed options do nothing at all.
       {{"/x"}, {}, {}, ""},
       {{"/!x"}, {}, {}, ""},

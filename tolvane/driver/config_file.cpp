@@ -114,6 +114,11 @@ void ApplyConfigLine(std::string_view line, std::string_view file_name, int line
     s.FILENAME = FlagValue(value);
   } else if (key == "BIG5") {
     s.BIG5 = FlagValue(value);
+  } else if (key == "ENCODING") {
+    if (!SetEncodingByName(s, value)) {
+      message(LinePrefix(file_name, line_number) + " ENCODING must be " + kEncodingNames +
+              ", kept");
+    }
   } else if (key == "LINESPACING") {
     std::optional<double> lpi = tv::ParseDecimal(value);
     if (lpi && *lpi > 0) {

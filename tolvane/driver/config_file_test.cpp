@@ -35,6 +35,7 @@ Fields Dump(const PrintSettings& s) {
           {"PAGEPOS", num(s.PAGEPOS)},
           {"FILENAME", num(s.FILENAME)},
           {"BIG5", num(s.BIG5)},
+          {"ENCODING", num(static_cast<int>(s.ENCODING))},
           {"BEEP", num(s.BEEP)},
           {"EVICTION", num(static_cast<int>(s.EVICTION))},
           {"COMPRESS", num(s.COMPRESS)}};
@@ -82,6 +83,14 @@ TEST(ConfigLineTest, KeysValuesAndChecks) {
       {{"eviction = farthest"}, {{"EVICTION", "1"}}, {}},
       {{"EVICTION=FARTHEST", "EVICTION=LRU"}, {}, {}},  // other values: the queue order
       {{"compress = yes"}, {{"COMPRESS", "1"}}, {}},
+      // ENCODING: BIG5 there is BIG5=ON; any other name turns BIG5 off.
+      {{"encoding = utf-8"}, {{"ENCODING", "2"}}, {}},
+      {{"BIG5=ON", "ENCODING=GBK"}, {{"ENCODING", "3"}}, {}},
+      {{"ENCODING=GB"}, {{"ENCODING", "1"}}, {}},
+      {{"ENCODING=BIG5"}, {{"BIG5", "1"}}, {}},
+      {{"ENCODING=UTF8", "ENCODING=LATIN1"},
+       {{"ENCODING", "2"}},
+       {"TOLVANE.CFG: line 2 ENCODING must be AUTO, GB, BIG5, UTF8 or GB18030, kept"}},
       {{"", "   ", "; only a comment", "  ;x=1"}, {}, {}},
       {{"just some words"}, {}, {"TOLVANE.CFG: line 1 unknown"}},
       {{"COPIES=2", "=5"}, {{"COPIES", "2"}}, {"TOLVANE.CFG: line 2 unknown"}},

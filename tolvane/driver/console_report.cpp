@@ -35,8 +35,8 @@ void ConsoleReport::BeginJob(std::string_view shown_name) {
   console_.Write(shown_name);
 }
 
-void ConsoleReport::PagesCounted(uint64_t pages) {
-  console_.Write(PageCountText(pages));
+void ConsoleReport::PagesCounted(uint64_t pages, uint64_t not_in_font) {
+  console_.Write(PageCountText(pages, not_in_font));
   status_ = console_.Where();
   start_ = clock_.Now();
 }

@@ -32,7 +32,7 @@ class ConsoleReport final : public PrintProgress, public PrinterOperator {
   // the count text: " - " and the status).
   void EndJob();
 
-  void PagesCounted(uint64_t pages) override;
+  void PagesCounted(uint64_t pages, uint64_t not_in_font) override;
   void DownloadStarted(uint64_t page_number, int to_send) override;
   void GlyphSent(int left) override;
 

@@ -25,7 +25,7 @@ class ConsoleReportTest : public ::testing::Test {
   // A job line up to its status position, as the print job writes it.
   void StartJob(uint64_t pages) {
     report.BeginJob("MEMO.GB");
-    report.PagesCounted(pages);
+    report.PagesCounted(pages, 0);
   }
 
   PrintSettings settings;

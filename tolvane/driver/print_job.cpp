@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "tolvane/text/encoding_detect.h"
+
 namespace tolvane {
 namespace {
 
@@ -27,7 +29,14 @@ std::string ElapsedTimeText(platform::TimeOfDay start, platform::TimeOfDay end) 
   return text;
 }
 
-std::string PageCountText(uint64_t pages) { return " (" + std::to_string(pages) + " pages) - "; }
+std::string PageCountText(uint64_t pages, uint64_t not_in_font) {
+  std::string text;
+  if (not_in_font > 0) {
+    text = ", " + std::to_string(not_in_font) +
+           (not_in_font == 1 ? " character not in the font" : " characters not in the font");
+  }
+  return text + " (" + std::to_string(pages) + " pages) - ";
+}
 
 void PrintJob(JobContext& job, const std::string& path, std::string_view shown_name) {
   InputFile& input = *job.read.input;
@@ -38,7 +47,19 @@ void PrintJob(JobContext& job, const std::string& path, std::string_view shown_n
   }
   job.read.options = ReaderOptionsOf(job.settings);
   job.report.BeginJob(shown_name);
-  Document doc{job.read,    job.reader, PageRangeOf(job.settings), job.pending,
+  PageReader reader = job.reader;
+  bool utf8_found = false;
+  if (job.read.options.detect_utf8) {
+    const tv::Expected<bool> utf8 = IsUtf8Text(input);
+    if (!utf8) job.console.Stop(utf8.failure());
+    if (*utf8) {
+      utf8_found = true;
+      job.read.options.encoding = TextEncoding::kUtf8;
+      reader = SelectPageReader(TextEncoding::kUtf8);
+    }
+  }
+  if (utf8_found) job.console.Write(" as UTF-8");
+  Document doc{job.read,    reader, PageRangeOf(job.settings), job.pending,
                job.prescan_observer, job.settings.PAUSE};
   const tv::Expected<uint64_t> next_page = PrintDocument(doc, job.printer, job.report, shown_name);
   if (!next_page) job.console.Stop(next_page.failure());

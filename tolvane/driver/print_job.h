@@ -37,8 +37,10 @@ struct JobContext {
 // program with its message and exit code.
 void PrintJob(JobContext& job, const std::string& path, std::string_view shown_name);
 
-// The text that follows the file name on the job line: " (N pages) - ".
-std::string PageCountText(uint64_t pages);
+// The text that follows the file name on the job line: " (N pages) - ",
+// or ", M characters not in the font (N pages) - " when the font had no
+// glyph for M characters of those pages.
+std::string PageCountText(uint64_t pages, uint64_t not_in_font = 0);
 
 // The closing report of a job for the two clock readings: " in ", then the
 // hours and " hr," when there are any, the minutes and " min," when there

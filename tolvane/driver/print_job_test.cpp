@@ -221,6 +221,24 @@ TEST(PrintJob, PageCountText) {
   EXPECT_EQ(PageCountText(0), " (0 pages) - ");
   EXPECT_EQ(PageCountText(1), " (1 pages) - ");
   EXPECT_EQ(PageCountText(70000), " (70000 pages) - ");
+  EXPECT_EQ(PageCountText(2, 1), ", 1 character not in the font (2 pages) - ");
+  EXPECT_EQ(PageCountText(2, 3), ", 3 characters not in the font (2 pages) - ");
+}
+
+TEST_F(PrintJobTest, Utf8FilesAreFoundAndTheirMissingCharactersCounted) {
+  // ENCODING=AUTO: a UTF-8 file is read as UTF-8 and the job line says so;
+  // GB2312 and HZ files print as they always did. Hangul has no GB2312
+  // code: two white squares, on pages in range only.
+  settings_.PrintTo = 2;
+  Job(dir_.Write("u.txt", "\xE4\xBD\xA0\xED\x95\x9C\f\xED\x95\x9C\f\xED\x95\x9C"), "u.txt");
+  EXPECT_EQ(console_.Row(1),
+            "Printing u.txt as UTF-8, 2 characters not in the font (2 pages in 0 sec)");
+  Job(dir_.Write("g.gb", "\xC4\xE3~{<:~}"), "g.gb");
+  EXPECT_EQ(console_.Row(2), "Printing g.gb (1 pages in 0 sec)");
+  settings_.ENCODING = Encoding::kUtf8;  // chosen: not reported
+  Job(dir_.Write("v.txt", "\xE4\xBD\xA0"), "v.txt");
+  EXPECT_EQ(console_.Row(3), "Printing v.txt (1 pages in 0 sec)");
+  EXPECT_EQ(read_.options.encoding, TextEncoding::kUtf8);
 }
 
 }  // namespace

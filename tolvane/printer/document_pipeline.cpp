@@ -25,7 +25,7 @@ tv::Expected<uint64_t> PrintDocument(Document& doc, PagePrinter& printer, PrintP
   const tv::Expected<uint64_t> counted =
       ScanPendingUses(doc.read, doc.reader, doc.range, doc.pending, doc.prescan_observer);
   if (!counted) return counted.failure();
-  progress.PagesCounted(*counted);
+  progress.PagesCounted(*counted, doc.read.not_in_font);
   if (tv::Status restarted = RestartReading(doc.read); !restarted) return restarted.failure();
 
   bool pause = doc.pause;

@@ -25,8 +25,9 @@ class PrinterOperator {
 class PrintProgress {
  public:
   virtual ~PrintProgress() = default;
-  // The pre-scan counted the pages of the document that will be printed.
-  virtual void PagesCounted(uint64_t pages) = 0;
+  // The pre-scan counted the pages of the document that will be printed,
+  // and on them the characters that the font has no glyph for.
+  virtual void PagesCounted(uint64_t pages, uint64_t not_in_font) = 0;
   // The download pass of a page begins; the printer lacks `to_send` of its
   // glyphs.
   virtual void DownloadStarted(uint64_t page_number, int to_send) = 0;

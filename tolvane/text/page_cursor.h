@@ -24,6 +24,8 @@ class PageCursor {
     seen_.fill(0);
     page_.ClearLines();
     list_.count = 0;
+    list_.not_in_font = 0;
+    list_.glyph_refs = false;
     data_ = pagesize_ >= 1 ? page_.LineData(1) : nullptr;
   }
   // Ends the page: stores the length of the current line.

@@ -47,17 +47,27 @@ struct PageReadState {
   bool HzMode = false;                       // persists from page to page
   std::array<uint8_t, kGbTableSize> seen{};  // per page
   UnicodeReadState unicode;
+  // Characters without a glyph on the pages in range of the last pre-scan
+  // (the pages' not_in_font added up).
+  uint64_t not_in_font = 0;
 };
 
 using PageReader = void (*)(PageReadState&);
 
 void ReadGbHzPage(PageReadState& state);
 void ReadBig5Page(PageReadState& state);
+// UTF-8 and GB18030 text (unicode_reader.h).
+void ReadUtf8Page(PageReadState& state);
+void ReadGb18030Page(PageReadState& state);
 
 inline PageReader SelectPageReader(TextEncoding encoding) {
   switch (encoding) {
     case TextEncoding::kBig5:
       return ReadBig5Page;
+    case TextEncoding::kUtf8:
+      return ReadUtf8Page;
+    case TextEncoding::kGb18030:
+      return ReadGb18030Page;
     case TextEncoding::kGbHz:
       break;
   }

@@ -26,6 +26,7 @@ tv::Expected<uint64_t> ScanPendingUses(PageReadState& state, PageReader reader,
   uses.fill(0);
   if (observer != nullptr) observer->Begin();
   state.HzMode = false;
+  state.not_in_font = 0;
   uint64_t printed = 0;
   uint64_t page = range.first_number;
   do {
@@ -34,6 +35,7 @@ tv::Expected<uint64_t> ScanPendingUses(PageReadState& state, PageReader reader,
     if (range.Contains(page)) {
       ++printed;
       CountPage(*state.page, uses);
+      state.not_in_font += state.list->not_in_font;
       if (observer != nullptr) observer->Page(page, *state.list);
     }
     ++page;

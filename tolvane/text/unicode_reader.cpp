@@ -118,9 +118,8 @@ void ReadPage(PageReadState& state) {
     u.referenced.clear();
     list.keys.resize(list.PageCodeLimit);
   }
-  list.glyph_refs = kUnicodeFont;
-  list.not_in_font = 0;
   PageCursor cursor(state);
+  list.glyph_refs = kUnicodeFont;
   InputFile& in = *state.input;
   const bool hzskip = state.options.hz_skip;
   if (u.pending_count > 0 && u.pending_offset != in.Offset()) u.pending_count = 0;  // rewound

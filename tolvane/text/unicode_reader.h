@@ -26,9 +26,6 @@
 
 namespace tolvane {
 
-void ReadUtf8Page(PageReadState& state);
-void ReadGb18030Page(PageReadState& state);
-
 // The page-local code of the glyph listed at position `index` (0-based).
 constexpr GbCode GlyphRefCode(int index) {
   return MakeGbCode(static_cast<uint8_t>(0xA1 + index / 94), static_cast<uint8_t>(0xA1 + index % 94));

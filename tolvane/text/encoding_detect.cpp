@@ -1,0 +1,23 @@
+#include "tolvane/text/encoding_detect.h"
+
+#include <algorithm>
+
+#include "common/unicode/utf8.h"
+
+namespace tolvane {
+
+tv::Expected<bool> IsUtf8Text(InputFile& input) {
+  tv::unicode::Utf8Detector detector;
+  while (!detector.Decided() && !input.AtEnd()) {
+    const InputFile::Span span = input.Buffered();
+    // The input ends before a SUB byte.
+    const uint8_t* end = std::find(span.begin, span.end, kSub);
+    detector.Feed(span.begin, end);
+    input.Consume(static_cast<size_t>(end - span.begin));
+  }
+  if (input.failure()) return *input.failure();
+  if (tv::Status rewound = input.Rewind(); !rewound) return rewound.failure();
+  return detector.IsUtf8();
+}
+
+}  // namespace tolvane
