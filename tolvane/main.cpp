@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,17 +21,11 @@ namespace {
 
 // The console goes to standard error when the printer bytes go to the
 // standard output, so the two never mix. Which one is known only from the
-// configuration file, so its OUTPUT is looked at before the screen is made
-// (quietly: the start-up reads the file again and reports on it).
-int ConsoleFd(const std::vector<std::string>& arguments, const std::string& program_path) {
-  if (arguments.empty()) return STDOUT_FILENO;
-  tolvane::PrintSettings settings;
-  try {
-    tolvane::ReadConfigFile(settings, program_path, [](std::string_view) {});
-  } catch (const platform::ProgramExit&) {
-    return STDOUT_FILENO;  // the start-up meets the same error and reports it
-  }
-  return settings.OutputName == "-" ? STDERR_FILENO : STDOUT_FILENO;
+// configuration file, so it is read before the screen is made; the
+// start-up reports on it.
+int ConsoleFd(const std::optional<tolvane::StartupConfig>& config) {
+  if (!config) return STDOUT_FILENO;
+  return config->settings.OutputName == "-" ? STDERR_FILENO : STDOUT_FILENO;
 }
 
 }  // namespace
@@ -47,12 +42,16 @@ int main(int argc, char** argv) {
   std::unique_ptr<tolvane::Program> program;
   try {
     platform::CtrlBreak::InstallSignalHandler();
-    io = platform::TextConsole::MakeReal(ConsoleFd(arguments, program_path));
+    // Without arguments only the usage text is shown: no configuration.
+    std::optional<tolvane::StartupConfig> config;
+    if (!arguments.empty()) config = tolvane::ReadStartupConfig(program_path);
+    io = platform::TextConsole::MakeReal(ConsoleFd(config));
     program = std::make_unique<tolvane::Program>(
         tolvane::ProgramServices{.io = *io,
                                  .clock = *clock,
                                  .program_path = program_path,
                                  .config_dir = {},
+                                 .config = std::move(config),
                                  .stdin_source = {STDIN_FILENO, {}}});
     try {
       code = program->Run(arguments);

@@ -1,10 +1,12 @@
 #include "common/platform/files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #if defined(__APPLE__)
 #include <mach-o/dyld.h>
@@ -156,6 +158,28 @@ std::string OwnProgramPath() {
   path.resize(static_cast<size_t>(n));
   return path;
 #endif
+}
+
+std::string_view DirectoryPart(std::string_view path) {
+  const size_t cut = path.find_last_of("/\\");
+  return cut == std::string_view::npos ? std::string_view{} : path.substr(0, cut + 1);
+}
+
+std::string_view NamePart(std::string_view path) { return path.substr(DirectoryPart(path).size()); }
+
+int OpenForReading(std::string_view name) {
+  const std::string path = ResolveExistingPath(name);
+  int fd;
+  do {
+    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    close(fd);
+    return -1;
+  }
+  return fd;
 }
 
 }  // namespace platform

@@ -28,4 +28,13 @@ std::vector<std::string> FindFiles(std::string_view directory, std::string_view 
 // The program's own path (/proc/self/exe or the platform's equivalent).
 std::string OwnProgramPath();
 
+// The directory part of a path: up to and including its last "/" or ""
+// (empty when it has none); and the name after it.
+std::string_view DirectoryPart(std::string_view path);
+std::string_view NamePart(std::string_view path);
+
+// Opens an existing file (found as ResolveExistingPath finds it) for
+// reading; a directory is refused as no file. The descriptor, or -1.
+int OpenForReading(std::string_view name);
+
 }  // namespace platform

@@ -238,21 +238,17 @@ TEST_F(DriverTest, ReadErrorOfTheInputIsRuntimeError100) {
 
 TEST_F(DriverTest, CtrlBreakDuringStartUpChangesNothing) {
   // The configuration file is a FIFO, so the start-up waits in it while
-  // the test sends SIGINT. (It is read twice: once to learn OUTPUT.)
+  // the test sends SIGINT. (It is read once, before the console is made.)
   fs::remove(dir_ / "TOLVANE.CFG");
   ASSERT_EQ(mkfifo((dir_ / "TOLVANE.CFG").c_str(), 0644), 0);
   WriteFile(dir_ / "memo.gb", "still printed\r\n");
   Tolvane run(dir_, {"memo"});
-  for (int pass = 0; pass < 2; ++pass) {
-    if (pass == 1) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
-      run.Signal(SIGINT);
-    }
-    int fd = open((dir_ / "TOLVANE.CFG").c_str(), O_WRONLY);  // waits for the reader
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(write(fd, "OUTPUT=out.prn\n", 15), 15);
-    close(fd);
-  }
+  int fd = open((dir_ / "TOLVANE.CFG").c_str(), O_WRONLY);  // waits for the reader
+  ASSERT_GE(fd, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  run.Signal(SIGINT);
+  ASSERT_EQ(write(fd, "OUTPUT=out.prn\n", 15), 15);
+  close(fd);
   EXPECT_EQ(run.Wait(), 0);
   EXPECT_NE(run.out.find("Printing memo.gb (1 pages in "), std::string::npos) << run.out;
   EXPECT_EQ(run.out.find("^C"), std::string::npos);

@@ -14,13 +14,12 @@
 #include "common/platform/program_exit.h"
 #include "common/pcl/printer_commands.h"
 #include "common/text_util.h"
+#include "tolvane/driver/setting_rules.h"
 #include "tolvane/printer/printer_setup.h"
 
 namespace tolvane {
 namespace {
 
-int32_t NumberValue(std::string_view value) { return tv::ParseInteger(value).value_or(0); }
-uint8_t Low8(int32_t v) { return static_cast<uint8_t>(static_cast<uint32_t>(v) & 0xFF); }
 uint16_t Low16(int32_t v) { return static_cast<uint16_t>(static_cast<uint32_t>(v) & 0xFFFF); }
 
 // "+" or "-" exactly: sets the flag; anything else leaves it.
@@ -103,13 +102,6 @@ bool IsAbsolutePath(std::string_view argument) {
 
 }  // namespace
 
-std::string_view DirectoryPart(std::string_view path) {
-  size_t cut = path.find_last_of("/\\");
-  return cut == std::string_view::npos ? std::string_view{} : path.substr(0, cut + 1);
-}
-
-std::string_view NamePart(std::string_view path) { return path.substr(DirectoryPart(path).size()); }
-
 bool ParsePageRange(std::string_view value, uint32_t& from, uint32_t& to) {
   size_t dash = value.find('-');
   std::optional<uint32_t> first, last;
@@ -175,7 +167,7 @@ void CommandLine::HandleOption(std::string_view argument, char letter, const std
       }
       break;
     case 'C':
-      s.COPIES = Low8(NumberValue(value));
+      SetCopies(s, NumberValue(value));
       actions_.SendCommand(pcl::CopiesCommand(s.COPIES));
       break;
     case 'F':
@@ -191,8 +183,9 @@ void CommandLine::HandleOption(std::string_view argument, char letter, const std
       }
       break;
     case 'H': {
-      std::optional<double> lpi = tv::ParseDecimal(value);
-      s.LINESPACING = (lpi && *lpi > 0) ? *lpi : 4.8;
+      if (SetLineSpacing(s, tv::ParseDecimal(value)) == SetOutcome::kReplaced) {
+        Message(std::string(argument) + ": line spacing must be above 0, 4.8 used");
+      }
       actions_.SendLineSpacing();
       break;
     }
@@ -200,7 +193,7 @@ void CommandLine::HandleOption(std::string_view argument, char letter, const std
       PlusMinus(value, s.ContinuousNumbering);
       break;
     case 'L':
-      s.LEFTMARGIN = Low8(NumberValue(value));
+      SetLeftMargin(s, NumberValue(value));
       actions_.SendCommand(pcl::JobLeftMarginCommand(s.LEFTMARGIN));
       break;
     case 'N':
@@ -226,7 +219,7 @@ void CommandLine::HandleOption(std::string_view argument, char letter, const std
       HandleLines(argument, letter, value);
       break;
     case 'T':
-      s.TOPMARGIN = Low16(NumberValue(value));
+      SetTopMargin(s, NumberValue(value));
       break;
     case 'Z':
       HandleFont(value);
@@ -254,23 +247,16 @@ void CommandLine::HandleLines(std::string_view argument, char letter, const std:
   PrintSettings& s = settings_;
   const uint8_t old_width = s.LINEWIDTH;
   const uint8_t old_size = s.PAGESIZE;
-  const uint8_t n = Low8(NumberValue(value));
   if (letter == 'S') {
-    if (n == 0) {
-      // A page of no lines would never take a byte of the input.
+    if (SetPageSize(s, NumberValue(value)) == SetOutcome::kRefused) {
       Message(std::string(argument) + ": page size must be 1..255 lines, kept " +
               std::to_string(old_size));
       return;
     }
-    s.PAGESIZE = n;
-  } else {
-    if (n == 0) {
-      // A line of no room cannot hold a single character.
-      Message(std::string(argument) + ": line width must be 1..254 bytes, kept " +
-              std::to_string(old_width));
-      return;
-    }
-    s.LINEWIDTH = n > 254 ? 254 : n;  // as the configuration file caps it
+  } else if (SetLineWidth(s, NumberValue(value)) == SetOutcome::kRefused) {
+    Message(std::string(argument) + ": line width must be 1..254 bytes, kept " +
+            std::to_string(old_width));
+    return;
   }
   if (s.LINEWIDTH != old_width || s.PAGESIZE != old_size) actions_.RecreateLines();
 }
@@ -340,8 +326,8 @@ void CommandLine::HandleStdin() {
 }
 
 void CommandLine::HandleFileArgument(const std::string& argument) {
-  const std::string_view dir = DirectoryPart(argument);
-  std::string name(NamePart(argument));
+  const std::string_view dir = platform::DirectoryPart(argument);
+  std::string name(platform::NamePart(argument));
   std::string searched = argument;
   bool appended = false;
   if (name.find('.') == std::string::npos) {

@@ -76,11 +76,6 @@ class CommandLine {
   StdinSource stdin_;
 };
 
-// The directory part of a path: up to and including the last "/" or "\".
-std::string_view DirectoryPart(std::string_view path);
-// The name after the directory part.
-std::string_view NamePart(std::string_view path);
-
 // A value of "/r": #-#, -#, #- or #, pages 1..65535, the first not above the
 // last; "#-" leaves the range open (kNoLastPage). False for anything else.
 bool ParsePageRange(std::string_view value, uint32_t& from, uint32_t& to);

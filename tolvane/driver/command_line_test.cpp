@@ -111,9 +111,10 @@ TEST(OptionTest, Table) {
       {{"/t70000"}, {{"TOPMARGIN", "4464"}}, {}, ""},
       {{"/t-1"}, {{"TOPMARGIN", "65535"}}, {}, ""},
       {{"/h6"}, {{"LINESPACING", std::to_string(6.0)}}, {"spacing"}, ""},
-      {{"/h6", "/h0"}, {}, {"spacing", "spacing"}, ""},
-      {{"/h-2"}, {}, {"spacing"}, ""},
-      {{"/habc"}, {}, {"spacing"}, ""},
+      // Not above 0: 4.8 with a message, as in the configuration file.
+      {{"/h6", "/h0"}, {}, {"spacing", "spacing"}, "/h0: line spacing must be above 0, 4.8 used"},
+      {{"/h-2"}, {}, {"spacing"}, "/h-2: line spacing must be above 0, 4.8 used"},
+      {{"/habc"}, {}, {"spacing"}, "/habc: line spacing must be above 0, 4.8 used"},
       // Switches: only "+" and "-" exactly.
       {{"/b+"}, {{"BEEP", "1"}}, {}, ""},
       {{"/b+", "/b"}, {{"BEEP", "1"}}, {}, ""},

@@ -10,36 +10,17 @@
 #include "common/platform/files.h"
 #include "common/platform/program_exit.h"
 #include "common/text_util.h"
+#include "tolvane/driver/setting_rules.h"
 
 namespace tolvane {
 namespace {
 
-// An integer value: what does not parse counts as 0.
-int32_t IntegerValue(std::string_view value) { return tv::ParseInteger(value).value_or(0); }
-
 uint8_t Low8(int32_t v) { return static_cast<uint8_t>(static_cast<uint32_t>(v) & 0xFF); }
-uint16_t Low16(int32_t v) { return static_cast<uint16_t>(static_cast<uint32_t>(v) & 0xFFFF); }
 
 bool FlagValue(std::string_view value) { return value == "ON" || value == "YES" || value == "1"; }
 
 std::string LinePrefix(std::string_view file_name, int line_number) {
   return std::string(file_name) + ": line " + std::to_string(line_number);
-}
-
-// Opens a file for reading only; a directory does not count as a file.
-int OpenForReading(const std::string& name) {
-  std::string path = platform::ResolveExistingPath(name);
-  int fd;
-  do {
-    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return -1;
-  struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    close(fd);
-    return -1;
-  }
-  return fd;
 }
 
 }  // namespace
@@ -65,7 +46,7 @@ void ApplyConfigLine(std::string_view line, std::string_view file_name, int line
   } else if (key == "GLIMRA") {
     s.FontFileName = tv::CutTo(value, kNameLimit);
   } else if (key == "HZHEADER") {
-    s.HZHEADER = IntegerValue(value);
+    s.HZHEADER = NumberValue(value);
   } else if (key == "HZSIZE") {
     std::optional<int32_t> v = tv::ParseInteger(value);
     uint8_t size = v ? Low8(*v) : 0;
@@ -73,38 +54,28 @@ void ApplyConfigLine(std::string_view line, std::string_view file_name, int line
   } else if (key == "HZSKIP") {
     s.HZSKIP = FlagValue(value);
   } else if (key == "HPSOFT") {
-    uint8_t fonts = Low8(IntegerValue(value));
-    if (fonts == 0) {
-      // No soft font at all leaves no slot for a single Chinese character.
+    if (SetHpSoft(s, NumberValue(value)) == SetOutcome::kRefused) {
       message(LinePrefix(file_name, line_number) + " HPSOFT must be 1..87, kept " +
               std::to_string(s.HPSOFT));
-    } else {
-      s.HPSOFT = fonts > 87 ? 87 : fonts;
     }
   } else if (key == "COPIES") {
-    s.COPIES = Low8(IntegerValue(value));
+    SetCopies(s, NumberValue(value));
   } else if (key == "LEFTMARGIN") {
-    s.LEFTMARGIN = Low8(IntegerValue(value));
+    SetLeftMargin(s, NumberValue(value));
   } else if (key == "TOPMARGIN") {
-    s.TOPMARGIN = Low16(IntegerValue(value));
+    SetTopMargin(s, NumberValue(value));
   } else if (key == "LINEWIDTH") {
-    uint8_t width = Low8(IntegerValue(value));
-    if (width == 0) {
+    if (SetLineWidth(s, NumberValue(value)) == SetOutcome::kRefused) {
       message(LinePrefix(file_name, line_number) + " LINEWIDTH must be 1..254, kept " +
               std::to_string(s.LINEWIDTH));
-    } else {
-      s.LINEWIDTH = width > 254 ? 254 : width;
     }
   } else if (key == "PAGESIZE") {
-    uint8_t lines = Low8(IntegerValue(value));
-    if (lines == 0) {
+    if (SetPageSize(s, NumberValue(value)) == SetOutcome::kRefused) {
       message(LinePrefix(file_name, line_number) + " PAGESIZE must be 1..255, kept " +
               std::to_string(s.PAGESIZE));
-    } else {
-      s.PAGESIZE = lines;
     }
   } else if (key == "PAGEPOS") {
-    uint8_t pos = Low8(IntegerValue(value));
+    uint8_t pos = Low8(NumberValue(value));
     s.PAGEPOS = (pos >= 1 && pos <= 6) ? pos : 2;
   } else if (key == "PAGENUM") {
     s.PAGENUM = FlagValue(value);
@@ -120,13 +91,8 @@ void ApplyConfigLine(std::string_view line, std::string_view file_name, int line
               ", kept");
     }
   } else if (key == "LINESPACING") {
-    std::optional<double> lpi = tv::ParseDecimal(value);
-    if (lpi && *lpi > 0) {
-      s.LINESPACING = *lpi;
-    } else {
-      // The line-spacing command divides by it; as the /h option does.
+    if (SetLineSpacing(s, tv::ParseDecimal(value)) == SetOutcome::kReplaced) {
       message(LinePrefix(file_name, line_number) + " LINESPACING must be above 0, 4.8 used");
-      s.LINESPACING = 4.8;
     }
   } else if (key == "BEEP") {
     s.BEEP = FlagValue(value);
@@ -138,8 +104,8 @@ void ApplyConfigLine(std::string_view line, std::string_view file_name, int line
   }
 }
 
-void ReadConfigLines(int fd, std::string_view file_name, PrintSettings& settings,
-                     const MessageSink& message) {
+tv::Status ReadConfigLines(int fd, std::string_view file_name, PrintSettings& settings,
+                           const MessageSink& message) {
   char block[4096];
   std::string line;
   bool skipping = false;  // past the first 255 bytes of a long line
@@ -155,14 +121,14 @@ void ReadConfigLines(int fd, std::string_view file_name, PrintSettings& settings
     ssize_t n = read(fd, block, sizeof block);
     if (n < 0) {
       if (errno == EINTR) continue;
-      platform::RunTimeErrorStop(platform::kDiskReadError, std::string(file_name));
+      return tv::Error{std::string(file_name), platform::kDiskReadError};
     }
     if (n == 0) break;
     for (ssize_t i = 0; i < n; ++i) {
       char c = block[i];
       if (c == 0x1A) {  // SUB: the end of a DOS text file
         if (!line.empty() || skipping) end_line();
-        return;
+        return {};
       }
       if (c == '\n' && after_cr) {
         after_cr = false;
@@ -178,22 +144,30 @@ void ReadConfigLines(int fd, std::string_view file_name, PrintSettings& settings
     }
   }
   if (!line.empty() || skipping) end_line();
+  return {};
 }
 
-void ReadConfigFile(PrintSettings& settings, std::string_view program_path,
-                    const MessageSink& message, std::string_view current_dir) {
+tv::Status ReadConfigFile(PrintSettings& settings, std::string_view program_path,
+                          const MessageSink& message, std::string_view current_dir) {
   std::string shown = kConfigFileName;
-  int fd = OpenForReading(std::string(current_dir) + kConfigFileName);
+  int fd = platform::OpenForReading(std::string(current_dir) + kConfigFileName);
   if (fd < 0) {
-    size_t cut = program_path.find_last_of("/\\");
-    std::string dir(cut == std::string_view::npos ? std::string_view{}
-                                                  : program_path.substr(0, cut + 1));
-    shown = tv::CutTo(dir + kConfigFileName, kNameLimit);
-    fd = OpenForReading(shown);
+    shown = tv::CutTo(std::string(platform::DirectoryPart(program_path)) + kConfigFileName,
+                      kNameLimit);
+    fd = platform::OpenForReading(shown);
   }
-  if (fd < 0) return;
-  ReadConfigLines(fd, shown, settings, message);
+  if (fd < 0) return {};
+  tv::Status read = ReadConfigLines(fd, shown, settings, message);
   close(fd);
+  return read;
+}
+
+StartupConfig ReadStartupConfig(std::string_view program_path, std::string_view current_dir) {
+  StartupConfig config;
+  config.status = ReadConfigFile(
+      config.settings, program_path,
+      [&config](std::string_view m) { config.messages.emplace_back(m); }, current_dir);
+  return config;
 }
 
 }  // namespace tolvane

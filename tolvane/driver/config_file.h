@@ -6,6 +6,9 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "common/expected.h"
 
 #include "tolvane/core/settings.h"
 
@@ -24,10 +27,10 @@ void ApplyConfigLine(std::string_view line, std::string_view file_name, int line
                      PrintSettings& settings, const MessageSink& message);
 
 // Reads the open file descriptor `fd` line by line to its end (or to a SUB
-// byte) and applies every line. A read error stops the program with a
-// run-time error.
-void ReadConfigLines(int fd, std::string_view file_name, PrintSettings& settings,
-                     const MessageSink& message);
+// byte) and applies every line. A read error ends the reading there; it is
+// returned as a disk read error naming the file.
+tv::Status ReadConfigLines(int fd, std::string_view file_name, PrintSettings& settings,
+                           const MessageSink& message);
 
 // Finds the configuration file and reads it: first `current_dir` +
 // "TOLVANE.CFG" (shown as "TOLVANE.CFG"), then the directory part of
@@ -35,7 +38,17 @@ void ReadConfigLines(int fd, std::string_view file_name, PrintSettings& settings
 // case-insensitively. With neither, nothing changes and nothing is written.
 // `current_dir` is empty for the process's current directory (tests give a
 // directory ending in "/").
-void ReadConfigFile(PrintSettings& settings, std::string_view program_path,
-                    const MessageSink& message, std::string_view current_dir = {});
+tv::Status ReadConfigFile(PrintSettings& settings, std::string_view program_path,
+                          const MessageSink& message, std::string_view current_dir = {});
+
+// The configuration file as the start-up reads it, once: the settings it
+// gives over the built-in defaults, its messages in order, and the error
+// that ended its reading, if one did.
+struct StartupConfig {
+  PrintSettings settings;
+  std::vector<std::string> messages;
+  tv::Status status;
+};
+StartupConfig ReadStartupConfig(std::string_view program_path, std::string_view current_dir = {});
 
 }  // namespace tolvane

@@ -130,9 +130,9 @@ class ConfigFileTest : public ::testing::Test {
  protected:
   std::vector<std::string> Read(const std::string& program_path) {
     std::vector<std::string> messages;
-    ReadConfigFile(
+    EXPECT_TRUE(ReadConfigFile(
         settings_, program_path, [&](std::string_view m) { messages.emplace_back(m); },
-        cwd_.File(""));
+        cwd_.File("")));
     return messages;
   }
   ScratchDir cwd_, program_dir_;

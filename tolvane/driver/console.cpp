@@ -1,6 +1,7 @@
 #include "tolvane/driver/console.h"
 
 #include "common/platform/program_exit.h"
+#include "common/text_util.h"
 
 namespace tolvane {
 
@@ -78,7 +79,7 @@ int Console::StatusLinePrompt(std::string_view message) {
   screen.Window(left, top, right, bottom);
   GotoXY(where);
   io_.SetAttr(attr);
-  if (key >= 'a' && key <= 'z') key -= 'a' - 'A';
+  if (key >= 0 && key <= 0x7F) key = static_cast<unsigned char>(tv::UpperCaseChar(static_cast<char>(key)));
   return key;
 }
 

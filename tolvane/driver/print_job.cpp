@@ -11,11 +11,6 @@ int SecondsOfDay(platform::TimeOfDay t) { return t.hour * 3600 + t.minute * 60 +
 
 }  // namespace
 
-std::string_view ShownName(std::string_view path) {
-  size_t cut = path.find_last_of("/\\");
-  return cut == std::string_view::npos ? path : path.substr(cut + 1);
-}
-
 std::string ElapsedTimeText(platform::TimeOfDay start, platform::TimeOfDay end) {
   int elapsed = SecondsOfDay(end) - SecondsOfDay(start);
   if (elapsed < 0) elapsed += 24 * 3600;

@@ -47,7 +47,4 @@ std::string PageCountText(uint64_t pages, uint64_t not_in_font = 0);
 // are any, then the seconds and " sec)". Passing midnight once is allowed.
 std::string ElapsedTimeText(platform::TimeOfDay start, platform::TimeOfDay end);
 
-// The shown name of a path: what follows its last "/" or "\".
-std::string_view ShownName(std::string_view path);
-
 }  // namespace tolvane

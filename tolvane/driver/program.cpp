@@ -41,16 +41,16 @@ Program::~Program() = default;
 
 int Program::Run(const std::vector<std::string>& arguments) {
   platform::TextConsole& io = services_.io;
-  // 1. Ctrl-Break is ignored during the start-up; a clear screen.
+  // Ctrl-Break is ignored during the start-up; the screen is cleared.
   io.ctrl_break().SetEnabled(false);
   io.screen().ClrScr();
-  // 2. The banner in white, row 3 empty, then light grey from row 4.
+  // The banner in white, row 3 empty, then light grey from row 4.
   io.SetAttr(platform::kWhite);
   io.WriteLine(kBannerLine1);
   io.WriteLine(kBannerLine2);
   io.WriteLine();  // row 3 stays empty; the cursor is at column 1 of row 4
   io.SetAttr(platform::kLightGrey);
-  // 3. No arguments: the usage text, and nothing else happens.
+  // Without arguments the usage text is all that happens.
   if (arguments.empty()) {
     for (const char* line : kUsageLines) io.WriteLine(line);
     return 0;
@@ -65,19 +65,21 @@ int Program::Run(const std::vector<std::string>& arguments) {
 }
 
 void Program::Startup() {
-  // 4. Built-in defaults (FontFileName "CCLIB.24", OutputName "LPT1").
-  settings_ = PrintSettings{};
-  // 5. The configuration file; its messages appear from row 4 on.
-  ReadConfigFile(
-      settings_, services_.program_path,
-      [this](std::string_view message) { console_.WriteLine(message); }, services_.config_dir);
-  // 6. The page lines; 7. the page code list.
+  // The built-in defaults (FontFileName "CCLIB.24", OutputName "LPT1"),
+  // then the configuration file; its messages appear from row 4 on.
+  const StartupConfig config = services_.config
+                                   ? *services_.config
+                                   : ReadStartupConfig(services_.program_path, services_.config_dir);
+  settings_ = config.settings;
+  for (const std::string& message : config.messages) console_.WriteLine(message);
+  if (!config.status) console_.Stop(config.status.failure());
+  // The page lines and the page code list.
   page_.Create(settings_.PAGESIZE, settings_.LINEWIDTH);
   list_.Create(static_cast<uint16_t>(settings_.HPSOFT * 94));
-  // 8. The font file (fatal when it cannot be opened).
+  // The font file (fatal when it cannot be opened).
   OpenFont();
   font_.SetCompressedDownloads(settings_.COMPRESS);
-  // 9. The printer output, switched to raw mode when it is a device.
+  // The printer output, switched to raw mode when it is a device.
   tv::PortOptions port_options;
   port_options.break_pending = [&ctrl_break = services_.io.ctrl_break()] {
     return ctrl_break.Pending();
@@ -85,19 +87,19 @@ void Program::Startup() {
   PortOpenResult port = services_.open_port(settings_.OutputName, port_options);
   if (!port) console_.FatalError("can't initialize " + settings_.OutputName);
   printer_ = std::make_unique<PrinterOutput>(std::move(*port), report_);
-  // 10, 11. The set-up, with plain writes; any refused byte is fatal.
+  // The set-up, with plain writes; any refused byte is fatal.
   if (!SendPrinterSetup(*printer_, settings_, BuildLineSpacingCommand(settings_.LINESPACING))) {
     console_.FatalError("can't initialize " + settings_.OutputName);
   }
-  // 12. The slot cache: nothing resident, every slot free, queue empty.
+  // The slot cache: nothing resident, every slot free; and the page
+  // printer of the pipeline.
   cache_.Create(settings_.HPSOFT);
   if (settings_.EVICTION == Eviction::kFarthest) cache_.UseFarthestEviction(&future_);
   page_printer_ = std::make_unique<SoftFontPagePrinter>(SoftFontPagePrinter::Parts{
       settings_, page_, list_, cache_, pending_, font_, *printer_, report_, report_});
-  // 13. The input buffer belongs to the input file (32768 bytes).
-  // 14. The page reader.
+  // The page reader (the input buffer belongs to the input file).
   reader_ = SelectPageReader(ReaderOptionsOf(settings_).encoding);
-  // 15. The status line; 16. Ctrl-Break from here on; 17. the console
+  // The status line, Ctrl-Break from here on, and the console
   // window, cursor at its top-left corner.
   console_.ShowStatusLine();
   services_.io.ctrl_break().SetEnabled(true);
@@ -142,13 +144,10 @@ void Program::PrintFile(const std::string& path, const std::string& shown_name) 
 }
 
 bool Program::CanOpenForReading(const std::string& path) {
-  const std::string resolved = platform::ResolveExistingPath(path);
-  const int fd = open(resolved.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = platform::OpenForReading(path);
   if (fd < 0) return false;
-  struct stat st;
-  const bool is_file = fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
   close(fd);
-  return is_file;
+  return true;
 }
 
 

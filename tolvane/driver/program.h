@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "common/platform/text_console.h"
 #include "common/printer_port/printer_port.h"
 #include "tolvane/driver/command_line.h"
+#include "tolvane/driver/config_file.h"
 #include "tolvane/driver/console.h"
 #include "tolvane/driver/console_report.h"
 #include "tolvane/driver/print_job.h"
@@ -46,6 +48,9 @@ struct ProgramServices {
   platform::Clock& clock;
   std::string program_path;  // its directory holds the fallback TOLVANE.CFG
   std::string config_dir;    // where TOLVANE.CFG is looked for first ("": here)
+  // TOLVANE.CFG as main read it to choose the console's stream; without
+  // it the start-up reads the file (in config_dir, else beside the program).
+  std::optional<StartupConfig> config;
   StdinSource stdin_source;
   PortOpener open_port = tv::OpenPrinterPort;
 };

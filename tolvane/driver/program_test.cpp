@@ -42,6 +42,7 @@ class ProgramTest : public ::testing::Test {
                         .clock = clock_,
                         .program_path = "/nonexistent/tolvane",
                         .config_dir = dir_.File(""),
+                        .config = {},
                         .stdin_source = {},
                         .open_port = [this](std::string_view name,
                                             const tv::PortOptions&) -> PortOpenResult {
@@ -189,6 +190,7 @@ TEST_F(ProgramTest, UnopenablePrinterIsFatal) {
                                   .clock = clock_,
                                   .program_path = "/nonexistent/tolvane",
                                   .config_dir = dir_.File(""),
+                                  .config = {},
                                   .stdin_source = {},
                                   .open_port = [](std::string_view, const tv::PortOptions&) -> PortOpenResult {
                                     return tv::Error{"refused"};
@@ -212,6 +214,7 @@ TEST_F(ProgramTest, RefusedSetUpByteIsFatal) {
                       .clock = clock_,
                       .program_path = "/nonexistent/tolvane",
                       .config_dir = dir_.File(""),
+                      .config = {},
                       .stdin_source = {},
                       .open_port = [this](std::string_view,
                                           const tv::PortOptions&) -> PortOpenResult {

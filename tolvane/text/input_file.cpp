@@ -22,18 +22,9 @@ tv::Error ReadError(const char* what) { return {what, platform::kDiskReadError};
 tv::Status InputFile::Open(const std::string& path) {
   (void)Close();  // a failure to close the last file does not concern this one
   failure_.reset();
-  const std::string resolved = platform::ResolveExistingPath(path);
-  int fd;
-  do {
-    fd = ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return tv::Error{"can't open " + path};
   // A directory is not a file that can be printed.
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    return tv::Error{path + " is a directory"};
-  }
+  const int fd = platform::OpenForReading(path);
+  if (fd < 0) return tv::Error{"can't open " + path};
   fd_ = fd;
   pos_ = end_ = 0;
   base_ = 0;
