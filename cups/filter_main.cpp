@@ -1,0 +1,243 @@
+// tolvane-filter: the print scheduler's filter for Chinese plain text on a
+// PCL printer without Chinese fonts.
+//
+//   tolvane-filter job-id user title copies options [file]
+//
+// Reads the file, or standard input, prints it with the print driver's
+// pipeline and writes the PCL to standard output, nothing else there. The
+// scheduler reads standard error: INFO:, WARNING: and ERROR: lines for the
+// job's state message and log, PAGE: lines for page accounting. Never asks
+// anything, never opens a device; ends with 1 when the job failed. SIGTERM
+// (a cancelled job) stops the printing; the filter's files are removed on
+// every way out.
+#include <cups/cups.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "common/font_format/gb_font_layout.h"
+#include "common/platform/ctrl_break.h"
+#include "cups/driver_run.h"
+#include "cups/job_options.h"
+#include "cups/queue_defaults.h"
+
+#ifndef TOLVANE_FONT_DIR
+#define TOLVANE_FONT_DIR "/usr/share/tolvane"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+using tv::cups::JobOption;
+
+volatile sig_atomic_t g_cancelled = 0;
+
+// A cancelled job: the pipeline stops as at a Ctrl-Break.
+void OnTerminate(int) {
+  g_cancelled = 1;
+  raise(SIGINT);
+}
+
+// One whole line on standard error per message.
+void Say(const char* prefix, std::string_view text) {
+  std::string line = std::string(prefix) + ": ";
+  for (char c : text) line += (c == '\n' || c == '\r') ? ' ' : c;
+  line += '\n';
+  for (size_t done = 0; done < line.size();) {
+    const ssize_t n = write(STDERR_FILENO, line.data() + done, line.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    done += static_cast<size_t>(n);
+  }
+}
+
+class StderrReport : public tv::cups::JobReport {
+ public:
+  void Info(std::string_view text) override { Say("INFO", text); }
+  void Error(std::string_view text) override { Say("ERROR", text); }
+  void Page(uint64_t number, int copies) override {
+    Say("PAGE", std::to_string(number) + " " + std::to_string(copies));
+  }
+};
+
+// A directory of the filter's own under the scheduler's TMPDIR, removed
+// with what is in it when the filter ends.
+class ScratchDir {
+ public:
+  bool Make() {
+    const char* tmp = std::getenv("TMPDIR");
+    path_ = std::string(tmp && *tmp ? tmp : "/tmp") + "/tolvane_XXXXXX";
+    if (mkdtemp(path_.data()) != nullptr) return true;
+    path_.clear();
+    return false;
+  }
+  ~ScratchDir() {
+    std::error_code ignored;
+    if (!path_.empty()) fs::remove_all(path_, ignored);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// The document's charset as the job submitted it: from CONTENT_TYPE when
+// the scheduler passed its parameters, else from the job's
+// document-format-supplied, asked of the scheduler (which hands filters the
+// bare media type).
+std::optional<std::string> DocumentCharset(const char* job_id) {
+  if (const char* type = std::getenv("CONTENT_TYPE")) {
+    if (auto charset = tv::cups::CharsetOfMediaType(type)) return charset;
+  }
+  char* end = nullptr;
+  const long id = std::strtol(job_id, &end, 10);
+  if (id <= 0 || *end != '\0') return std::nullopt;
+  constexpr int kAnyAddressFamily = 0;
+  http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, kAnyAddressFamily,
+                              cupsEncryption(), 1, 5000, nullptr);
+  if (http == nullptr) return std::nullopt;
+  httpSetTimeout(http, 5.0, nullptr, nullptr);
+  ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+  const std::string uri = "ipp://localhost/jobs/" + std::to_string(id);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri.c_str());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+               cupsUser());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
+               "document-format-supplied");
+  std::optional<std::string> charset;
+  if (ipp_t* response = cupsDoRequest(http, request, "/")) {
+    if (ipp_attribute_t* a = ippFindAttribute(response, "document-format-supplied",
+                                              IPP_TAG_MIMETYPE)) {
+      charset = tv::cups::CharsetOfMediaType(ippGetString(a, 0, nullptr));
+    }
+    ippDelete(response);
+  }
+  httpClose(http);
+  return charset;
+}
+
+// Copies the document (the named file, or standard input) into the scratch
+// directory under a name the driver prints as it is.
+bool CopyDocument(const char* file, const std::string& to, std::string* error) {
+  const int in = file ? open(file, O_RDONLY | O_CLOEXEC) : STDIN_FILENO;
+  if (in < 0) {
+    *error = std::string("cannot open the document: ") + std::strerror(errno);
+    return false;
+  }
+  const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  bool ok = out >= 0;
+  char block[65536];
+  while (ok && !g_cancelled) {
+    const ssize_t n = read(in, block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) *error = std::string("cannot read the document: ") + std::strerror(errno);
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    for (ssize_t done = 0; ok && done < n;) {
+      const ssize_t w = write(out, block + done, static_cast<size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) {
+        *error = std::string("cannot copy the document: ") + std::strerror(errno);
+        ok = false;
+      } else {
+        done += w;
+      }
+    }
+  }
+  if (out >= 0 && close(out) != 0 && ok) {
+    *error = std::string("cannot copy the document: ") + std::strerror(errno);
+    ok = false;
+  }
+  if (file) close(in);
+  return ok && !g_cancelled;
+}
+
+// The font file of the job in the font directory (TOLVANE_FONT_DIR in the
+// environment, which a site sets with the scheduler's SetEnv, else the
+// installed one), its glyph size and rows told from its size.
+bool LocateFont(tv::cups::FilterJob& job, std::string* path, std::string* error) {
+  const char* dir = std::getenv("TOLVANE_FONT_DIR");
+  *path = std::string(dir && *dir ? dir : TOLVANE_FONT_DIR) + "/" + job.font_name;
+  struct stat st{};
+  if (stat(path->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    *error = "font file " + *path + " not found";
+    return false;
+  }
+  const auto shape = tv::font_format::ShapeOfSize(st.st_size);
+  if (!shape || (shape->size != 24 && shape->size != 48)) {
+    *error = "font file " + *path + " is not a 24 x 24 or 48 x 48 Chinese font file (" +
+             std::to_string(st.st_size) + " bytes)";
+    return false;
+  }
+  job.settings.HZSIZE = static_cast<uint8_t>(shape->size);
+  job.settings.HZSKIP = shape->skip_rows;
+  job.settings.HZHEADER = 0;
+  return true;
+}
+
+int Fail(std::string_view message) {
+  Say("ERROR", message);
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  signal(SIGPIPE, SIG_IGN);
+  if (argc < 6 || argc > 7) {
+    std::fprintf(stderr, "Usage: %s job-id user title copies options [file]\n",
+                 argc > 0 ? argv[0] : "tolvane-filter");
+    return 1;
+  }
+  platform::CtrlBreak::InstallSignalHandler();
+  struct sigaction term{};
+  term.sa_handler = OnTerminate;
+  sigemptyset(&term.sa_mask);
+  sigaction(SIGTERM, &term, nullptr);
+
+  tv::cups::JobRequest request;
+  request.options = tv::cups::QueueDefaults(std::getenv("PPD"));
+  cups_option_t* options = nullptr;
+  const int count = cupsParseOptions(argv[5], 0, &options);
+  for (int i = 0; i < count; ++i) request.options.push_back({options[i].name, options[i].value});
+  cupsFreeOptions(count, options);
+  request.copies = argv[4];
+  request.title = argv[3];
+  request.document_charset = DocumentCharset(argv[1]);
+
+  auto job = tv::cups::MapJobOptions(request);
+  if (!job) return Fail(job.error());
+  for (const std::string& w : job->warnings) Say("WARNING", w);
+  std::string font_path, error;
+  if (!LocateFont(*job, &font_path, &error)) return Fail(error);
+
+  ScratchDir scratch;
+  if (!scratch.Make()) return Fail(std::string("cannot make a temporary directory: ") +
+                                   std::strerror(errno));
+  const std::string document = scratch.path() + "/JOB.TXT";
+  if (!CopyDocument(argc == 7 ? argv[6] : nullptr, document, &error)) {
+    return g_cancelled ? 1 : Fail(error);
+  }
+  StderrReport report;
+  const tv::cups::DriverRunResult result =
+      tv::cups::PrintWithDriver(*job, font_path, document, scratch.path(), report);
+  if (g_cancelled) {
+    Say("INFO", "job cancelled");
+    return 1;
+  }
+  if (!result.ok) return Fail("printing failed");
+  return 0;
+}

@@ -1,0 +1,264 @@
+#include "cups/job_options.h"
+
+#include <charconv>
+#include <cmath>
+#include <algorithm>
+#include <map>
+
+#include "common/text_util.h"
+#include "tolvane/printer/printer_setup.h"
+
+namespace tv::cups {
+namespace {
+
+using tolvane::PrintSettings;
+
+// An option name or keyword value as compared: spaces cut, upper case.
+std::string Key(std::string_view s) { return UpperCase(TrimSpaces(s)); }
+
+std::optional<long> WholeNumber(std::string_view s) {
+  s = TrimSpaces(s);
+  long v = 0;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || end != s.data() + s.size() || s.empty()) return std::nullopt;
+  return v;
+}
+
+std::optional<double> RealNumber(std::string_view s) {
+  const auto v = ParseDecimal(TrimSpaces(s));
+  if (!v || !std::isfinite(*v)) return std::nullopt;
+  return v;
+}
+
+Error Refused(std::string_view name, std::string_view value, std::string_view why) {
+  return Error{std::string(name) + "=" + std::string(value) + ": " + std::string(why)};
+}
+
+// Charsets the driver reads: false for GB2312 (with HZ), true for BIG5.
+std::optional<bool> IsBig5Charset(std::string_view name) {
+  static const std::map<std::string, bool, std::less<>> kCharsets = {
+      {"GB2312", false},     {"EUC-CN", false},  {"X-EUC-CN", false}, {"CSGB2312", false},
+      {"GB_2312-80", false}, {"HZ-GB-2312", false}, {"HZ", false},   {"US-ASCII", false},
+      {"ASCII", false},      {"BIG5", true},     {"CSBIG5", true},    {"X-BIG5", true},
+      {"CN-BIG5", true},
+  };
+  const auto it = kCharsets.find(Key(name));
+  if (it == kCharsets.end()) return std::nullopt;
+  return it->second;
+}
+
+// One range of pages "N", "N-M", "N-" or "-M" (pages from 1).
+struct PageRange {
+  uint32_t from = 1;
+  uint32_t to = tolvane::kNoLastPage;
+};
+
+std::optional<PageRange> ParseRange(std::string_view s) {
+  s = TrimSpaces(s);
+  const size_t dash = s.find('-');
+  PageRange r;
+  auto page = [](std::string_view t) -> std::optional<uint32_t> {
+    const auto v = WholeNumber(t);
+    if (!v || *v < 1 || *v >= static_cast<long>(tolvane::kNoLastPage)) return std::nullopt;
+    return static_cast<uint32_t>(*v);
+  };
+  if (dash == std::string_view::npos) {
+    const auto v = page(s);
+    if (!v) return std::nullopt;
+    r.from = r.to = *v;
+    return r;
+  }
+  const std::string_view a = TrimSpaces(s.substr(0, dash)), b = TrimSpaces(s.substr(dash + 1));
+  if (a.empty() && b.empty()) return std::nullopt;
+  if (!a.empty()) {
+    const auto v = page(a);
+    if (!v) return std::nullopt;
+    r.from = *v;
+  }
+  if (!b.empty()) {
+    const auto v = page(b);
+    if (!v) return std::nullopt;
+    r.to = *v;
+  }
+  if (r.from > r.to) return std::nullopt;
+  return r;
+}
+
+// The page ranges as one range: ranges that touch or overlap are joined;
+// the driver selects a single run of pages.
+Expected<PageRange> ParsePageRanges(std::string_view value) {
+  std::vector<PageRange> ranges;
+  std::string_view rest = value;
+  for (;;) {
+    const size_t comma = rest.find(',');
+    const auto r = ParseRange(rest.substr(0, comma));
+    if (!r) return Refused("page-ranges", value, "not a list of page ranges such as 1-3,5");
+    ranges.push_back(*r);
+    if (comma == std::string_view::npos) break;
+    rest.remove_prefix(comma + 1);
+  }
+  std::sort(ranges.begin(), ranges.end(),
+            [](const PageRange& a, const PageRange& b) { return a.from < b.from; });
+  PageRange joined = ranges.front();
+  for (size_t i = 1; i < ranges.size(); ++i) {
+    if (joined.to != tolvane::kNoLastPage && ranges[i].from > joined.to + 1) {
+      return Refused("page-ranges", value,
+                     "this printer driver prints one run of pages; send the ranges as separate "
+                     "jobs");
+    }
+    joined.to = std::max(joined.to, ranges[i].to);
+  }
+  return joined;
+}
+
+bool TrueValue(std::string_view v) {
+  const std::string s = Key(v);
+  return s == "TRUE" || s == "YES" || s == "ON" || s == "1";
+}
+
+// The columns of the ASCII font: 12 to the inch, counted from the printer's
+// logical page, which starts a quarter inch in from the paper's edge.
+constexpr double kDotsPerPoint = 300.0 / 72.0;
+constexpr double kLogicalPageLeftDots = 75;
+constexpr double kColumnDots = 25;
+constexpr int kAsciiCpi = 12;
+
+}  // namespace
+
+std::optional<std::string> CharsetOfMediaType(std::string_view media_type) {
+  constexpr size_t npos = std::string_view::npos;
+  for (size_t start = media_type.find(';'); start != npos;) {
+    const size_t end = media_type.find(';', start + 1);
+    const std::string_view param =
+        TrimSpaces(media_type.substr(start + 1, end == npos ? npos : end - start - 1));
+    const size_t eq = param.find('=');
+    if (eq != npos && Key(param.substr(0, eq)) == "CHARSET") {
+      std::string_view v = TrimSpaces(param.substr(eq + 1));
+      if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+      if (!v.empty()) return std::string(v);
+    }
+    start = end;
+  }
+  return std::nullopt;
+}
+
+Expected<FilterJob> MapJobOptions(const JobRequest& job, const PrintSettings& defaults) {
+  FilterJob out{defaults, kDefaultFontName, {}};
+  PrintSettings& s = out.settings;
+
+  // The last value of each option wins.
+  std::map<std::string, std::string, std::less<>> last;
+  for (const JobOption& o : job.options) last[Key(o.name)] = o.value;
+  auto value = [&](std::string_view name) -> const std::string* {
+    const auto it = last.find(name);
+    return it == last.end() ? nullptr : &it->second;
+  };
+
+  const auto copies = WholeNumber(job.copies);
+  if (!copies || *copies < 1 || *copies > 255) {
+    return Refused("copies", job.copies, "the printer makes 1 to 255 copies of a page");
+  }
+  s.COPIES = static_cast<uint8_t>(*copies);
+  if (const std::string* v = value("COLLATE"); v && *copies > 1 && TrueValue(*v)) {
+    out.warnings.push_back("collate=" + *v + ": the printer makes the copies of each page "
+                           "together; they are not collated");
+  }
+
+  // The charset: the document's own, else the job's option, else the queue's.
+  std::string charset = "GB2312";
+  if (const std::string* v = value("TOLVANECHARSET")) charset = *v;
+  if (const std::string* v = value("DOCUMENT-CHARSET")) charset = *v;
+  if (job.document_charset) charset = *job.document_charset;
+  const auto big5 = IsBig5Charset(charset);
+  if (!big5) {
+    return Refused("charset", charset,
+                   "not a charset this printer driver reads (GB2312, HZ-GB-2312, Big5)");
+  }
+  s.BIG5 = *big5;
+
+  if (const std::string* v = value("PAGE-RANGES")) {
+    auto range = ParsePageRanges(*v);
+    if (!range) return Error{range.error()};
+    s.PrintFrom = range->from;
+    s.PrintTo = range->to;
+  }
+
+  // Margins and line spacing; the text keeps its right and bottom ends.
+  bool page_height_changed = false;
+  if (const std::string* v = value("PAGE-LEFT")) {
+    const auto points = RealNumber(*v);
+    if (!points || *points < 0 || *points > 612) return Refused("page-left", *v, "not a margin in points");
+    const long columns = std::lround(std::max(0.0, (*points * kDotsPerPoint - kLogicalPageLeftDots) /
+                                                       kColumnDots));
+    const long width = long{defaults.LINEWIDTH} - (columns - long{defaults.LEFTMARGIN});
+    if (columns > 255 || width < 1) return Refused("page-left", *v, "leaves no room for text");
+    s.LEFTMARGIN = static_cast<uint8_t>(columns);
+    s.LINEWIDTH = static_cast<uint8_t>(std::min(width, 254L));
+  }
+  if (const std::string* v = value("PAGE-TOP")) {
+    const auto points = RealNumber(*v);
+    if (!points || *points < 0 || *points > 1008) return Refused("page-top", *v, "not a margin in points");
+    s.TOPMARGIN = static_cast<uint16_t>(std::lround(*points * kDotsPerPoint));
+    page_height_changed = true;
+  }
+  if (const std::string* v = value("LPI")) {
+    const auto lpi = RealNumber(*v);
+    if (!lpi || *lpi <= 0 || *lpi > 48) return Refused("lpi", *v, "lines per inch must be above 0 and at most 48");
+    s.LINESPACING = *lpi;
+    page_height_changed = true;
+  }
+  if (page_height_changed) {
+    const double inches = defaults.PAGESIZE / defaults.LINESPACING +
+                          (static_cast<double>(defaults.TOPMARGIN) - static_cast<double>(s.TOPMARGIN)) / 300.0;
+    const double lines = std::floor(inches * s.LINESPACING + 1e-9);
+    if (lines < 1) return Error{"page-top and lpi leave no room for a line of text"};
+    s.PAGESIZE = static_cast<uint8_t>(std::min(lines, 255.0));
+  }
+  if (const std::string* v = value("CPI")) {
+    const auto cpi = RealNumber(*v);
+    if (!cpi || *cpi != kAsciiCpi) {
+      out.warnings.push_back("cpi=" + *v + ": the printer's ASCII font has 12 characters per "
+                             "inch (Chinese characters take two); printing at 12");
+    }
+  }
+
+  // The driver's own settings.
+  if (const std::string* v = value("TOLVANESOFTFONTS")) {
+    const auto n = WholeNumber(*v);
+    if (!n || *n < 1 || *n > 87) return Refused("TolvaneSoftFonts", *v, "the soft fonts the printer holds, 1 to 87");
+    s.HPSOFT = static_cast<uint8_t>(*n);
+  }
+  if (const std::string* v = value("TOLVANEFONT")) {
+    const std::string_view name = TrimSpaces(*v);
+    if (name.empty() || name.size() > tolvane::kNameLimit || name.front() == '.' ||
+        name.find('/') != std::string_view::npos) {
+      return Refused("TolvaneFont", *v, "not the name of a font file in the font directory");
+    }
+    out.font_name = std::string(name);
+  }
+  if (const std::string* v = value("TOLVANEEVICTION")) {
+    const std::string e = Key(*v);
+    if (e == "FARTHEST") s.EVICTION = tolvane::Eviction::kFarthest;
+    else if (e == "QUEUE") s.EVICTION = tolvane::Eviction::kQueue;
+    else return Refused("TolvaneEviction", *v, "Queue or Farthest");
+  }
+  if (const std::string* v = value("TOLVANEASCIIFONT")) {
+    const std::string f = Key(*v);
+    if (f == "COURIER") tolvane::SetAsciiTypeface(s, '3');
+    else if (f == "LETTERGOTHIC") tolvane::SetAsciiTypeface(s, '6');
+    else return Refused("TolvaneAsciiFont", *v, "Courier or LetterGothic");
+  }
+  if (const std::string* v = value("TOLVANEPAGENUMBERS")) {
+    static const std::map<std::string, int, std::less<>> kPositions = {
+        {"NONE", 0},    {"BOTTOMLEFT", 1}, {"BOTTOMCENTER", 2}, {"BOTTOMRIGHT", 3},
+        {"TOPLEFT", 4}, {"TOPCENTER", 5},  {"TOPRIGHT", 6}};
+    const auto it = kPositions.find(Key(*v));
+    if (it == kPositions.end()) return Refused("TolvanePageNumbers", *v, "None, BottomLeft, BottomCenter, BottomRight, TopLeft, TopCenter or TopRight");
+    s.PAGENUM = it->second != 0;
+    if (it->second != 0) s.PAGEPOS = static_cast<uint8_t>(it->second);
+  }
+  if (const std::string* v = value("TOLVANETITLE")) s.FILENAME = TrueValue(*v);
+  return out;
+}
+
+}  // namespace tv::cups

@@ -1,0 +1,366 @@
+// Printing through a real print scheduler: a private cupsd with a queue made
+// from the driver's PPD, the filter installed in it, and a listener in the
+// test as the network printer. Jobs go in with lp; what the printer receives
+// is compared with what the print driver writes for the same document, and
+// decoded and rendered as the printer would print it.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <regex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/cups/byte_listener.h"
+#include "tests/cups/private_scheduler.h"
+#include "tests/support/program_run.h"
+#include "tests/support/synthetic_font.h"
+#include "tests/support/test_files.h"
+#include "tools/pcl2png/pcl_decoder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tvtest::ByteListener;
+using tvtest::JobState;
+using tvtest::JobStatus;
+using tvtest::PrivateScheduler;
+using tvtest::ReadFile;
+using tvtest::WriteFile;
+
+// Runs a program without input, standard output into `out_file`; the exit
+// code.
+int RunToFile(const std::string& program, const std::vector<std::string>& args,
+              const std::vector<std::string>& env, const std::string& out_file,
+              const std::string& dir = "") {
+  return tvtest::RunProgram(program, args,
+                            {.dir = dir, .env = env, .stdin_pipe = false, .stdout_file = out_file});
+}
+
+std::string Sample(const std::string& name) {
+  return ReadFile(std::string(SOURCE_DIR) + "/samples/" + name);
+}
+
+// A GB2312 document of random level-1 characters (`seed` chooses them), 38
+// to a line, so that every page needs many glyph downloads; a marker line in
+// ASCII first.
+std::string DenseGbDocument(int lines, int seed, const std::string& marker = "") {
+  std::mt19937 random(static_cast<unsigned>(seed));
+  std::string text = marker.empty() ? "" : marker + "\n";
+  for (int line = 0; line < lines; ++line) {
+    for (int i = 0; i < 38; ++i) {
+      const int code = static_cast<int>(random() % (0xD7 - 0xB0 + 1)) + 0xB0;
+      const int cell = static_cast<int>(random() % 94) + 0xA1;
+      text += static_cast<char>(code);
+      text += static_cast<char>(code == 0xD7 && cell > 0xF9 ? 0xA1 : cell);
+    }
+    text += "\n";
+  }
+  return text;
+}
+
+pcl2png::PclDecoder Decoded(const std::string& pcl) {
+  pcl2png::PclDecoder decoder(
+      [](const pcl2png::Glyph48& g) { return tvtest::IdentifySyntheticGlyph(g, 24, 0); });
+  decoder.Decode(pcl);
+  return decoder;
+}
+
+// Pages that gpcl6 draws from the stream, each with some black; nothing
+// when gpcl6 is not there.
+std::optional<int> RenderedPages(const std::string& pcl, const std::string& dir) {
+  if (access(GPCL6, X_OK) != 0) return std::nullopt;
+  const std::string in = dir + "/render.pcl";
+  WriteFile(in, pcl);
+  const int code = RunToFile(GPCL6,
+                             {"-dNOPAUSE", "-dBATCH", "-dQUIET", "-sDEVICE=pbmraw", "-r75",
+                              "-sOutputFile=" + dir + "/page-%03d.pbm", in},
+                             {}, dir + "/gpcl6.out");
+  if (code != 0) return -1;
+  int pages = 0;
+  for (int n = 1;; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/page-%03d.pbm", n);
+    const std::string page = ReadFile(dir + name);
+    if (page.empty()) break;
+    // A raw PBM: a header of three lines, then the bits; some must be set.
+    size_t at = 0;
+    for (int i = 0; i < 3 && at != std::string::npos; ++i) at = page.find('\n', at) + 1;
+    if (page.find_first_not_of('\0', at) == std::string::npos) return -1;
+    ++pages;
+  }
+  return pages;
+}
+
+class SchedulerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    scheduler_ = PrivateScheduler::Start(
+        {.extra_config = {"JobRetryInterval 1", "JobRetryLimit 3"},
+         .extra_files_config = {"SetEnv TOLVANE_FONT_DIR {root}/share"}},
+        &error);
+    if (!scheduler_ && error == "cupsd is not installed") GTEST_SKIP() << error;
+    ASSERT_TRUE(scheduler_) << error;
+    scheduler_->InstallFilter(FILTER_BIN, "tolvane-filter");
+    WriteFile(scratch_.path() + "/CCLIB.24", tvtest::SyntheticFontFile(24, false));
+    font_ = scheduler_->InstallData(scratch_.path() + "/CCLIB.24", "CCLIB.24");
+    ppd_ = scheduler_->InstallData(PPD_FILE, "tolvane.ppd");
+  }
+
+  void AddQueue(const std::string& queue, const ByteListener& printer,
+                const std::vector<std::string>& options = {}) {
+    const tvtest::CommandResult r = scheduler_->AddQueue(queue, printer.DeviceUri(), ppd_, options);
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+  }
+
+  std::string Document(const std::string& name, const std::string& bytes) {
+    const std::string path = scratch_.path() + "/" + name;
+    WriteFile(path, bytes);
+    return path;
+  }
+
+  int Submit(const std::string& queue, const std::string& file, const std::string& user = "alice",
+             const std::vector<std::string>& lp_args = {}) {
+    std::string error;
+    const int id = scheduler_->Submit(queue, file, user, lp_args, &error);
+    EXPECT_GT(id, 0) << error;
+    return id;
+  }
+
+  // Waits for the job's end; the log on failure.
+  JobStatus Finished(int id, double seconds = 60) {
+    const JobStatus s = scheduler_->WaitForJob(id, seconds);
+    EXPECT_FALSE(s.timed_out) << "job " << id << " still " << static_cast<int>(s.state) << ": "
+                              << s.message;
+    return s;
+  }
+
+  // What the print driver itself writes for the document, configured with
+  // `config` (TOLVANE.CFG lines) and given `args` before the file.
+  std::string DirectDriver(const std::string& document, const std::string& config,
+                           const std::vector<std::string>& args = {}) {
+    tvtest::ScratchDir dir;
+    WriteFile(dir.path() + "/TOLVANE.CFG", "OUTPUT=OUT.PCL\nGLIMRA=" + font_ + "\n" + config);
+    std::vector<std::string> all = args;
+    all.push_back(document);
+    EXPECT_EQ(RunToFile(TOLVANE_BIN, all, {}, dir.path() + "/console.log", dir.path()), 0);
+    return ReadFile(dir.path() + "/OUT.PCL");
+  }
+
+  // The filter run by hand, as the scheduler runs it.
+  std::string DirectFilter(const std::string& document, const std::string& options,
+                           const std::string& copies = "1") {
+    const std::string out = scratch_.path() + "/direct.pcl";
+    EXPECT_EQ(RunToFile(FILTER_BIN, {"0", "alice", "title", copies, options, document},
+                        {"PPD=" + ppd_, "TOLVANE_FONT_DIR=" + scheduler_->root() + "/share"}, out),
+              0);
+    return ReadFile(out);
+  }
+
+  tvtest::ScratchDir scratch_;
+  std::unique_ptr<PrivateScheduler> scheduler_;
+  std::string font_, ppd_;
+};
+
+// The bundled samples in each charset the queue takes: the printer gets
+// exactly what the print driver writes for the file, its pages decode
+// without a fault, are counted by the scheduler and render.
+TEST_F(SchedulerTest, EachCharsetPrintsAsTheDriverDoes) {
+  struct Case {
+    const char* sample;
+    std::vector<std::string> lp_args;
+    std::string config;
+  };
+  const Case cases[] = {
+      {"gb-sample.gb", {}, ""},
+      {"gb-sample.gb", {"-o", "document-format=text/plain;charset=gb2312"}, ""},
+      {"hz-sample.hz", {"-o", "document-format=text/plain;charset=hz-gb-2312"}, ""},
+      {"big5-sample.b5", {"-o", "document-format=text/plain;charset=big5"}, "BIG5=on\n"},
+      {"big5-sample.b5", {"-o", "document-charset=big5"}, "BIG5=on\n"},
+  };
+  ByteListener printer;
+  AddQueue("chinese", printer);
+  size_t n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.sample) + (c.lp_args.empty() ? "" : " " + c.lp_args[1]));
+    const std::string doc = Document(c.sample, Sample(c.sample));
+    const JobStatus status = Finished(Submit("chinese", doc, "alice", c.lp_args));
+    ASSERT_EQ(status.state, JobState::kCompleted) << status.message << scheduler_->ErrorLog();
+    ASSERT_TRUE(printer.WaitForConnections(++n, 10));
+    const std::string got = printer.Connections()[n - 1].bytes;
+    EXPECT_EQ(got, DirectDriver(doc, c.config));
+    const pcl2png::PclDecoder decoded = Decoded(got);
+    EXPECT_TRUE(decoded.errors().empty()) << decoded.errors().front();
+    ASSERT_FALSE(decoded.pages().empty());
+    EXPECT_EQ(status.sheets, static_cast<int>(decoded.pages().size()));
+    const auto rendered = RenderedPages(got, scratch_.path());
+    if (rendered) {
+      EXPECT_EQ(*rendered, static_cast<int>(decoded.pages().size()));
+    }
+  }
+  // The GB text itself: the title line of the sample is the first line printed.
+  const pcl2png::PclDecoder gb = Decoded(printer.Connections()[0].bytes);
+  const std::string sample = Sample("gb-sample.gb");
+  EXPECT_EQ(gb.pages()[0].lines[0] + "\r\n", sample.substr(0, sample.find('\n') + 1));
+}
+
+// Standard and driver options given with lp reach the printer as the
+// settings they stand for.
+TEST_F(SchedulerTest, JobOptionsReachThePrinter) {
+  ByteListener printer;
+  AddQueue("chinese", printer, {"TolvaneAsciiFont=LetterGothic"});
+  const std::string doc = Document("long.gb", DenseGbDocument(130, 1));
+  const JobStatus status = Finished(Submit(
+      "chinese", doc, "bob",
+      {"-n", "2", "-o", "page-ranges=2", "-o", "lpi=6", "-o", "page-left=72", "-o",
+       "TolvanePageNumbers=None", "-o", "TolvaneSoftFonts=16"}));
+  ASSERT_EQ(status.state, JobState::kCompleted) << status.message;
+  ASSERT_TRUE(printer.WaitForConnections(1, 10));
+  const std::string got = printer.Connections()[0].bytes;
+  // The same settings given to the driver by hand.
+  const std::string config =
+      "COPIES=2\nLINESPACING=6\nPAGESIZE=55\nLEFTMARGIN=9\nLINEWIDTH=80\nPAGENUM=off\nHPSOFT=16\n";
+  EXPECT_EQ(got, DirectDriver(doc, config, {"/g+", "/r2-2"}));
+  const pcl2png::PclDecoder decoded = Decoded(got);
+  ASSERT_EQ(decoded.pages().size(), 1u);
+  // The second page of the whole document.
+  const pcl2png::PclDecoder all = Decoded(DirectDriver(doc, config, {"/g+"}));
+  ASSERT_GE(all.pages().size(), 2u);
+  EXPECT_EQ(decoded.pages()[0].lines, all.pages()[1].lines);
+  EXPECT_EQ(status.sheets, 2);  // one page, two copies
+}
+
+// Twenty jobs from five users at once: each arrives whole, exactly once.
+TEST_F(SchedulerTest, ConcurrentJobsArriveWholeAndOnce) {
+  ByteListener printer;
+  AddQueue("chinese", printer);
+  constexpr int kJobs = 20;
+  std::vector<std::string> docs, expected;
+  for (int i = 0; i < kJobs; ++i) {
+    docs.push_back(Document("job" + std::to_string(i) + ".gb",
+                            DenseGbDocument(20 + i * 3, 100 + i, "JOB " + std::to_string(i))));
+    expected.push_back(DirectFilter(docs.back(), ""));
+  }
+  std::vector<int> ids(kJobs);
+  std::vector<std::thread> clients;
+  for (int i = 0; i < kJobs; ++i) {
+    clients.emplace_back([&, i] {
+      ids[i] = Submit("chinese", docs[i], "user" + std::to_string(i % 5));
+    });
+  }
+  for (std::thread& t : clients) t.join();
+  for (int i = 0; i < kJobs; ++i) {
+    EXPECT_EQ(Finished(ids[i], 120).state, JobState::kCompleted) << "job " << i;
+  }
+  ASSERT_TRUE(printer.WaitForConnections(kJobs, 20));
+  const auto connections = printer.Connections();
+  ASSERT_EQ(connections.size(), static_cast<size_t>(kJobs));
+  std::multiset<int> seen;
+  for (const auto& c : connections) {
+    const auto it = std::find(expected.begin(), expected.end(), c.bytes);
+    ASSERT_NE(it, expected.end()) << "a job arrived cut or mixed (" << c.bytes.size() << " bytes)";
+    seen.insert(static_cast<int>(it - expected.begin()));
+  }
+  for (int i = 0; i < kJobs; ++i) EXPECT_EQ(seen.count(i), 1u) << "job " << i;
+}
+
+// A job cancelled while the printer is taking it: the queue goes on, the
+// next job arrives whole, and the filter leaves no files behind.
+TEST_F(SchedulerTest, CancelledJobLeavesTheQueueUsable) {
+  ByteListener printer;
+  AddQueue("chinese", printer);
+  printer.HoldReading(true);
+  const std::string big = Document("big.gb", DenseGbDocument(1500, 7));
+  const int first = Submit("chinese", big);
+  ASSERT_TRUE(scheduler_->WaitUntilProcessing(first, 30));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const tvtest::CommandResult cancel = scheduler_->Run({"cancel", std::to_string(first)});
+  ASSERT_EQ(cancel.exit_code, 0) << cancel.output;
+  EXPECT_EQ(Finished(first).state, JobState::kCanceled);
+  printer.HoldReading(false);
+
+  const std::string small = Document("small.gb", Sample("gb-sample.gb"));
+  const JobStatus next = Finished(Submit("chinese", small));
+  EXPECT_EQ(next.state, JobState::kCompleted) << next.message;
+  ASSERT_TRUE(printer.WaitForConnections(2, 20));
+  EXPECT_EQ(printer.Connections().back().bytes, DirectFilter(small, ""));
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(scheduler_->root() + "/tmp")) {
+    if (e.path().filename().string().rfind("tolvane", 0) == 0) left.push_back(e.path());
+  }
+  EXPECT_TRUE(left.empty()) << left.front();
+}
+
+// The printer drops the connection part-way: the scheduler's retry sends
+// the job again, and it completes only when a whole copy arrived.
+TEST_F(SchedulerTest, DroppedConnectionIsRetriedNeverASilentPartialSuccess) {
+  ByteListener printer;
+  AddQueue("chinese", printer, {"printer-error-policy=retry-job"});
+  const std::string doc = Document("dense.gb", DenseGbDocument(600, 3));
+  const std::string whole = DirectFilter(doc, "");
+  ASSERT_GT(whole.size(), 4u << 20) << "more than the socket buffers hold";
+  printer.DropNext(1, 100000);
+  const JobStatus status = Finished(Submit("chinese", doc), 120);
+  const auto connections = printer.Connections();
+  ASSERT_FALSE(connections.empty());
+  EXPECT_TRUE(connections[0].dropped);
+  const bool whole_copy_arrived =
+      std::any_of(connections.begin(), connections.end(),
+                  [&](const ByteListener::Connection& c) { return c.finished && c.bytes == whole; });
+  if (status.state == JobState::kCompleted) {
+    EXPECT_TRUE(whole_copy_arrived) << "completed without a whole copy at the printer";
+    EXPECT_GE(connections.size(), 2u);
+  } else {
+    EXPECT_FALSE(status.message.empty()) << "failed without a message";
+  }
+}
+
+// Input the driver cannot read as asked ends with a message or a clean
+// page, and the queue goes on to the next job.
+TEST_F(SchedulerTest, BadInputEndsVisiblyAndTheQueueGoesOn) {
+  ByteListener printer;
+  AddQueue("chinese", printer);
+  std::string garbage;
+  std::mt19937 random(5);
+  for (int i = 0; i < 20000; ++i) garbage += static_cast<char>(random());
+  const std::string garbage_doc = Document("garbage.bin", garbage);
+  const std::string text_doc = Document("memo.gb", Sample("gb-sample.gb"));
+
+  // Binary garbage: printed as text, a clean stream of pages.
+  JobStatus s = Finished(Submit("chinese", garbage_doc, "alice", {"-o", "document-format=text/plain"}));
+  EXPECT_EQ(s.state, JobState::kCompleted) << s.message;
+  ASSERT_TRUE(printer.WaitForConnections(1, 10));
+  const pcl2png::PclDecoder decoded = Decoded(printer.Connections()[0].bytes);
+  EXPECT_TRUE(decoded.errors().empty()) << decoded.errors().front();
+  EXPECT_TRUE(decoded.pending_line().empty());
+
+  // An unknown charset: the job stops with the filter's message.
+  s = Finished(Submit("chinese", text_doc, "alice",
+                      {"-o", "document-format=text/plain;charset=koi8-r"}));
+  EXPECT_EQ(s.state, JobState::kStopped);
+  EXPECT_TRUE(std::regex_search(scheduler_->ErrorLog(), std::regex("\nE [^\n]* charset=koi8-r: ")))
+      << "no ERROR: line from the filter";
+
+  // An empty file (lp refuses one; the filter may still be handed one):
+  // at most a clean, empty page.
+  const pcl2png::PclDecoder nothing = Decoded(DirectFilter(Document("empty.gb", ""), ""));
+  EXPECT_TRUE(nothing.errors().empty());
+  EXPECT_LE(nothing.pages().size(), 1u);
+
+  // The queue is still there for the next job.
+  s = Finished(Submit("chinese", text_doc));
+  EXPECT_EQ(s.state, JobState::kCompleted) << s.message;
+  const auto connections = printer.Connections();
+  ASSERT_FALSE(connections.empty());
+  EXPECT_EQ(connections.back().bytes, DirectFilter(text_doc, ""));
+}
+
+}  // namespace
