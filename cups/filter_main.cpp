@@ -188,6 +188,23 @@ bool LocateFont(tv::cups::FilterJob& job, std::string* path, std::string* error)
   return true;
 }
 
+// The job's title as a file name that the driver prints as it is and shows
+// beside the page numbers: letters, digits, '.', '-' and '_' kept, an
+// extension when it has none.
+std::string ShownFileName(std::string_view title) {
+  std::string name;
+  for (char c : title) {
+    if (name.size() == 40) break;
+    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                       c == '.' || c == '-' || c == '_';
+    if (plain) name += c;
+  }
+  while (!name.empty() && name.front() == '.') name.erase(0, 1);
+  if (name.empty()) name = "JOB";
+  if (name.find('.') == std::string::npos) name += ".TXT";
+  return name;
+}
+
 int Fail(std::string_view message) {
   Say("ERROR", message);
   return 1;
@@ -227,7 +244,7 @@ int main(int argc, char** argv) {
   ScratchDir scratch;
   if (!scratch.Make()) return Fail(std::string("cannot make a temporary directory: ") +
                                    std::strerror(errno));
-  const std::string document = scratch.path() + "/JOB.TXT";
+  const std::string document = scratch.path() + "/" + ShownFileName(request.title);
   if (!CopyDocument(argc == 7 ? argv[6] : nullptr, document, &error)) {
     return g_cancelled ? 1 : Fail(error);
   }

@@ -116,11 +116,14 @@ bool TrueValue(std::string_view v) {
   return s == "TRUE" || s == "YES" || s == "ON" || s == "1";
 }
 
-// The columns of the ASCII font: 12 to the inch, counted from the printer's
-// logical page, which starts a quarter inch in from the paper's edge.
+// The left margin is set in columns of the printer's default pitch, 10 to
+// the inch (30 dots), counted from its logical page, which starts a quarter
+// inch in from the paper's edge; the line width counts bytes of the 12-cpi
+// ASCII font (25 dots).
 constexpr double kDotsPerPoint = 300.0 / 72.0;
 constexpr double kLogicalPageLeftDots = 75;
-constexpr double kColumnDots = 25;
+constexpr double kMarginColumnDots = 30;
+constexpr double kByteDots = 25;
 constexpr int kAsciiCpi = 12;
 
 }  // namespace
@@ -188,9 +191,11 @@ Expected<FilterJob> MapJobOptions(const JobRequest& job, const PrintSettings& de
   if (const std::string* v = value("PAGE-LEFT")) {
     const auto points = RealNumber(*v);
     if (!points || *points < 0 || *points > 612) return Refused("page-left", *v, "not a margin in points");
-    const long columns = std::lround(std::max(0.0, (*points * kDotsPerPoint - kLogicalPageLeftDots) /
-                                                       kColumnDots));
-    const long width = long{defaults.LINEWIDTH} - (columns - long{defaults.LEFTMARGIN});
+    const long columns = std::lround(
+        std::max(0.0, (*points * kDotsPerPoint - kLogicalPageLeftDots) / kMarginColumnDots));
+    const double moved_dots = static_cast<double>(columns - long{defaults.LEFTMARGIN}) *
+                              kMarginColumnDots;
+    const long width = long{defaults.LINEWIDTH} - std::lround(std::ceil(moved_dots / kByteDots));
     if (columns > 255 || width < 1) return Refused("page-left", *v, "leaves no room for text");
     s.LEFTMARGIN = static_cast<uint8_t>(columns);
     s.LINEWIDTH = static_cast<uint8_t>(std::min(width, 254L));

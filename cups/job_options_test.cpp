@@ -45,9 +45,10 @@ TEST(JobOptions, EachOptionSetsItsSetting) {
       {{{"page-ranges", "4"}}, [](auto& j) { return j.settings.PrintFrom == 4 && j.settings.PrintTo == 4; }, "one page"},
       {{{"page-ranges", "5-"}}, [](auto& j) { return j.settings.PrintFrom == 5 && j.settings.PrintTo == tolvane::kNoLastPage; }, "open end"},
       {{{"page-ranges", "4-6,1-3,7"}}, [](auto& j) { return j.settings.PrintFrom == 1 && j.settings.PrintTo == 7; }, "touching ranges joined"},
-      // 72 points from the paper's edge are 300 dots: 9 columns of 25 dots after the 75-dot offset.
-      {{{"page-left", "72"}}, [](auto& j) { return j.settings.LEFTMARGIN == 9 && j.settings.LINEWIDTH == 80; }, "left margin keeps the right end"},
-      {{{"page-left", "0"}}, [](auto& j) { return j.settings.LEFTMARGIN == 0 && j.settings.LINEWIDTH == 89; }, "no left margin"},
+      // 72 points from the paper's edge are 300 dots: 7.5 columns of 30 dots after the 75-dot
+      // offset; 3 columns more than the default take 90 dots, 4 bytes of the line.
+      {{{"page-left", "72"}}, [](auto& j) { return j.settings.LEFTMARGIN == 8 && j.settings.LINEWIDTH == 80; }, "left margin keeps the right end"},
+      {{{"page-left", "0"}}, [](auto& j) { return j.settings.LEFTMARGIN == 0 && j.settings.LINEWIDTH == 90; }, "no left margin"},
       {{{"page-top", "72"}}, [](auto& j) { return j.settings.TOPMARGIN == 300 && j.settings.PAGESIZE == 40; }, "top margin keeps the bottom end"},
       {{{"lpi", "6"}}, [](auto& j) { return j.settings.LINESPACING == 6 && j.settings.PAGESIZE == 55; }, "more lines per inch, more lines"},
       {{{"cpi", "12"}}, [](auto& j) { return j.warnings.empty(); }, "12 cpi is the font's"},

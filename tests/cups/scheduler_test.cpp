@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <bit>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -73,30 +75,67 @@ pcl2png::PclDecoder Decoded(const std::string& pcl) {
   return decoder;
 }
 
-// Pages that gpcl6 draws from the stream, each with some black; nothing
-// when gpcl6 is not there.
-std::optional<int> RenderedPages(const std::string& pcl, const std::string& dir) {
+// The pages gpcl6 draws from the stream, as raw PBM images at `dpi`;
+// nothing when gpcl6 is not there, a failure when it does not take the
+// stream.
+std::optional<std::vector<std::string>> Rendered(const std::string& pcl, const std::string& dir,
+                                                 int dpi = 75) {
   if (access(GPCL6, X_OK) != 0) return std::nullopt;
   const std::string in = dir + "/render.pcl";
   WriteFile(in, pcl);
+  for (const auto& e : fs::directory_iterator(dir)) {
+    if (e.path().extension() == ".pbm") fs::remove(e.path());
+  }
   const int code = RunToFile(GPCL6,
-                             {"-dNOPAUSE", "-dBATCH", "-dQUIET", "-sDEVICE=pbmraw", "-r75",
-                              "-sOutputFile=" + dir + "/page-%03d.pbm", in},
+                             {"-dNOPAUSE", "-dBATCH", "-dQUIET", "-sDEVICE=pbmraw",
+                              "-r" + std::to_string(dpi), "-sOutputFile=" + dir + "/page-%03d.pbm",
+                              in},
                              {}, dir + "/gpcl6.out");
-  if (code != 0) return -1;
-  int pages = 0;
+  EXPECT_EQ(code, 0) << ReadFile(dir + "/gpcl6.out");
+  std::vector<std::string> pages;
   for (int n = 1;; ++n) {
     char name[32];
     std::snprintf(name, sizeof name, "/page-%03d.pbm", n);
-    const std::string page = ReadFile(dir + name);
+    std::string page = ReadFile(dir + name);
     if (page.empty()) break;
-    // A raw PBM: a header of three lines, then the bits; some must be set.
-    size_t at = 0;
-    for (int i = 0; i < 3 && at != std::string::npos; ++i) at = page.find('\n', at) + 1;
-    if (page.find_first_not_of('\0', at) == std::string::npos) return -1;
-    ++pages;
+    pages.push_back(std::move(page));
   }
   return pages;
+}
+
+// The leftmost black dot of a raw PBM image, in dots from the paper's left
+// edge; -1 on a white page.
+int LeftmostBlack(const std::string& pbm) {
+  // "P4", the width and the height, each after white space or comment lines.
+  size_t at = 2;
+  auto number = [&] {
+    for (;;) {
+      while (at < pbm.size() && std::isspace(static_cast<unsigned char>(pbm[at]))) ++at;
+      if (at < pbm.size() && pbm[at] == '#') at = pbm.find('\n', at);
+      else break;
+    }
+    int v = 0;
+    while (at < pbm.size() && std::isdigit(static_cast<unsigned char>(pbm[at]))) v = v * 10 + (pbm[at++] - '0');
+    return v;
+  };
+  const int width = number();
+  const int height = number();
+  const size_t start = at + 1;
+  if (pbm.compare(0, 2, "P4") != 0 || start + static_cast<size_t>((width + 7) / 8) * height > pbm.size()) {
+    return -2;
+  }
+  const size_t row_bytes = static_cast<size_t>(width + 7) / 8;
+  int leftmost = -1;
+  for (int y = 0; y < height; ++y) {
+    for (size_t i = 0; i < row_bytes; ++i) {
+      const auto byte = static_cast<uint8_t>(pbm[start + static_cast<size_t>(y) * row_bytes + i]);
+      if (byte == 0) continue;
+      const int x = static_cast<int>(i) * 8 + std::countl_zero(byte);
+      if (leftmost < 0 || x < leftmost) leftmost = x;
+      break;
+    }
+  }
+  return leftmost;
 }
 
 class SchedulerTest : public ::testing::Test {
@@ -201,9 +240,9 @@ TEST_F(SchedulerTest, EachCharsetPrintsAsTheDriverDoes) {
     EXPECT_TRUE(decoded.errors().empty()) << decoded.errors().front();
     ASSERT_FALSE(decoded.pages().empty());
     EXPECT_EQ(status.sheets, static_cast<int>(decoded.pages().size()));
-    const auto rendered = RenderedPages(got, scratch_.path());
-    if (rendered) {
-      EXPECT_EQ(*rendered, static_cast<int>(decoded.pages().size()));
+    if (const auto rendered = Rendered(got, scratch_.path())) {
+      ASSERT_EQ(rendered->size(), decoded.pages().size());
+      for (const std::string& page : *rendered) EXPECT_GE(LeftmostBlack(page), 0) << "a white page";
     }
   }
   // The GB text itself: the title line of the sample is the first line printed.
@@ -227,7 +266,7 @@ TEST_F(SchedulerTest, JobOptionsReachThePrinter) {
   const std::string got = printer.Connections()[0].bytes;
   // The same settings given to the driver by hand.
   const std::string config =
-      "COPIES=2\nLINESPACING=6\nPAGESIZE=55\nLEFTMARGIN=9\nLINEWIDTH=80\nPAGENUM=off\nHPSOFT=16\n";
+      "COPIES=2\nLINESPACING=6\nPAGESIZE=55\nLEFTMARGIN=8\nLINEWIDTH=80\nPAGENUM=off\nHPSOFT=16\n";
   EXPECT_EQ(got, DirectDriver(doc, config, {"/g+", "/r2-2"}));
   const pcl2png::PclDecoder decoded = Decoded(got);
   ASSERT_EQ(decoded.pages().size(), 1u);
@@ -236,6 +275,12 @@ TEST_F(SchedulerTest, JobOptionsReachThePrinter) {
   ASSERT_GE(all.pages().size(), 2u);
   EXPECT_EQ(decoded.pages()[0].lines, all.pages()[1].lines);
   EXPECT_EQ(status.sheets, 2);  // one page, two copies
+  // page-left=72: the text starts an inch from the paper's edge, to the
+  // nearest margin column (a tenth of an inch).
+  if (const auto rendered = Rendered(got, scratch_.path(), 300)) {
+    ASSERT_FALSE(rendered->empty());
+    EXPECT_NEAR(LeftmostBlack(rendered->front()), 300, 20);
+  }
 }
 
 // Twenty jobs from five users at once: each arrives whole, exactly once.
