@@ -92,6 +92,7 @@ DriverRunResult PrintWithDriver(const FilterJob& job, const std::string& font_pa
                                                       .clock = *clock,
                                                       .program_path = scratch_dir + "/filter",
                                                       .config_dir = scratch_dir,
+                                                      .config = std::nullopt,
                                                       .stdin_source = {-1, {}}});
     try {
       code = program.Run(arguments);
