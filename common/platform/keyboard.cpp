@@ -41,7 +41,7 @@ class TerminalKeyboard : public Keyboard {
  public:
   TerminalKeyboard(int fd, const termios& saved, SignalKeys signal_keys)
       : fd_(fd), saved_(saved), signal_keys_(signal_keys) {
-    if (signal_keys_ == SignalKeys::kAsSignals) signals::EndOnInterrupt();
+    if (signal_keys_ == SignalKeys::kAsSignals) signals::MakeInterruptFatal();
     EnsureMode();
   }
 

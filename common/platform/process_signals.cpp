@@ -130,7 +130,7 @@ void InstallBreakHandler() {
 
 bool BreakHandlerInstalled() { return break_handler_installed; }
 
-void EndOnInterrupt() {
+void MakeInterruptFatal() {
   if (!break_handler_installed) InstallFatalHandler(SIGINT);
 }
 
@@ -195,7 +195,5 @@ bool SetFileToRemove(std::string_view path) {
 }
 
 void ClearFileToRemove() { remove_valid = 0; }
-
-void MakeInterruptFatal() { InstallFatalHandler(SIGINT); }
 
 }  // namespace platform::signals

@@ -20,10 +20,6 @@ bool TakeBreakSignal();
 // Whether a SIGINT came and was not yet taken.
 bool BreakSignalWaiting();
 
-// Makes SIGINT one of the fatal signals below, for a program that has no
-// Ctrl-Break of its own; left alone when SIGINT is ignored or the break
-// handler is installed.
-void EndOnInterrupt();
 // Fatal signals (SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, ...): the terminal modes
 // saved by the keyboard are put back, the screen's reset bytes are written,
 // and the signal then takes its default course.
@@ -47,8 +43,9 @@ void ClearScreenReset();
 inline constexpr size_t kMaxRemovePath = 4096;
 bool SetFileToRemove(std::string_view path);
 void ClearFileToRemove();
-// For programs without a Ctrl-Break switch: SIGINT is fatal too, and so
-// removes that file before it ends the program.
+// For programs without a Ctrl-Break switch: SIGINT is fatal too (it puts
+// the terminal back and removes that file before it ends the program); left
+// alone when SIGINT is ignored or the break handler is installed.
 void MakeInterruptFatal();
 
 }  // namespace platform::signals
