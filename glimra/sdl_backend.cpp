@@ -109,9 +109,11 @@ void SdlWindow::DestroyWindow() {
 
 bool SdlWindow::CreateWindow() {
   const int height = display_.Height();
+  // Shown only once its renderer is made: making one may replace the
+  // window with another (one that can take OpenGL).
   window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              kScreenDots * scale_, height * scale_,
-                             SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+                             SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
   if (window_ == nullptr) return false;
   renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -126,6 +128,7 @@ bool SdlWindow::CreateWindow() {
     DestroyWindow();
     return false;
   }
+  SDL_ShowWindow(window_);
   window_height_ = height;
   pixels_.assign(static_cast<size_t>(kScreenDots) * height, 0);
   shown_version_ = ~uint64_t{0};

@@ -259,6 +259,14 @@ int Run(const std::string& dir, const std::string& key_list, int timeout_seconds
     std::optional<Picture> shown;
     while (true) {
       shown = Capture(display, window);
+      if (!shown) {
+        // The window may have been replaced by another of the same title.
+        std::string again;
+        if (Window other = FindWindow(display, DefaultRootWindow(display), "Glimra", &again)) {
+          window = other;
+          shown = Capture(display, window);
+        }
+      }
       if (shown) difference = Compare(*shown, *expected);
       if (shown && difference.empty()) break;
       if (Clock::now() > deadline) {
