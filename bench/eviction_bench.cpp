@@ -137,10 +137,10 @@ uint64_t RunSlotCache(const std::vector<Page>& pages, int hpsoft, bool farthest)
     std::copy(page.distinct.begin(), page.distinct.end(), list.codes.begin());
     cache.BeginPage(list, p + 1);
     for (GbCode code : page.distinct) {
-      if (cache.MakeResident(code)) ++downloads;
+      if (cache.MakeResident(tolvane::GbGlyphKey(code))) ++downloads;
     }
     for (GbCode code : page.printed) {
-      if (--(*pending)[GbIndex(code)] == 0) cache.NoteLastUse(code);
+      if (--(*pending)[tolvane::GbGlyphKey(code)] == 0) cache.NoteLastUse(tolvane::GbGlyphKey(code));
     }
   }
   return downloads;

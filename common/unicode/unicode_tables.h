@@ -35,6 +35,12 @@ extern const uint16_t kGb2312ToUnicode[kGb2312Rows * kGb2312Cells];
 extern const uint8_t kUnicodeToGb2312Page[256];
 extern const uint16_t kUnicodeToGb2312[][256];
 
+// BIG5 lead bytes 0xA1..0xF9, trail bytes 0x40..0x7E and 0xA1..0xFE (157
+// columns, packed): the BMP code point (0: unassigned).
+inline constexpr int kBig5Leads = 89;
+inline constexpr int kBig5Trails = 157;
+extern const uint16_t kBig5ToUnicode[kBig5Leads * kBig5Trails];
+
 // Stand-ins for characters without a GB2312 code, sorted by `point`.
 struct StandIn {
   uint32_t point;

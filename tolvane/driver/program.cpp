@@ -93,12 +93,12 @@ void Program::Startup() {
   }
   // The slot cache: nothing resident, every slot free; and the page
   // printer of the pipeline.
-  cache_.Create(settings_.HPSOFT);
+  cache_.Create(settings_.HPSOFT, font_.GlyphKeyCount());
   if (settings_.EVICTION == Eviction::kFarthest) cache_.UseFarthestEviction(&future_);
   page_printer_ = std::make_unique<SoftFontPagePrinter>(SoftFontPagePrinter::Parts{
       settings_, page_, list_, cache_, pending_, font_, *printer_, report_, report_});
   // The page reader (the input buffer belongs to the input file).
-  reader_ = SelectPageReader(ReaderOptionsOf(settings_).encoding);
+  SelectReader();
   // The status line, Ctrl-Break from here on, and the console
   // window, cursor at its top-left corner.
   console_.ShowStatusLine();
@@ -123,15 +123,28 @@ void Program::OpenFont() {
   if (!check) console_.Stop(check.failure());
   settings_.HZSKIP = check->hz_skip;
   if (check->too_small) console_.WriteLine(kFontTooSmallText);
+  // The tables keyed by glyph, sized from the font file; with a Unicode
+  // font file the readers look characters up in its map.
+  if (const font_format::UnicodeFontIndex* index = font_.unicode_index()) {
+    glyphs_ = UnicodeGlyphMap(index->code_points());
+    read_.unicode.glyphs = &glyphs_;
+  } else {
+    read_.unicode.glyphs = nullptr;
+  }
+  pending_.Resize(font_.GlyphKeyCount());
+  future_.SetGlyphCount(font_.GlyphKeyCount());
 }
 
 void Program::ReopenFont() {
   font_.Close();
   OpenFont();
-  cache_.Reset();
+  cache_.Create(settings_.HPSOFT, font_.GlyphKeyCount());
+  SelectReader();
 }
 
-void Program::SelectReader() { reader_ = SelectPageReader(ReaderOptionsOf(settings_).encoding); }
+void Program::SelectReader() {
+  reader_ = SelectPageReader(ReaderOptionsOf(settings_).encoding, read_.unicode.glyphs != nullptr);
+}
 
 void Program::PrintFile(const std::string& path, const std::string& shown_name) {
   JobContext job{settings_, console_, report_, read_, reader_, pending_, *page_printer_};

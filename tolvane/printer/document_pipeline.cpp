@@ -12,7 +12,7 @@ tv::Status SoftFontPagePrinter::PrintPage(const PrintedPage& page) {
       !sent) {
     return sent;
   }
-  EmitPage(EmitPageContext{p.settings, p.page, p.cache, p.pending, p.printer, p.op, page.number,
+  EmitPage(EmitPageContext{p.settings, p.page, p.list, p.cache, p.pending, p.printer, p.op, page.number,
                            page.file_name, *page.pause});
   if (p.printer.GivenUp()) return tv::Error{kGivenUpText};
   return {};

@@ -5,7 +5,7 @@ namespace tolvane {
 int GlyphsToSend(const SlotCache& cache, const PageCodeList& list) {
   int missing = 0;
   for (int p = 0; p < list.count; ++p) {
-    missing += cache.resident_map().IsResident(list.codes[p]) ? 0 : 1;
+    missing += cache.resident_map().IsResident(list.KeyAt(p)) ? 0 : 1;
   }
   return missing;
 }
@@ -16,7 +16,7 @@ tv::Status DownloadPagePass(SlotCache& cache, const PageCodeList& list, uint64_t
   progress.DownloadStarted(page_number, left);
   cache.BeginPage(list, page_number);
   for (int p = 0; p < list.count; ++p) {
-    const GbCode code = list.codes[p];
+    const GlyphKey code = list.KeyAt(p);
     const std::optional<FontSlot> slot = cache.MakeResident(code);
     if (!slot) continue;
     if (tv::Status sent = font.DownloadGlyph(code, *slot, printer); !sent) return sent;

@@ -50,21 +50,21 @@ TEST(FutureUses, NextUseAfterEachPage) {
   ASSERT_TRUE(future.Covers(5) && future.Covers(8));
   EXPECT_FALSE(future.Covers(4) || future.Covers(9));
   EXPECT_EQ(future.FullFromPage(), FutureUses::kNever);
-  EXPECT_EQ(future.NextUseAfter(a, 4), 5u);
-  EXPECT_EQ(future.NextUseAfter(a, 5), 8u);
-  EXPECT_EQ(future.NextUseAfter(a, 7), 8u);
-  EXPECT_EQ(future.NextUseAfter(a, 8), FutureUses::kNever);
-  EXPECT_EQ(future.NextUseAfter(b, 5), 6u);
-  EXPECT_EQ(future.NextUseAfter(b, 6), FutureUses::kNever);
-  EXPECT_EQ(future.NextUseAfter(c, 5), 8u);
-  EXPECT_EQ(future.NextUseAfter(Code(3), 1), FutureUses::kNever);
+  EXPECT_EQ(future.NextUseAfter(GbGlyphKey(a), 4), 5u);
+  EXPECT_EQ(future.NextUseAfter(GbGlyphKey(a), 5), 8u);
+  EXPECT_EQ(future.NextUseAfter(GbGlyphKey(a), 7), 8u);
+  EXPECT_EQ(future.NextUseAfter(GbGlyphKey(a), 8), FutureUses::kNever);
+  EXPECT_EQ(future.NextUseAfter(GbGlyphKey(b), 5), 6u);
+  EXPECT_EQ(future.NextUseAfter(GbGlyphKey(b), 6), FutureUses::kNever);
+  EXPECT_EQ(future.NextUseAfter(GbGlyphKey(c), 5), 8u);
+  EXPECT_EQ(future.NextUseAfter(GbGlyphKey(Code(3)), 1), FutureUses::kNever);
 
   // A new file forgets the last one.
   future.Begin();
   future.Page(1, ListOf({c}));
   future.End();
-  EXPECT_EQ(future.NextUseAfter(a, 0), FutureUses::kNever);
-  EXPECT_EQ(future.NextUseAfter(c, 0), 1u);
+  EXPECT_EQ(future.NextUseAfter(GbGlyphKey(a), 0), FutureUses::kNever);
+  EXPECT_EQ(future.NextUseAfter(GbGlyphKey(c), 0), 1u);
 }
 
 // A file past the limit is recorded up to the last page that fits; the
@@ -80,8 +80,8 @@ TEST(FutureUses, ARecordPastItsLimitEndsAtTheLastPageThatFits) {
   EXPECT_TRUE(future.Covers(1) && future.Covers(2));
   EXPECT_FALSE(future.Covers(3) || future.Covers(4));
   EXPECT_EQ(future.FullFromPage(), 3u);
-  EXPECT_EQ(future.NextUseAfter(Code(0), 1), 2u);
-  EXPECT_EQ(future.NextUseAfter(Code(1), 1), FutureUses::kNever);
+  EXPECT_EQ(future.NextUseAfter(GbGlyphKey(Code(0)), 1), 2u);
+  EXPECT_EQ(future.NextUseAfter(GbGlyphKey(Code(1)), 1), FutureUses::kNever);
 
   // The next file starts a new record.
   future.Begin();
@@ -105,11 +105,12 @@ class FarthestCache : public ::testing::Test {
     const PageCodeList list = ListOf(codes, 94);
     cache.BeginPage(list, number);
     std::vector<GbCode> evicted;
-    const std::set<GbCode> before(cache.Queue().begin(), cache.Queue().end());
-    for (GbCode code : codes) cache.MakeResident(code);
+    std::set<GbCode> before;
+    for (GlyphKey key : cache.Queue()) before.insert(GbCodeOfKey(key));
+    for (GbCode code : codes) cache.MakeResident(GbGlyphKey(code));
     EXPECT_EQ(cache.CheckInvariants(&list), "");
     for (GbCode code : before) {
-      if (!cache.resident_map().IsResident(code)) evicted.push_back(code);
+      if (!cache.resident_map().IsResident(GbGlyphKey(code))) evicted.push_back(code);
     }
     return evicted;
   }

@@ -60,6 +60,21 @@ tv::Expected<FontFileCheck> FontFile::OpenFontFile(const PrintSettings& settings
 
   struct stat st {};
   if (fstat(fd_, &st) != 0) return tv::Error{"font file", platform::kDiskReadError};
+  unicode_.reset();
+  // A Unicode font file is told by its magic string; its header gives the
+  // glyph size, and HZHEADER, HZSIZE and HZSKIP do not apply to it.
+  uint8_t magic[font_format::kUnicodeFontMagic.size()];
+  if (font_format::ReadAt(fd_, 0, magic, sizeof magic) &&
+      font_format::HasUnicodeFontMagic(magic)) {
+    tv::Expected<font_format::UnicodeFontIndex> index = font_format::UnicodeFontIndex::Read(fd_);
+    if (!index) return tv::Error{"Bad Unicode font file " + settings.FontFileName + ": " + index.error()};
+    unicode_ = std::move(*index);
+    if (S_ISREG(st.st_mode)) MapFile(static_cast<int64_t>(st.st_size));
+    header_ = 0;
+    glyph_size_ = unicode_->glyph_size();
+    skip_ = false;
+    return FontFileCheck{};
+  }
   if (S_ISREG(st.st_mode)) MapFile(static_cast<int64_t>(st.st_size));
   const int64_t size = static_cast<int64_t>(st.st_size) - settings.HZHEADER;
   const int glyph_size = settings.HZSIZE == 48 ? 48 : 24;
@@ -79,9 +94,20 @@ tv::Expected<FontFileCheck> FontFile::OpenFontFile(const PrintSettings& settings
   return check;
 }
 
-const LargeGlyph* FontFile::ReadGlyph(GbCode code) {
+size_t FontFile::GlyphKeyCount() const {
+  return unicode_ ? unicode_->glyph_count() : static_cast<size_t>(kGbTableSize);
+}
+
+const LargeGlyph* FontFile::ReadGlyph(GlyphKey key) {
   if (fd_ < 0) return nullptr;
-  const int64_t position = GlyphRecordPosition(code, header_, glyph_size_, skip_);
+  int64_t position;
+  if (unicode_) {
+    if (key >= unicode_->glyph_count()) return nullptr;
+    position = unicode_->RecordPosition(key);
+  } else {
+    if (key >= static_cast<GlyphKey>(kGbTableSize)) return nullptr;
+    position = GlyphRecordPosition(GbCodeOfKey(key), header_, glyph_size_, skip_);
+  }
   const size_t bytes = glyph_size_ == 48 ? large_.size() : small_.size();
   uint8_t* into = glyph_size_ == 48 ? large_.data() : small_.data();
   if (map_ != nullptr) {
@@ -100,8 +126,8 @@ const LargeGlyph* FontFile::ReadGlyph(GbCode code) {
   return &large_;
 }
 
-tv::Status FontFile::DownloadGlyph(GbCode code, FontSlot slot, PrinterOutput& printer) {
-  const LargeGlyph* glyph = ReadGlyph(code);
+tv::Status FontFile::DownloadGlyph(GlyphKey key, FontSlot slot, PrinterOutput& printer) {
+  const LargeGlyph* glyph = ReadGlyph(key);
   if (glyph == nullptr) return tv::Error{"can't read font"};
   printer.SendToPrinter(
       pcl::CharacterDownload(slot.font_id, slot.char_code, *glyph, dot_data_).bytes());

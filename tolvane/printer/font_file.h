@@ -10,11 +10,14 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "common/expected.h"
 #include "common/font_format/glyph_record.h"
+#include "common/font_format/unicode_font.h"
 #include "common/pcl/soft_font.h"
 #include "tolvane/core/gb_code.h"
+#include "tolvane/core/glyph_key.h"
 #include "tolvane/core/settings.h"
 #include "tolvane/printer/printer_output.h"
 #include "tolvane/printer/resident_map.h"
@@ -61,7 +64,11 @@ class FontFile {
   // and checks its size: a full or a short file of the glyph size HZSIZE
   // tells the HZSKIP to use; a file smaller than the size HZSKIP calls for
   // is reported too small. Reads from then on by HZHEADER, HZSIZE and the
-  // HZSKIP returned.
+  // HZSKIP returned. A file that begins with the magic string of a Unicode
+  // font file is one: its header and code point table are checked here (a
+  // damaged one is an error that names the file and says what is wrong),
+  // its own glyph size is used, and HZHEADER, HZSIZE and HZSKIP do not
+  // apply.
   tv::Expected<FontFileCheck> OpenFontFile(const PrintSettings& settings);
   // Closes the file ("/z" closes it before opening the next).
   void Close();
@@ -69,15 +76,24 @@ class FontFile {
   // True when the records are read from a memory map.
   bool IsMapped() const { return map_ != nullptr; }
 
-  // Reads the record of `code` as a 48 x 48 glyph (a 24 x 24 record
+  // The Unicode font file's checked header and table; nullptr for a font
+  // file in GB2312 order.
+  const font_format::UnicodeFontIndex* unicode_index() const {
+    return unicode_ ? &*unicode_ : nullptr;
+  }
+  // The number of glyph keys: kGbTableSize for a file in GB2312 order, the
+  // glyph count of a Unicode font file.
+  size_t GlyphKeyCount() const;
+
+  // Reads the record of glyph `key` as a 48 x 48 glyph (a 24 x 24 record
   // stretched); nullptr when it cannot be read whole. The glyph stays valid
   // until the next read.
-  const LargeGlyph* ReadGlyph(GbCode code);
+  const LargeGlyph* ReadGlyph(GlyphKey key);
 
-  // Reads the glyph of `code` and sends it as the character download into
+  // Reads the glyph of `key` and sends it as the character download into
   // `slot`. A record that cannot be read whole is an error ("can't read
   // font"), before any byte of it is sent.
-  tv::Status DownloadGlyph(GbCode code, FontSlot slot, PrinterOutput& printer);
+  tv::Status DownloadGlyph(GlyphKey key, FontSlot slot, PrinterOutput& printer);
 
   // Compressed rows for the downloads from here on, where they are fewer
   // bytes than the bitmap (COMPRESS, for PCL 5 printers).
@@ -100,6 +116,7 @@ class FontFile {
   int32_t header_ = 0;
   int glyph_size_ = 24;
   bool skip_ = false;
+  std::optional<font_format::UnicodeFontIndex> unicode_;
   pcl::DotData dot_data_ = pcl::DotData::kBitmap;
   SmallGlyph small_{};
   LargeGlyph large_{};

@@ -136,7 +136,7 @@ TEST(DownloadGlyph, SendsTheCharacterDownload) {
         EXPECT_EQ(file.IsMapped(), access == FontFileAccess::kMapWhenPossible);
         for (GbCode code : {GbCode{0xA1A1}, GbCode{0xB0A1}, GbCode{0xF7FE}, GbCode{0xA9C3}}) {
           out.port->received.clear();
-          ASSERT_TRUE(file.DownloadGlyph(code, FontSlot{3, 126}, *out.printer));
+          ASSERT_TRUE(file.DownloadGlyph(GbGlyphKey(code), FontSlot{3, 126}, *out.printer));
           out.printer->Flush();
           const std::string& got = out.port->received;
           const std::string head = "\x1b*c3d126E\x1b(s304W";
@@ -165,8 +165,8 @@ TEST(DownloadGlyph, RecordPastTheEndIsAnErrorAndSendsNothing) {
     const tv::Expected<FontFileCheck> check = file.OpenFontFile(s);
     ASSERT_TRUE(check);
     EXPECT_TRUE(check->too_small);
-    ASSERT_TRUE(file.DownloadGlyph(0xA9FE, FontSlot{1, 33}, *out.printer));  // last record
-    const tv::Status past = file.DownloadGlyph(0xB0A1, FontSlot{1, 34}, *out.printer);
+    ASSERT_TRUE(file.DownloadGlyph(GbGlyphKey(0xA9FE), FontSlot{1, 33}, *out.printer));  // last record
+    const tv::Status past = file.DownloadGlyph(GbGlyphKey(0xB0A1), FontSlot{1, 34}, *out.printer);
     ASSERT_FALSE(past);
     EXPECT_EQ(past.error(), "can't read font");
     out.printer->DeliverPending();
@@ -177,7 +177,7 @@ TEST(DownloadGlyph, RecordPastTheEndIsAnErrorAndSendsNothing) {
     neg.HZHEADER = -100;
     FontFile file2(access);
     ASSERT_TRUE(file2.OpenFontFile(neg));
-    EXPECT_FALSE(file2.DownloadGlyph(0xA1A1, FontSlot{1, 33}, *out.printer));
+    EXPECT_FALSE(file2.DownloadGlyph(GbGlyphKey(0xA1A1), FontSlot{1, 33}, *out.printer));
   }
 }
 
@@ -192,7 +192,7 @@ TEST(OpenFontFile, AFileThatCannotBeMappedIsReadByPositionedReads) {
   FontFile file;
   ASSERT_TRUE(file.OpenFontFile(s));
   EXPECT_FALSE(file.IsMapped());
-  EXPECT_EQ(file.ReadGlyph(0xB0A1), nullptr);
+  EXPECT_EQ(file.ReadGlyph(GbGlyphKey(0xB0A1)), nullptr);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
-// FutureUses: for every GbCode of the file being printed, the pages in the
+// FutureUses: for every glyph (GlyphKey) of the file being printed, the pages in the
 // print range on which it occurs, as the pre-scan found them. With
 // EVICTION=FARTHEST the slot cache asks it for each resident code's next
 // page of use and gives up the slot whose next use lies farthest ahead.
-// The record holds a bounded number of (page, code) entries, 6 bytes each
+// The record holds a bounded number of (page, code) entries, 8 bytes each
 // while it is built: a file with more is recorded up to the last page that
 // fits, and from the next page on the slot cache uses the queue order.
 #pragma once
@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "tolvane/core/gb_code.h"
+#include "tolvane/core/glyph_key.h"
 #include "tolvane/text/page_buffer.h"
 #include "tolvane/text/prescan.h"
 
@@ -45,17 +45,22 @@ class FutureUses : public PreScanObserver {
   // The first page after `page_number` on which `code` occurs, or kNever.
   // For each code, successive calls must not go back to an earlier page
   // (the print pass only goes forward); each call costs amortized O(1).
-  uint64_t NextUseAfter(GbCode code, uint64_t page_number);
+  uint64_t NextUseAfter(GlyphKey code, uint64_t page_number);
+
+  // The number of glyph keys of the font (kGbTableSize for a font file in
+  // GB2312 order); the record is grouped by them.
+  void SetGlyphCount(size_t glyphs) { glyphs_ = glyphs; }
 
  private:
   size_t limit_;
+  size_t glyphs_ = kGbTableSize;
   bool ready_ = false;
   uint64_t full_from_ = kNever;
   uint64_t first_page_ = 0;
   uint32_t pages_seen_ = 0;
   // While recording: the codes of each page, page after page, and where
   // each page's codes begin.
-  std::vector<GbCode> page_codes_;
+  std::vector<GlyphKey> page_codes_;
   std::vector<uint32_t> page_start_;
   // After End: for each code (by GbIndex), its pages (as offsets from the
   // first page) at uses_[start_[i] .. start_[i + 1]), and the next one not

@@ -63,8 +63,10 @@ void EmitPage(const EmitPageContext& c) {
         continue;
       }
       if (j + 1 >= line.size()) break;  // never: lines hold whole codes
-      const GbCode code = MakeGbCode(b, line[j + 1]);
-      TV_CHECK(IsTableGbCode(code) && resident.IsResident(code),
+      const GbCode line_code = MakeGbCode(b, line[j + 1]);
+      TV_CHECK(IsTableGbCode(line_code), "a line holds whole codes");
+      const GlyphKey code = c.list.KeyOf(line_code);
+      TV_CHECK(code < resident.size() && resident.IsResident(code),
                "a character printed is in the printer");
       const FontSlot slot = resident[code];
       if (out.AsciiSelected() || slot.font_id != last_soft_font) {
@@ -73,7 +75,7 @@ void EmitPage(const EmitPageContext& c) {
         out.ClearAsciiSelected();
       }
       out.SendByte(slot.char_code);
-      uint32_t& uses = c.pending[GbIndex(code)];
+      uint32_t& uses = c.pending[code];
       // The pre-scan counted every use; a counter already at 0 is left
       // there rather than wrapped around.
       if (uses > 0 && --uses == 0) c.cache.NoteLastUse(code);

@@ -28,6 +28,7 @@ std::string PageNumberLine(uint64_t page_number, std::string_view file_name,
 struct EmitPageContext {
   const PrintSettings& settings;
   const PageBuffer& page;
+  const PageCodeList& list;  // the page's, for the glyph key of each code
   SlotCache& cache;
   PendingUses& pending;
   PrinterOutput& printer;

@@ -70,22 +70,27 @@ class EmitFixture : public ::testing::Test {
     one.codes[0] = code;
     one.count = 1;
     cache.BeginPage(one);
-    EXPECT_TRUE(cache.MakeResident(code));
-    pending[GbIndex(code)] = uses;
-    return cache.resident_map()[code];
+    EXPECT_TRUE(cache.MakeResident(GbGlyphKey(code)));
+    pending[GbGlyphKey(code)] = uses;
+    return cache.resident_map()[GbGlyphKey(code)];
   }
   std::string Emit(uint64_t page_number, std::string_view name = "MEMO.GB") {
     out.port->received.clear();
-    EmitPage(EmitPageContext{settings, page, cache, pending, *out.printer, out.op, page_number,
+    EmitPage(EmitPageContext{settings, page, list, cache, pending, *out.printer, out.op, page_number,
                              name, pause});
     return out.port->received;
   }
-  std::vector<GbCode> Queue() const { return {cache.Queue().begin(), cache.Queue().end()}; }
+  std::vector<GbCode> Queue() const {
+    std::vector<GbCode> codes;
+    for (GlyphKey key : cache.Queue()) codes.push_back(GbCodeOfKey(key));
+    return codes;
+  }
 
   PrintSettings settings;
   PrinterHarness out;
   SlotCache cache;
   PageBuffer page;
+  PageCodeList list;  // of a font file in GB2312 order: the codes are the keys
   PendingUses pending{};
   bool pause = false;
 };
@@ -158,7 +163,7 @@ TEST_F(EmitFixture, LastUseMovesTheCodeToTheFront) {
   EXPECT_EQ(pending[GbIndex(0xB0A3)], 0u);
   // The code finished last stands first; all stay resident.
   EXPECT_EQ(Queue(), (std::vector<GbCode>{0xB0A3, 0xB0A2, 0xB0A1}));
-  EXPECT_TRUE(cache.resident_map().IsResident(0xB0A3));
+  EXPECT_TRUE(cache.resident_map().IsResident(GbGlyphKey(0xB0A3)));
 }
 
 TEST_F(EmitFixture, CharacterNotInThePrinterIsAnInternalFault) {

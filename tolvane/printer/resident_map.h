@@ -1,12 +1,14 @@
-// ResidentMap: for every GbCode, the FontSlot that holds its glyph in the
-// printer (font ID 0: not resident). Written by the slot cache; the page
-// readers ask only whether a code is resident; page emission reads slots.
+// ResidentMap: for every glyph (GlyphKey), the FontSlot that holds it in
+// the printer (font ID 0: not resident): kGbTableSize entries for a font
+// file in GB2312 order, one per glyph of a Unicode font file (Resize).
+// Written by the slot cache; page emission reads slots.
 #pragma once
 
-#include <array>
+#include <algorithm>
+#include <vector>
 #include <cstdint>
 
-#include "tolvane/core/gb_code.h"
+#include "tolvane/core/glyph_key.h"
 
 namespace tolvane {
 
@@ -20,13 +22,16 @@ struct FontSlot {
 
 class ResidentMap {
  public:
-  bool IsResident(GbCode code) const { return slots_[GbIndex(code)].font_id != 0; }
-  FontSlot& operator[](GbCode code) { return slots_[GbIndex(code)]; }
-  const FontSlot& operator[](GbCode code) const { return slots_[GbIndex(code)]; }
-  void Clear() { slots_.fill(FontSlot{}); }
+  bool IsResident(GlyphKey key) const { return slots_[key].font_id != 0; }
+  FontSlot& operator[](GlyphKey key) { return slots_[key]; }
+  const FontSlot& operator[](GlyphKey key) const { return slots_[key]; }
+  void Clear() { std::fill(slots_.begin(), slots_.end(), FontSlot{}); }
+  // Room for `glyphs` keys, none resident.
+  void Resize(size_t glyphs) { slots_.assign(glyphs, FontSlot{}); }
+  size_t size() const { return slots_.size(); }
 
  private:
-  std::array<FontSlot, kGbTableSize> slots_{};
+  std::vector<FontSlot> slots_ = std::vector<FontSlot>(kGbTableSize);
 };
 
 }  // namespace tolvane

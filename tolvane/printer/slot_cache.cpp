@@ -8,20 +8,22 @@
 
 namespace tolvane {
 
-std::optional<size_t> FindCode(std::span<const GbCode> table, size_t n, GbCode code) {
+std::optional<size_t> FindCode(std::span<const GlyphKey> table, size_t n, GlyphKey code) {
   const size_t count = std::min(n, table.size());
-  const GbCode* entries = table.data();
-  // Blocks of 16 entries are compared as two vectors of 8 at once; the
+  const GlyphKey* entries = table.data();
+  // Blocks of 16 entries are compared as four vectors of 4 at once; the
   // first block with a match is then searched entry by entry.
-  using Vector = uint16_t __attribute__((vector_size(16)));
+  using Vector = uint32_t __attribute__((vector_size(16)));
   constexpr size_t kBlock = 16;
   const Vector wanted = Vector{} + code;
   size_t i = 0;
   for (; i + kBlock <= count; i += kBlock) {
-    Vector low, high;
-    std::memcpy(&low, entries + i, sizeof low);
-    std::memcpy(&high, entries + i + 8, sizeof high);
-    const Vector hits = (low == wanted) | (high == wanted);
+    Vector a, b, c, d;
+    std::memcpy(&a, entries + i, sizeof a);
+    std::memcpy(&b, entries + i + 4, sizeof b);
+    std::memcpy(&c, entries + i + 8, sizeof c);
+    std::memcpy(&d, entries + i + 12, sizeof d);
+    const Vector hits = (a == wanted) | (b == wanted) | (c == wanted) | (d == wanted);
     uint64_t words[2];
     std::memcpy(words, &hits, sizeof words);
     if ((words[0] | words[1]) != 0) break;
@@ -32,9 +34,12 @@ std::optional<size_t> FindCode(std::span<const GbCode> table, size_t n, GbCode c
   return std::nullopt;
 }
 
-void SlotCache::Create(uint8_t hpsoft) {
+void SlotCache::Create(uint8_t hpsoft, size_t glyphs) {
   hpsoft_ = hpsoft;
   limit_ = hpsoft * 94;
+  resident_.Resize(glyphs);
+  page_mark_.assign(glyphs, 0);
+  page_generation_ = 0;
   free_.assign(limit_, FontSlot{});
   queue_.assign(limit_, 0);
   candidates_.reserve(static_cast<size_t>(limit_));
@@ -57,7 +62,7 @@ void SlotCache::FillFreeSlots() {
   }
 }
 
-void SlotCache::RemoveAndAppend(size_t i, GbCode code) {
+void SlotCache::RemoveAndAppend(size_t i, GlyphKey code) {
   auto q = queue_.begin();
   std::copy(q + static_cast<ptrdiff_t>(i) + 1, q + static_cast<ptrdiff_t>(queue_count_),
             q + static_cast<ptrdiff_t>(i));
@@ -71,12 +76,12 @@ void SlotCache::BeginPage(const PageCodeList& list, uint64_t page_number) {
     std::fill(page_mark_.begin(), page_mark_.end(), 0);
     page_generation_ = 1;
   }
-  for (int p = 0; p < list.count; ++p) page_mark_[GbIndex(list.codes[p])] = page_generation_;
+  for (int p = 0; p < list.count; ++p) page_mark_[list.KeyAt(p)] = page_generation_;
   // The page evicts at most as many codes as it lacks.
   page_missing_ = 0;
   if (future_ != nullptr) {
     for (int p = 0; p < list.count; ++p)
-      page_missing_ += resident_.IsResident(list.codes[p]) ? 0 : 1;
+      page_missing_ += resident_.IsResident(list.KeyAt(p)) ? 0 : 1;
   }
 }
 
@@ -94,7 +99,7 @@ std::optional<size_t> SlotCache::FarthestVictim() {
   if (!candidates_ranked_) {
     candidates_.clear();
     for (size_t i = 0; i < queue_count_; ++i) {
-      const GbCode entry = queue_[i];
+      const GlyphKey entry = queue_[i];
       if (OnCurrentPage(entry)) continue;
       candidates_.push_back({future_->NextUseAfter(entry, page_number_), i, entry});
     }
@@ -115,7 +120,7 @@ std::optional<size_t> SlotCache::FarthestVictim() {
       std::sort(candidates_.begin() + candidates_taken_, candidates_.end(), Farther);
       candidates_sorted_ = candidates_.size();
     }
-    const GbCode victim = candidates_[candidates_taken_++].code;
+    const GlyphKey victim = candidates_[candidates_taken_++].code;
     // Evictions only remove ranked entries, so the victim is still queued.
     const std::optional<size_t> i = FindCode(queue_, queue_count_, victim);
     if (i && !OnCurrentPage(victim)) return i;
@@ -136,7 +141,7 @@ size_t SlotCache::VictimIndex() {
   return 0;
 }
 
-std::optional<FontSlot> SlotCache::MakeResident(GbCode code) {
+std::optional<FontSlot> SlotCache::MakeResident(GlyphKey code) {
   TV_CHECK(OnCurrentPage(code), "a code made resident is on the current page");
   if (resident_.IsResident(code)) {
     if (const std::optional<size_t> i = FindCode(queue_, queue_count_, code)) {
@@ -147,7 +152,7 @@ std::optional<FontSlot> SlotCache::MakeResident(GbCode code) {
   FontSlot slot;
   if (free_count_ == 0) {
     const size_t i = VictimIndex();
-    const GbCode victim = queue_[i];
+    const GlyphKey victim = queue_[i];
     slot = resident_[victim];
     resident_[victim] = FontSlot{};
     RemoveAndAppend(i, code);
@@ -159,7 +164,7 @@ std::optional<FontSlot> SlotCache::MakeResident(GbCode code) {
   return slot;
 }
 
-void SlotCache::NoteLastUse(GbCode code) {
+void SlotCache::NoteLastUse(GlyphKey code) {
   const std::optional<size_t> i = FindCode(queue_, queue_count_, code);
   TV_CHECK(i.has_value(), "a printed character is in the slot queue");
   if (*i == 0) return;
@@ -172,7 +177,7 @@ std::string SlotCache::CheckInvariants(const PageCodeList* page) const {
   if (static_cast<int>(queue_count_) + free_count_ != limit_) {
     return "queue count + free count != PageCodeLimit";
   }
-  std::vector<uint8_t> in_queue(kGbTableSize, 0);
+  std::vector<uint8_t> in_queue(resident_.size(), 0);
   std::vector<uint8_t> slot_used(static_cast<size_t>(hpsoft_) * 94, 0);
   auto claim = [&](FontSlot s) -> bool {
     if (s.font_id < 1 || s.font_id > hpsoft_ || s.char_code < 33 || s.char_code > 126) {
@@ -184,26 +189,21 @@ std::string SlotCache::CheckInvariants(const PageCodeList* page) const {
     return true;
   };
   for (size_t i = 0; i < queue_count_; ++i) {
-    const GbCode code = queue_[i];
-    if (!IsTableGbCode(code)) return "queue entry is no table code";
-    if (in_queue[GbIndex(code)]++) return "code twice in the queue";
+    const GlyphKey code = queue_[i];
+    if (code >= resident_.size()) return "queue entry is no glyph of the font";
+    if (in_queue[code]++) return "code twice in the queue";
     if (!resident_.IsResident(code)) return "queued code is not resident";
     if (!claim(resident_[code])) return "slot held twice or out of range";
   }
   for (int i = 0; i < free_count_; ++i) {
     if (!claim(free_[i])) return "free slot also held, or out of range";
   }
-  for (int r = 0xA1; r <= 0xF7; ++r) {
-    for (int c = 0xA1; c <= 0xFE; ++c) {
-      const GbCode code = MakeGbCode(static_cast<uint8_t>(r), static_cast<uint8_t>(c));
-      if (resident_.IsResident(code) && !in_queue[GbIndex(code)]) {
-        return "resident code not in the queue";
-      }
-    }
+  for (GlyphKey code = 0; code < resident_.size(); ++code) {
+    if (resident_.IsResident(code) && !in_queue[code]) return "resident code not in the queue";
   }
   if (page != nullptr) {
     for (int p = 0; p < page->count; ++p) {
-      if (!resident_.IsResident(page->codes[p])) return "code of the page not resident";
+      if (!resident_.IsResident(page->KeyAt(p))) return "code of the page not resident";
     }
   }
   return "";

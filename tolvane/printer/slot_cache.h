@@ -1,4 +1,5 @@
-// The soft-font slot cache: which GbCode each printer character slot holds
+// The soft-font slot cache: which glyph (GlyphKey; "code" below) each
+// printer character slot holds
 // (ResidentMap), the slots never yet used (the free stack) and the order in
 // which resident codes give up their slots (the queue, front first). The
 // cache holds its whole policy: which free slot a code takes, which
@@ -20,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "tolvane/core/gb_code.h"
+#include "tolvane/core/glyph_key.h"
 #include "tolvane/printer/resident_map.h"
 #include "tolvane/text/page_buffer.h"
 
@@ -29,12 +30,13 @@ namespace tolvane {
 class FutureUses;
 
 // The index of the first of table[0..n) that equals `code`.
-std::optional<size_t> FindCode(std::span<const GbCode> table, size_t n, GbCode code);
+std::optional<size_t> FindCode(std::span<const GlyphKey> table, size_t n, GlyphKey code);
 
 class SlotCache {
  public:
-  // Storage for HPSOFT x 94 slots; nothing resident, every slot free.
-  void Create(uint8_t hpsoft);
+  // Storage for HPSOFT x 94 slots and for the keys of a font of `glyphs`
+  // glyphs; nothing resident, every slot free.
+  void Create(uint8_t hpsoft, size_t glyphs = kGbTableSize);
   // "/z": nothing resident, every slot free again. Nothing is sent.
   void Reset();
 
@@ -53,17 +55,17 @@ class SlotCache {
   // used (it goes to the back of the queue); any other takes the next free
   // slot, or else the slot of the victim, and goes to the back. Returns the
   // slot the glyph must be downloaded into, or nothing when it is resident.
-  std::optional<FontSlot> MakeResident(GbCode code);
+  std::optional<FontSlot> MakeResident(GlyphKey code);
   // The last use of `code` in the document has been printed: it goes to the
   // front of the queue, the first to give up its slot.
-  void NoteLastUse(GbCode code);
+  void NoteLastUse(GlyphKey code);
 
   const ResidentMap& resident_map() const { return resident_; }
   int PageCodeLimit() const { return limit_; }
   int FreeCount() const { return free_count_; }
   // The resident codes from the front of the queue to its back.
-  std::span<const GbCode> Queue() const { return {queue_.data(), queue_count_}; }
-  bool OnCurrentPage(GbCode code) const { return page_mark_[GbIndex(code)] == page_generation_; }
+  std::span<const GlyphKey> Queue() const { return {queue_.data(), queue_count_}; }
+  bool OnCurrentPage(GlyphKey code) const { return page_mark_[code] == page_generation_; }
 
   // Checks the invariants (and, given the page's list, that each of its
   // codes is resident). Empty when they hold, else what is wrong.
@@ -72,7 +74,7 @@ class SlotCache {
  private:
   void FillFreeSlots();
   // Entries i+1.. move one place to the front; `code` goes last.
-  void RemoveAndAppend(size_t i, GbCode code);
+  void RemoveAndAppend(size_t i, GlyphKey code);
   // The index of the victim: of the entries not on the current page, by
   // the farthest-next-use order when it is in use, else the first.
   size_t VictimIndex();
@@ -84,7 +86,7 @@ class SlotCache {
   // The free slots; the top (taken next) at free_count_ - 1.
   std::vector<FontSlot> free_;
   int free_count_ = 0;
-  std::vector<GbCode> queue_;
+  std::vector<GlyphKey> queue_;
   size_t queue_count_ = 0;
   std::vector<uint32_t> page_mark_ = std::vector<uint32_t>(kGbTableSize, 0);
   uint32_t page_generation_ = 0;
@@ -97,7 +99,7 @@ class SlotCache {
   struct Candidate {
     uint64_t next_use;
     size_t position;  // in the queue when ranked
-    GbCode code;
+    GlyphKey code;
   };
   static bool Farther(const Candidate& a, const Candidate& b);
   FutureUses* future_ = nullptr;

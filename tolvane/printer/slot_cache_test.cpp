@@ -47,8 +47,12 @@ class CacheFixture : public ::testing::Test {
     ASSERT_EQ(cache.CheckInvariants(&list), "");
     EXPECT_EQ(GlyphsToSend(cache, list), 0);
   }
-  std::vector<GbCode> Queue() const { return {cache.Queue().begin(), cache.Queue().end()}; }
-  FontSlot SlotOf(GbCode c) const { return cache.resident_map()[c]; }
+  std::vector<GbCode> Queue() const {
+    std::vector<GbCode> codes;
+    for (GlyphKey key : cache.Queue()) codes.push_back(GbCodeOfKey(key));
+    return codes;
+  }
+  FontSlot SlotOf(GbCode c) const { return cache.resident_map()[GbGlyphKey(c)]; }
   std::vector<GbCode> FirstCodes(int n) {
     std::vector<GbCode> codes;
     for (int i = 0; i < n; ++i) codes.push_back(Code(i));
@@ -65,15 +69,16 @@ class CacheFixture : public ::testing::Test {
 };
 
 TEST(FindCode, FirstMatchOrNothing) {
-  std::vector<GbCode> t = {0xB0A1, 0xB0A2, 0xB0A1};
+  std::vector<GlyphKey> t = {0xB0A1, 0xB0A2, 0xB0A1, 0x1B0A2};
   EXPECT_EQ(FindCode(t, 3, 0xB0A1), 0u);
   EXPECT_EQ(FindCode(t, 3, 0xB0A2), 1u);
   EXPECT_EQ(FindCode(t, 1, 0xB0A2), std::nullopt);
   EXPECT_EQ(FindCode(t, 0, 0xB0A1), std::nullopt);
   EXPECT_EQ(FindCode(t, 9, 0xB0A3), std::nullopt);  // n past the table
   // The block search: a match past the first blocks of 16.
-  for (int i = 0; i < 40; ++i) t.push_back(static_cast<GbCode>(0xC0A1 + i));
-  EXPECT_EQ(FindCode(t, t.size(), 0xC0A1 + 37), 3u + 37);
+  for (int i = 0; i < 40; ++i) t.push_back(static_cast<GlyphKey>(0xC0A1 + i));
+  EXPECT_EQ(FindCode(t, t.size(), 0xC0A1 + 37), 4u + 37);
+  EXPECT_EQ(FindCode(t, t.size(), 0x1B0A2), 3u);  // keys above 16 bits
 }
 
 TEST_F(CacheFixture, FreeSlotsComeFontByFontInCodeOrder) {
@@ -93,9 +98,9 @@ TEST_F(CacheFixture, UseAndLastUseMoveInTheQueue) {
   SetUpCache(1);
   ListPage(FirstCodes(5));
   Pass(1);
-  cache.NoteLastUse(Code(3));
+  cache.NoteLastUse(GbGlyphKey(Code(3)));
   EXPECT_EQ(Queue(), (std::vector<GbCode>{Code(3), Code(0), Code(1), Code(2), Code(4)}));
-  cache.NoteLastUse(Code(3));  // at the front already
+  cache.NoteLastUse(GbGlyphKey(Code(3)));  // at the front already
   EXPECT_EQ(Queue()[0], Code(3));
   ListPage({Code(1)});
   Pass(2);
@@ -148,7 +153,7 @@ TEST_F(CacheFixture, FullPrinterReusesFirstEntryNotOnThePage) {
 
   ListPage({Code(0), Code(1), Code(500)});  // 0 and 1 stay; 2 is the victim
   Pass(2);
-  EXPECT_FALSE(cache.resident_map().IsResident(Code(2)));
+  EXPECT_FALSE(cache.resident_map().IsResident(GbGlyphKey(Code(2))));
   EXPECT_EQ(SlotOf(Code(500)), (FontSlot{1, 35}));
   EXPECT_EQ(Queue().back(), Code(500));
   EXPECT_EQ(Queue().size(), 94u);
@@ -168,7 +173,7 @@ TEST_F(CacheFixture, VictimAtTheEndOfTheQueue) {
   std::rotate(page2.begin(), page2.end() - 1, page2.end());
   ListPage(page2);
   Pass(2);
-  EXPECT_FALSE(cache.resident_map().IsResident(Code(93)));
+  EXPECT_FALSE(cache.resident_map().IsResident(GbGlyphKey(Code(93))));
   EXPECT_EQ(SlotOf(Code(1000)), (FontSlot{1, 126}));
 }
 
@@ -177,10 +182,10 @@ TEST_F(CacheFixture, FinishedCodeIsReusedFirst) {
   SetUpCache(1);
   ListPage(FirstCodes(94));
   Pass(3);
-  cache.NoteLastUse(Code(50));  // as the emission does
+  cache.NoteLastUse(GbGlyphKey(Code(50)));  // as the emission does
   ListPage({Code(2000)});
   Pass(4);
-  EXPECT_FALSE(cache.resident_map().IsResident(Code(50)));
+  EXPECT_FALSE(cache.resident_map().IsResident(GbGlyphKey(Code(50))));
   EXPECT_EQ(SlotOf(Code(2000)), (FontSlot{1, 83}));
 }
 
@@ -191,7 +196,7 @@ TEST_F(CacheFixture, ResetForgetsEverything) {
   cache.Reset();
   EXPECT_EQ(cache.CheckInvariants(), "");
   EXPECT_TRUE(Queue().empty());
-  EXPECT_FALSE(cache.resident_map().IsResident(Code(3)));
+  EXPECT_FALSE(cache.resident_map().IsResident(GbGlyphKey(Code(3))));
   ListPage({Code(4), Code(3)});
   EXPECT_EQ(GlyphsToSend(cache, list), 2);
   Pass(2);
@@ -205,7 +210,7 @@ TEST_F(CacheFixture, CodeNotOnThePageIsAnInternalFault) {
   SetUpCache(1);
   ListPage(FirstCodes(94));
   Pass(1);
-  EXPECT_DEATH(cache.MakeResident(Code(3000)), "internal error");
+  EXPECT_DEATH(cache.MakeResident(GbGlyphKey(Code(3000))), "internal error");
 }
 
 // A glyph that cannot be read is an error of the pass, and nothing of it

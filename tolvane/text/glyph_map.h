@@ -9,10 +9,9 @@
 #include <span>
 #include <vector>
 
-namespace tolvane {
+#include "tolvane/core/glyph_key.h"
 
-using GlyphKey = uint32_t;
-inline constexpr GlyphKey kNoGlyph = 0xFFFFFFFF;
+namespace tolvane {
 
 class UnicodeGlyphMap {
  public:

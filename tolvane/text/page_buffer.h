@@ -2,12 +2,14 @@
 // distinct Chinese characters), and the PendingUses counters.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
 
 #include "tolvane/core/gb_code.h"
+#include "tolvane/core/glyph_key.h"
 
 namespace tolvane {
 
@@ -49,10 +51,16 @@ struct PageCodeList {
   // page-local (the n-th listed code is the n-th from A1A1 on), and keys[i]
   // is the glyph key of codes[i].
   bool glyph_refs = false;
-  std::vector<uint32_t> keys;
+  std::vector<GlyphKey> keys;
   // Characters of the page that the font has no glyph for (shown as the
   // white square).
   uint32_t not_in_font = 0;
+
+  // The glyph key of listed code i, and of a code in the page's lines.
+  GlyphKey KeyAt(int i) const { return glyph_refs ? keys[i] : GbGlyphKey(codes[i]); }
+  GlyphKey KeyOf(GbCode code) const {
+    return glyph_refs ? keys[GbIndex(code)] : GbGlyphKey(code);
+  }
 
   void Create(uint16_t limit) {
     PageCodeLimit = limit;
@@ -61,8 +69,23 @@ struct PageCodeList {
   }
 };
 
-// Occurrences of each GbCode still to be printed in the current file. Held
-// in 32 bits so that a character used more than 65535 times counts right.
-using PendingUses = std::array<uint32_t, kGbTableSize>;
+// Occurrences of each glyph still to be printed in the current file, by
+// GlyphKey: kGbTableSize counters for a font file in GB2312 order, one per
+// glyph for a Unicode font file (Resize). Held in 32 bits so that a
+// character used more than 65535 times counts right.
+class PendingUses {
+ public:
+  PendingUses() = default;
+  void Resize(size_t glyphs) { counts_.assign(glyphs, 0); }
+  size_t size() const { return counts_.size(); }
+  void fill(uint32_t value) { std::fill(counts_.begin(), counts_.end(), value); }
+  uint32_t& operator[](GlyphKey key) { return counts_[key]; }
+  uint32_t operator[](GlyphKey key) const { return counts_[key]; }
+  auto begin() const { return counts_.begin(); }
+  auto end() const { return counts_.end(); }
+
+ private:
+  std::vector<uint32_t> counts_ = std::vector<uint32_t>(kGbTableSize, 0);
+};
 
 }  // namespace tolvane

@@ -56,14 +56,20 @@ using PageReader = void (*)(PageReadState&);
 
 void ReadGbHzPage(PageReadState& state);
 void ReadBig5Page(PageReadState& state);
-// UTF-8 and GB18030 text (unicode_reader.h).
+// UTF-8 and GB18030 text; BIG5 text, and GB2312 or HZ text, read for a
+// Unicode font file (unicode_reader.h).
 void ReadUtf8Page(PageReadState& state);
 void ReadGb18030Page(PageReadState& state);
+void ReadBig5UnicodePage(PageReadState& state);
+void ReadGbHzPageToGlyphs(PageReadState& state);
 
-inline PageReader SelectPageReader(TextEncoding encoding) {
+// The reader of an encoding; with a Unicode font file (`unicode_font`)
+// every reader lists glyphs of that font (BIG5 decoded to Unicode, not to
+// GB2312 through the BIG5 table).
+inline PageReader SelectPageReader(TextEncoding encoding, bool unicode_font = false) {
   switch (encoding) {
     case TextEncoding::kBig5:
-      return ReadBig5Page;
+      return unicode_font ? ReadBig5UnicodePage : ReadBig5Page;
     case TextEncoding::kUtf8:
       return ReadUtf8Page;
     case TextEncoding::kGb18030:
@@ -71,7 +77,7 @@ inline PageReader SelectPageReader(TextEncoding encoding) {
     case TextEncoding::kGbHz:
       break;
   }
-  return ReadGbHzPage;
+  return unicode_font ? ReadGbHzPageToGlyphs : ReadGbHzPage;
 }
 
 }  // namespace tolvane

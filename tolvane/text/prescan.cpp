@@ -3,16 +3,19 @@
 namespace tolvane {
 namespace {
 
-// Adds every GbCode of the page's lines to `uses`. In a line every byte
+// Adds every glyph of the page's lines to `uses`. In a line every byte
 // above 0xA0 is the row byte of a code whose cell byte follows it.
-void CountPage(const PageBuffer& page, PendingUses& uses) {
+void CountPage(const PageBuffer& page, const PageCodeList& list, PendingUses& uses) {
   for (int n = 1; n <= page.PageSize(); ++n) {
     const auto line = page.Line(n);
     for (size_t i = 0; i < line.size(); ++i) {
       if (line[i] <= 0xA0) continue;
       if (i + 1 == line.size()) break;
       const GbCode code = MakeGbCode(line[i], line[i + 1]);
-      if (IsTableGbCode(code)) ++uses[GbIndex(code)];
+      if (IsTableGbCode(code)) {
+        const GlyphKey key = list.KeyOf(code);
+        if (key < uses.size()) ++uses[key];
+      }
       ++i;
     }
   }
@@ -34,7 +37,7 @@ tv::Expected<uint64_t> ScanPendingUses(PageReadState& state, PageReader reader,
     if (state.input->failure()) return *state.input->failure();
     if (range.Contains(page)) {
       ++printed;
-      CountPage(*state.page, uses);
+      CountPage(*state.page, *state.list, uses);
       state.not_in_font += state.list->not_in_font;
       if (observer != nullptr) observer->Page(page, *state.list);
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/unicode/big5.h"
 #include "common/unicode/gb18030.h"
 #include "common/unicode/gb2312.h"
 #include "common/unicode/utf8.h"
@@ -22,6 +23,12 @@ struct Utf8 {
   static uc::Decoded Decode(const uint8_t* p, const uint8_t* end) { return uc::DecodeUtf8(p, end); }
   static uc::Decoded DecodeAtEnd(const uint8_t* p, const uint8_t* end) {
     return uc::DecodeUtf8AtEnd(p, end);
+  }
+};
+struct Big5 {
+  static uc::Decoded Decode(const uint8_t* p, const uint8_t* end) { return uc::DecodeBig5(p, end); }
+  static uc::Decoded DecodeAtEnd(const uint8_t* p, const uint8_t* end) {
+    return uc::DecodeBig5AtEnd(p, end);
   }
 };
 struct Gb18030 {
@@ -74,6 +81,18 @@ inline bool PutWithGbFont(PageCursor& cursor, PageCodeList& list, char32_t c, bo
   return cursor.AppendCode(gb);
 }
 
+// The page-local code of a glyph of the page, listing it at the next
+// position when the page has not used it yet.
+inline GbCode RefCodeOf(PageCodeList& list, UnicodeReadState& u, GlyphKey key) {
+  uint16_t& ref = u.ref_of[key];
+  if (ref == 0) {  // first on this page: listed at the next position
+    list.keys[list.count] = key;
+    ref = static_cast<uint16_t>(list.count + 1);
+    u.referenced.push_back(key);
+  }
+  return GlyphRefCode(ref - 1);
+}
+
 // A character beyond ASCII, with a Unicode font file. True when the page ends.
 inline bool PutWithUnicodeFont(PageCursor& cursor, PageCodeList& list, UnicodeReadState& u,
                                char32_t c) {
@@ -95,29 +114,26 @@ inline bool PutWithUnicodeFont(PageCursor& cursor, PageCodeList& list, UnicodeRe
       }
     }
   }
-  uint16_t& ref = u.ref_of[key];
-  if (ref == 0) {  // first on this page: listed at the next position
-    list.keys[list.count] = key;
-    ref = static_cast<uint16_t>(list.count + 1);
-    u.referenced.push_back(key);
+  return cursor.AppendCode(RefCodeOf(list, u, key));
+}
+
+// Makes the glyph tables of a Unicode font file ready for a page: forgets
+// the glyphs of the page before.
+void BeginGlyphPage(PageCodeList& list, UnicodeReadState& u) {
+  if (u.ref_of.size() != u.glyphs->glyph_count()) {
+    u.ref_of.assign(u.glyphs->glyph_count(), 0);
+  } else {
+    for (GlyphKey key : u.referenced) u.ref_of[key] = 0;
   }
-  return cursor.AppendCode(GlyphRefCode(ref - 1));
+  u.referenced.clear();
+  list.keys.resize(list.PageCodeLimit);
 }
 
 template <class Codec, bool kUnicodeFont>
 void ReadPage(PageReadState& state) {
   UnicodeReadState& u = state.unicode;
   PageCodeList& list = *state.list;
-  if constexpr (kUnicodeFont) {
-    // Forget the glyphs of the page before.
-    if (u.ref_of.size() != u.glyphs->glyph_count()) {
-      u.ref_of.assign(u.glyphs->glyph_count(), 0);
-    } else {
-      for (GlyphKey key : u.referenced) u.ref_of[key] = 0;
-    }
-    u.referenced.clear();
-    list.keys.resize(list.PageCodeLimit);
-  }
+  if constexpr (kUnicodeFont) BeginGlyphPage(list, u);
   PageCursor cursor(state);
   list.glyph_refs = kUnicodeFont;
   InputFile& in = *state.input;
@@ -196,5 +212,51 @@ void ReadUnicodePage(PageReadState& state) {
 
 void ReadUtf8Page(PageReadState& state) { ReadUnicodePage<Utf8>(state); }
 void ReadGb18030Page(PageReadState& state) { ReadUnicodePage<Gb18030>(state); }
+void ReadBig5UnicodePage(PageReadState& state) {
+  if (state.unicode.glyphs != nullptr) {
+    ReadPage<Big5, true>(state);
+  } else {
+    ReadBig5Page(state);
+  }
+}
+
+void ReadGbHzPageToGlyphs(PageReadState& state) {
+  ReadGbHzPage(state);
+  UnicodeReadState& u = state.unicode;
+  if (u.glyphs == nullptr) return;
+  // Each GbCode of the lines becomes the page-local code of its
+  // character's glyph, in place (both take two bytes); the list is made
+  // again in the order of first appearance.
+  PageCodeList& list = *state.list;
+  PageBuffer& page = *state.page;
+  BeginGlyphPage(list, u);
+  list.count = 0;
+  list.not_in_font = 0;
+  const GlyphKey white_square = u.glyphs->Find(kWhiteSquareCharacter);
+  for (int n = 1; n <= page.PageSize(); ++n) {
+    uint8_t* line = page.LineData(n);
+    const int length = page.LineLength(n);
+    for (int i = 0; i + 1 < length; ++i) {
+      if (line[i] <= 0xA0) continue;
+      const char32_t c = uc::Gb2312ToUnicode(MakeGbCode(line[i], line[i + 1]));
+      GlyphKey key = c != 0 ? u.glyphs->Find(c) : kNoGlyph;
+      if (key == kNoGlyph) {
+        ++list.not_in_font;
+        key = white_square;
+      }
+      if (key == kNoGlyph) {
+        line[i] = line[i + 1] = '?';
+      } else {
+        const bool fresh = u.ref_of[key] == 0;
+        const GbCode ref = RefCodeOf(list, u, key);
+        if (fresh) list.codes[list.count++] = ref;
+        line[i] = GbRowByte(ref);
+        line[i + 1] = GbCellByte(ref);
+      }
+      ++i;
+    }
+  }
+  list.glyph_refs = true;
+}
 
 }  // namespace tolvane

@@ -17,6 +17,8 @@ Unicode text readers:
     full-width form of an ASCII character wins over other GB2312 characters
     of that form, and a narrow character whose form is an ASCII character
     (the no-break space, the superscript two) stands in as that character;
+  - BIG5 to Unicode (lead 0xA1..0xF9, the 157 trail bytes), by Python's
+    "big5" codec, for BIG5 text printed with a Unicode font file;
   - the display width of every code point: 0 for combining and format
     characters, 2 for East Asian wide and full-width ones (unicode-data's
     EastAsianWidth.txt and UnicodeData.txt), 1 for the rest.
@@ -237,6 +239,17 @@ def Render(two, runs, to_unicode, from_unicode, stand_ins, widths):
         out.append("    {  // %02X00" % page)
         out += ["    " + line for line in Columns(cells, 12, lambda x: "0x%04X," % x)]
         out.append("    },")
+    out.append("};")
+    out.append("")
+    out.append("const uint16_t kBig5ToUnicode[kBig5Leads * kBig5Trails] = {")
+    for lead in big5.LEADS:
+        points = []
+        for trail in big5.TRAILS:
+            char = big5.Big5Char(lead << 8 | trail)
+            points.append(ord(char) if char and len(char) == 1 else 0)
+        for start in range(0, len(points), 12):
+            items = " ".join("0x%04X," % x for x in points[start:start + 12])
+            out.append("    %s  // %02X%02X" % (items, lead, big5.TRAILS[start]))
     out.append("};")
     out.append("")
     out.append("const StandIn kGbStandIns[%d] = {" % len(stand_ins))
