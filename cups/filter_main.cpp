@@ -27,8 +27,8 @@
 #include <vector>
 
 #include "common/font_format/gb_font_layout.h"
-#include "common/platform/ctrl_break.h"
-#include "cups/driver_run.h"
+#include "common/platform/program_exit.h"
+#include "cups/filter_print.h"
 #include "cups/job_options.h"
 #include "cups/queue_defaults.h"
 
@@ -43,11 +43,9 @@ using tv::cups::JobOption;
 
 volatile sig_atomic_t g_cancelled = 0;
 
-// A cancelled job: the pipeline stops as at a Ctrl-Break.
-void OnTerminate(int) {
-  g_cancelled = 1;
-  raise(SIGINT);
-}
+// A cancelled job: the pipeline stops at the next page, or at the write
+// that waits on the scheduler's backend (the signal interrupts it).
+void OnTerminate(int) { g_cancelled = 1; }
 
 // One whole line on standard error per message.
 void Say(const char* prefix, std::string_view text) {
@@ -65,7 +63,7 @@ void Say(const char* prefix, std::string_view text) {
 class StderrReport : public tv::cups::JobReport {
  public:
   void Info(std::string_view text) override { Say("INFO", text); }
-  void Error(std::string_view text) override { Say("ERROR", text); }
+  void Warning(std::string_view text) override { Say("WARNING", text); }
   void Page(uint64_t number, int copies) override {
     Say("PAGE", std::to_string(number) + " " + std::to_string(copies));
   }
@@ -127,14 +125,10 @@ std::optional<std::string> DocumentCharset(const char* job_id) {
   return charset;
 }
 
-// Copies the document (the named file, or standard input) into the scratch
-// directory under a name the driver prints as it is.
-bool CopyDocument(const char* file, const std::string& to, std::string* error) {
-  const int in = file ? open(file, O_RDONLY | O_CLOEXEC) : STDIN_FILENO;
-  if (in < 0) {
-    *error = std::string("cannot open the document: ") + std::strerror(errno);
-    return false;
-  }
+// Copies standard input into a file (the driver reads a document twice:
+// the pre-scan, then the pages).
+bool CopyStandardInput(const std::string& to, std::string* error) {
+  const int in = STDIN_FILENO;
   const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   bool ok = out >= 0;
   char block[65536];
@@ -161,7 +155,6 @@ bool CopyDocument(const char* file, const std::string& to, std::string* error) {
     *error = std::string("cannot copy the document: ") + std::strerror(errno);
     ok = false;
   }
-  if (file) close(in);
   return ok && !g_cancelled;
 }
 
@@ -188,23 +181,6 @@ bool LocateFont(tv::cups::FilterJob& job, std::string* path, std::string* error)
   return true;
 }
 
-// The job's title as a file name that the driver prints as it is and shows
-// beside the page numbers: letters, digits, '.', '-' and '_' kept, an
-// extension when it has none.
-std::string ShownFileName(std::string_view title) {
-  std::string name;
-  for (char c : title) {
-    if (name.size() == 40) break;
-    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                       c == '.' || c == '-' || c == '_';
-    if (plain) name += c;
-  }
-  while (!name.empty() && name.front() == '.') name.erase(0, 1);
-  if (name.empty()) name = "JOB";
-  if (name.find('.') == std::string::npos) name += ".TXT";
-  return name;
-}
-
 int Fail(std::string_view message) {
   Say("ERROR", message);
   return 1;
@@ -219,9 +195,8 @@ int main(int argc, char** argv) {
                  argc > 0 ? argv[0] : "tolvane-filter");
     return 1;
   }
-  platform::CtrlBreak::InstallSignalHandler();
   struct sigaction term{};
-  term.sa_handler = OnTerminate;
+  term.sa_handler = OnTerminate;  // no SA_RESTART: a blocked write returns
   sigemptyset(&term.sa_mask);
   sigaction(SIGTERM, &term, nullptr);
 
@@ -242,19 +217,29 @@ int main(int argc, char** argv) {
   if (!LocateFont(*job, &font_path, &error)) return Fail(error);
 
   ScratchDir scratch;
-  if (!scratch.Make()) return Fail(std::string("cannot make a temporary directory: ") +
-                                   std::strerror(errno));
-  const std::string document = scratch.path() + "/" + ShownFileName(request.title);
-  if (!CopyDocument(argc == 7 ? argv[6] : nullptr, document, &error)) {
-    return g_cancelled ? 1 : Fail(error);
+  std::string document;
+  if (argc == 7) {
+    document = argv[6];
+  } else {
+    if (!scratch.Make()) {
+      return Fail(std::string("cannot make a temporary directory: ") + std::strerror(errno));
+    }
+    document = scratch.path() + "/document";
+    if (!CopyStandardInput(document, &error)) return g_cancelled ? 1 : Fail(error);
   }
   StderrReport report;
-  const tv::cups::DriverRunResult result =
-      tv::cups::PrintWithDriver(*job, font_path, document, scratch.path(), report);
+  tv::cups::FilterPrintResult result;
+  try {
+    result = tv::cups::PrintJobDocument(*job, font_path, document, request.title, STDOUT_FILENO,
+                                        report, [] { return g_cancelled != 0; });
+  } catch (const platform::ProgramExit&) {
+    result.status = tv::Error{tv::cups::kCancelledText};
+  }
   if (g_cancelled) {
-    Say("INFO", "job cancelled");
+    Say("INFO", tv::cups::kCancelledText);
     return 1;
   }
-  if (!result.ok) return Fail("printing failed");
+  if (!result.status) return Fail(result.status.error());
+  Say("INFO", "Printed " + std::to_string(result.pages) + (result.pages == 1 ? " page" : " pages"));
   return 0;
 }

@@ -34,13 +34,19 @@ Error Refused(std::string_view name, std::string_view value, std::string_view wh
   return Error{std::string(name) + "=" + std::string(value) + ": " + std::string(why)};
 }
 
-// Charsets the driver reads: false for GB2312 (with HZ), true for BIG5.
-std::optional<bool> IsBig5Charset(std::string_view name) {
-  static const std::map<std::string, bool, std::less<>> kCharsets = {
-      {"GB2312", false},     {"EUC-CN", false},  {"X-EUC-CN", false}, {"CSGB2312", false},
-      {"GB_2312-80", false}, {"HZ-GB-2312", false}, {"HZ", false},   {"US-ASCII", false},
-      {"ASCII", false},      {"BIG5", true},     {"CSBIG5", true},    {"X-BIG5", true},
-      {"CN-BIG5", true},
+// The driver's encoding name (SetEncodingByName) of a charset name: the
+// IANA names and aliases of the charsets it reads, and AUTO (UTF-8 when the
+// file is UTF-8, else GB2312/HZ).
+std::optional<std::string_view> EncodingOfCharset(std::string_view name) {
+  static const std::map<std::string, std::string_view, std::less<>> kCharsets = {
+      {"AUTO", "AUTO"},       {"UTF-8", "UTF8"},      {"UTF8", "UTF8"},
+      {"CSUTF8", "UTF8"},     {"GB2312", "GB"},       {"EUC-CN", "GB"},
+      {"X-EUC-CN", "GB"},     {"CSGB2312", "GB"},     {"GB_2312-80", "GB"},
+      {"HZ-GB-2312", "GB"},   {"HZ", "GB"},           {"US-ASCII", "GB"},
+      {"ASCII", "GB"},        {"BIG5", "BIG5"},       {"CSBIG5", "BIG5"},
+      {"X-BIG5", "BIG5"},     {"CN-BIG5", "BIG5"},    {"GB18030", "GB18030"},
+      {"CSGB18030", "GB18030"}, {"GBK", "GB18030"},   {"CP936", "GB18030"},
+      {"MS936", "GB18030"},   {"WINDOWS-936", "GB18030"},
   };
   const auto it = kCharsets.find(Key(name));
   if (it == kCharsets.end()) return std::nullopt;
@@ -168,16 +174,16 @@ Expected<FilterJob> MapJobOptions(const JobRequest& job, const PrintSettings& de
   }
 
   // The charset: the document's own, else the job's option, else the queue's.
-  std::string charset = "GB2312";
+  std::string charset = "AUTO";
   if (const std::string* v = value("TOLVANECHARSET")) charset = *v;
   if (const std::string* v = value("DOCUMENT-CHARSET")) charset = *v;
   if (job.document_charset) charset = *job.document_charset;
-  const auto big5 = IsBig5Charset(charset);
-  if (!big5) {
+  const auto encoding = EncodingOfCharset(charset);
+  if (!encoding || !tolvane::SetEncodingByName(s, *encoding)) {
     return Refused("charset", charset,
-                   "not a charset this printer driver reads (GB2312, HZ-GB-2312, Big5)");
+                   "not a charset this printer driver reads (UTF-8, GB2312, HZ-GB-2312, Big5, "
+                   "GB18030)");
   }
-  s.BIG5 = *big5;
 
   if (const std::string* v = value("PAGE-RANGES")) {
     auto range = ParsePageRanges(*v);
@@ -263,6 +269,7 @@ Expected<FilterJob> MapJobOptions(const JobRequest& job, const PrintSettings& de
     if (it->second != 0) s.PAGEPOS = static_cast<uint8_t>(it->second);
   }
   if (const std::string* v = value("TOLVANETITLE")) s.FILENAME = TrueValue(*v);
+  if (const std::string* v = value("TOLVANECOMPRESS")) s.COMPRESS = TrueValue(*v);
   return out;
 }
 

@@ -32,7 +32,8 @@ struct JobRequest {
   std::string title;               // the job's title (shown beside page numbers)
   // The charset named by the document format ("text/plain;charset=big5"),
   // when the filter learnt it; a `document-charset` option is used else,
-  // then the queue's TolvaneCharset.
+  // then the queue's TolvaneCharset, then AUTO (a UTF-8 file as UTF-8, any
+  // other as GB2312/HZ).
   std::optional<std::string> document_charset;
 };
 

@@ -32,6 +32,7 @@ TEST(JobOptions, NoOptionsKeepTheDriverDefaults) {
   EXPECT_EQ(job.settings.PrintTo, d.PrintTo);
   EXPECT_EQ(job.settings.AsciiFontMacro, d.AsciiFontMacro);
   EXPECT_FALSE(job.settings.BIG5);
+  EXPECT_EQ(job.settings.ENCODING, tolvane::Encoding::kAuto);  // UTF-8 files as UTF-8, else GB/HZ
 }
 
 TEST(JobOptions, EachOptionSetsItsSetting) {
@@ -62,7 +63,10 @@ TEST(JobOptions, EachOptionSetsItsSetting) {
       {{{"TolvaneTitle", "True"}}, [](auto& j) { return j.settings.FILENAME; }, "title beside the page number"},
       {{{"TolvaneSoftFonts", "8"}, {"tolvanesoftfonts", "16"}}, [](auto& j) { return j.settings.HPSOFT == 16; }, "the job's value after the queue's wins, any case"},
       {{{"TolvaneCharset", "Big5"}}, [](auto& j) { return j.settings.BIG5; }, "queue's charset"},
-      {{{"TolvaneCharset", "Big5"}, {"document-charset", "hz-gb-2312"}}, [](auto& j) { return !j.settings.BIG5; }, "job's charset over the queue's"},
+      {{{"TolvaneCharset", "Big5"}, {"document-charset", "hz-gb-2312"}}, [](auto& j) { return !j.settings.BIG5 && j.settings.ENCODING == tolvane::Encoding::kGbHz; }, "job's charset over the queue's"},
+      {{{"document-charset", "utf-8"}}, [](auto& j) { return j.settings.ENCODING == tolvane::Encoding::kUtf8; }, "UTF-8"},
+      {{{"document-charset", "GBK"}}, [](auto& j) { return j.settings.ENCODING == tolvane::Encoding::kGb18030; }, "GBK read as GB18030"},
+      {{{"TolvaneCompress", "True"}}, [](auto& j) { return j.settings.COMPRESS; }, "compressed downloads"},
       {{{"number-up", "1"}, {"job-uuid", "urn:uuid:x"}}, [](auto& j) { return j.warnings.empty(); }, "other options left alone"},
   };
   for (const Case& c : cases) {

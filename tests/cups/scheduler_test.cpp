@@ -4,6 +4,8 @@
 // is compared with what the print driver writes for the same document, and
 // decoded and rendered as the printer would print it.
 #include <gtest/gtest.h>
+#include <iconv.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -48,6 +50,22 @@ int RunToFile(const std::string& program, const std::vector<std::string>& args,
 
 std::string Sample(const std::string& name) {
   return ReadFile(std::string(SOURCE_DIR) + "/samples/" + name);
+}
+
+// GB2312 text as UTF-8 (iconv); empty when it does not convert.
+std::string GbToUtf8(std::string gb) {
+  iconv_t cd = iconv_open("UTF-8", "GB2312");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return "";
+  std::string out(gb.size() * 3 + 4, '\0');
+  char* src = gb.data();
+  size_t src_left = gb.size();
+  char* dst = out.data();
+  size_t dst_left = out.size();
+  const size_t done = iconv(cd, &src, &src_left, &dst, &dst_left);
+  iconv_close(cd);
+  if (done == static_cast<size_t>(-1)) return "";
+  out.resize(out.size() - dst_left);
+  return out;
 }
 
 // A GB2312 document of random level-1 characters (`seed` chooses them), 38
@@ -214,12 +232,17 @@ class SchedulerTest : public ::testing::Test {
 // without a fault, are counted by the scheduler and render.
 TEST_F(SchedulerTest, EachCharsetPrintsAsTheDriverDoes) {
   struct Case {
-    const char* sample;
+    std::string sample;
     std::vector<std::string> lp_args;
     std::string config;
   };
+  const std::string utf8 = GbToUtf8(Sample("gb-sample.gb"));
+  ASSERT_FALSE(utf8.empty());
+  WriteFile(scratch_.path() + "/utf8-sample.txt", utf8);
   const Case cases[] = {
       {"gb-sample.gb", {}, ""},
+      {"utf8-sample.txt", {}, ""},
+      {"utf8-sample.txt", {"-o", "document-format=text/plain;charset=utf-8"}, "ENCODING=UTF8\n"},
       {"gb-sample.gb", {"-o", "document-format=text/plain;charset=gb2312"}, ""},
       {"hz-sample.hz", {"-o", "document-format=text/plain;charset=hz-gb-2312"}, ""},
       {"big5-sample.b5", {"-o", "document-format=text/plain;charset=big5"}, "BIG5=on\n"},
@@ -229,8 +252,8 @@ TEST_F(SchedulerTest, EachCharsetPrintsAsTheDriverDoes) {
   AddQueue("chinese", printer);
   size_t n = 0;
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.sample) + (c.lp_args.empty() ? "" : " " + c.lp_args[1]));
-    const std::string doc = Document(c.sample, Sample(c.sample));
+    SCOPED_TRACE(c.sample + (c.lp_args.empty() ? "" : " " + c.lp_args[1]));
+    const std::string doc = Document(c.sample, c.sample == "utf8-sample.txt" ? utf8 : Sample(c.sample));
     const JobStatus status = Finished(Submit("chinese", doc, "alice", c.lp_args));
     ASSERT_EQ(status.state, JobState::kCompleted) << status.message << scheduler_->ErrorLog();
     ASSERT_TRUE(printer.WaitForConnections(++n, 10));
@@ -245,17 +268,19 @@ TEST_F(SchedulerTest, EachCharsetPrintsAsTheDriverDoes) {
       for (const std::string& page : *rendered) EXPECT_GE(LeftmostBlack(page), 0) << "a white page";
     }
   }
-  // The GB text itself: the title line of the sample is the first line printed.
+  // The GB text itself: the title line of the sample is the first line
+  // printed; the same text in UTF-8 prints the same glyphs on the same lines.
   const pcl2png::PclDecoder gb = Decoded(printer.Connections()[0].bytes);
   const std::string sample = Sample("gb-sample.gb");
   EXPECT_EQ(gb.pages()[0].lines[0] + "\r\n", sample.substr(0, sample.find('\n') + 1));
+  EXPECT_EQ(Decoded(printer.Connections()[1].bytes).pages()[0].lines, gb.pages()[0].lines);
 }
 
 // Standard and driver options given with lp reach the printer as the
 // settings they stand for.
 TEST_F(SchedulerTest, JobOptionsReachThePrinter) {
   ByteListener printer;
-  AddQueue("chinese", printer, {"TolvaneAsciiFont=LetterGothic"});
+  AddQueue("chinese", printer);
   const std::string doc = Document("long.gb", DenseGbDocument(130, 1));
   const JobStatus status = Finished(Submit(
       "chinese", doc, "bob",
@@ -267,7 +292,7 @@ TEST_F(SchedulerTest, JobOptionsReachThePrinter) {
   // The same settings given to the driver by hand.
   const std::string config =
       "COPIES=2\nLINESPACING=6\nPAGESIZE=55\nLEFTMARGIN=8\nLINEWIDTH=80\nPAGENUM=off\nHPSOFT=16\n";
-  EXPECT_EQ(got, DirectDriver(doc, config, {"/g+", "/r2-2"}));
+  EXPECT_EQ(got, DirectDriver(doc, config, {"/r2-2"}));
   const pcl2png::PclDecoder decoded = Decoded(got);
   ASSERT_EQ(decoded.pages().size(), 1u);
   // The second page of the whole document.
@@ -281,6 +306,19 @@ TEST_F(SchedulerTest, JobOptionsReachThePrinter) {
     ASSERT_FALSE(rendered->empty());
     EXPECT_NEAR(LeftmostBlack(rendered->front()), 300, 20);
   }
+}
+
+// The queue's own defaults, set with lpadmin, apply to jobs that name none.
+TEST_F(SchedulerTest, QueueDefaultsApplyToEveryJob) {
+  ByteListener printer;
+  AddQueue("traditional", printer, {"TolvaneCharset=Big5", "TolvaneAsciiFont=LetterGothic"});
+  const std::string doc = Document("story.b5", Sample("big5-sample.b5"));
+  const JobStatus status = Finished(Submit("traditional", doc));
+  ASSERT_EQ(status.state, JobState::kCompleted) << status.message;
+  ASSERT_TRUE(printer.WaitForConnections(1, 10));
+  const std::string got = printer.Connections()[0].bytes;
+  EXPECT_NE(got.find("\x1b(s0p12h0s0b6T"), std::string::npos) << "Letter Gothic not selected";
+  EXPECT_EQ(Decoded(got).pages()[0].lines, Decoded(DirectDriver(doc, "BIG5=on\n")).pages()[0].lines);
 }
 
 // Twenty jobs from five users at once: each arrives whole, exactly once.
@@ -406,6 +444,39 @@ TEST_F(SchedulerTest, BadInputEndsVisiblyAndTheQueueGoesOn) {
   const auto connections = printer.Connections();
   ASSERT_FALSE(connections.empty());
   EXPECT_EQ(connections.back().bytes, DirectFilter(text_doc, ""));
+}
+
+// The filter run by hand on standard input, as a filter later in a chain
+// is: the same PCL as from the file; a SIGTERM while the input is still
+// coming ends it with 1 and leaves nothing in its TMPDIR.
+TEST(FilterProgram, StandardInputIsCopiedAndRemovedOnEveryWayOut) {
+  tvtest::ScratchDir dir;
+  WriteFile(dir.path() + "/CCLIB.24", tvtest::SyntheticFontFile(24, false));
+  const std::string tmp = dir.path() + "/tmp";
+  fs::create_directory(tmp);
+  const std::vector<std::string> env = {"TOLVANE_FONT_DIR=" + dir.path(), "TMPDIR=" + tmp,
+                                        "PPD=" + std::string(PPD_FILE)};
+  const std::string doc = dir.path() + "/memo.gb";
+  WriteFile(doc, Sample("gb-sample.gb"));
+  ASSERT_EQ(RunToFile(FILTER_BIN, {"0", "u", "memo", "1", "", doc}, env, dir.path() + "/file.pcl"),
+            0);
+
+  tvtest::RunOptions options;
+  options.env = env;
+  options.stdout_file = dir.path() + "/stdin.pcl";
+  tvtest::ProgramRun piped(FILTER_BIN, {"0", "u", "memo", "1", ""}, options);
+  piped.Feed(Sample("gb-sample.gb"));
+  EXPECT_EQ(piped.Wait(), 0) << piped.err;
+  EXPECT_EQ(ReadFile(dir.path() + "/stdin.pcl"), ReadFile(dir.path() + "/file.pcl"));
+  EXPECT_NE(piped.err.find("PAGE: 1 1"), std::string::npos) << piped.err;
+
+  options.stdout_file = dir.path() + "/cut.pcl";
+  tvtest::ProgramRun cancelled(FILTER_BIN, {"0", "u", "memo", "1", ""}, options);
+  cancelled.Feed(Sample("gb-sample.gb").substr(0, 500));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  cancelled.Signal(SIGTERM);
+  EXPECT_EQ(cancelled.Wait(), 1);
+  EXPECT_TRUE(fs::is_empty(tmp)) << fs::directory_iterator(tmp)->path();
 }
 
 }  // namespace

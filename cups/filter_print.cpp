@@ -1,0 +1,146 @@
+#include "cups/filter_print.h"
+
+#include <memory>
+
+#include "common/platform/program_exit.h"
+#include "common/printer_port/fd_port.h"
+#include "tolvane/core/reader_options.h"
+#include "tolvane/printer/document_pipeline.h"
+#include "tolvane/printer/font_file.h"
+#include "tolvane/printer/future_uses.h"
+#include "tolvane/printer/printer_output.h"
+#include "tolvane/printer/printer_setup.h"
+#include "tolvane/printer/slot_cache.h"
+#include "tolvane/text/encoding_detect.h"
+#include "tolvane/text/input_file.h"
+#include "tolvane/text/page_buffer.h"
+#include "tolvane/text/page_reader.h"
+#include "tolvane/text/prescan.h"
+
+namespace tv::cups {
+namespace {
+
+using tolvane::PrintSettings;
+
+// The printer side's operator and progress for a job of the scheduler:
+// nobody to ask. A printing error means the device (the scheduler's
+// backend) is gone, so the job is given up and the scheduler's retry policy
+// decides; a cancelled job ends the program at the write it interrupted.
+class SchedulerOperator final : public tolvane::PrinterOperator, public tolvane::PrintProgress {
+ public:
+  SchedulerOperator(JobReport& report, const std::function<bool()>& cancelled)
+      : report_(report), cancelled_(cancelled) {}
+
+  bool RetryAfterPrintingError() override { return false; }
+  void WaitInterrupted() override {
+    if (cancelled_()) throw platform::ProgramExit{1};
+  }
+  bool PauseAfterPage() override { return false; }
+
+  void PagesCounted(uint64_t pages, uint64_t not_in_font) override {
+    pages_ = pages;
+    if (not_in_font > 0) {
+      report_.Warning(std::to_string(not_in_font) + " characters have no glyph in the font file");
+    }
+  }
+  void DownloadStarted(uint64_t page_number, int to_send) override {
+    report_.Info("Printing page " + std::to_string(page_number) + " (" + std::to_string(++sent_) +
+                 " of " + std::to_string(pages_) + "), " + std::to_string(to_send) +
+                 " glyphs to send");
+  }
+  void GlyphSent(int) override {}
+
+ private:
+  JobReport& report_;
+  const std::function<bool()>& cancelled_;
+  uint64_t pages_ = 0;
+  uint64_t sent_ = 0;
+};
+
+// The soft-font page printer, with the scheduler's page accounting after
+// each page and a stop between pages when the job is cancelled.
+class AccountedPagePrinter final : public tolvane::PagePrinter {
+ public:
+  AccountedPagePrinter(tolvane::PagePrinter& inner, JobReport& report, int copies,
+                       const std::function<bool()>& cancelled)
+      : inner_(inner), report_(report), copies_(copies), cancelled_(cancelled) {}
+
+  Status PrintPage(const tolvane::PrintedPage& page) override {
+    if (cancelled_()) return Error{kCancelledText};
+    if (Status printed = inner_.PrintPage(page); !printed) return printed;
+    report_.Page(page.number, copies_);
+    ++pages;
+    return {};
+  }
+  uint64_t pages = 0;
+
+ private:
+  tolvane::PagePrinter& inner_;
+  JobReport& report_;
+  int copies_;
+  const std::function<bool()>& cancelled_;
+};
+
+}  // namespace
+
+FilterPrintResult PrintJobDocument(const FilterJob& job, const std::string& font_path,
+                                   const std::string& input_path, std::string_view shown_name,
+                                   int out_fd, JobReport& report,
+                                   const std::function<bool()>& cancelled) {
+  FilterPrintResult result;
+  PrintSettings s = job.settings;
+  s.FontFileName = font_path;
+
+  tolvane::FontFile font;
+  const Expected<tolvane::FontFileCheck> check = font.OpenFontFile(s);
+  if (!check) return {Error{check.error()}, 0};
+  s.HZSKIP = check->hz_skip;
+  if (check->too_small) report.Warning(tolvane::kFontTooSmallText);
+  font.SetCompressedDownloads(s.COMPRESS);
+
+  tolvane::InputFile input;
+  if (Status opened = input.Open(input_path); !opened) return {opened, 0};
+
+  tolvane::PageBuffer page;
+  page.Create(s.PAGESIZE, s.LINEWIDTH);
+  tolvane::PageCodeList list;
+  list.Create(static_cast<uint16_t>(s.HPSOFT * 94));
+
+  SchedulerOperator op(report, cancelled);
+  PortOptions port_options;
+  port_options.break_pending = cancelled;
+  tolvane::PrinterOutput printer(std::make_unique<FdPort>(out_fd, false, port_options), op);
+  if (!tolvane::SendPrinterSetup(printer, s, tolvane::BuildLineSpacingCommand(s.LINESPACING))) {
+    return {Error{"cannot write to the standard output"}, 0};
+  }
+  tolvane::SlotCache cache;
+  cache.Create(s.HPSOFT);
+  tolvane::FutureUses future;
+  const bool farthest = s.EVICTION == tolvane::Eviction::kFarthest;
+  if (farthest) cache.UseFarthestEviction(&future);
+  tolvane::PendingUses pending{};
+  tolvane::SoftFontPagePrinter soft_fonts(
+      {s, page, list, cache, pending, font, printer, op, op});
+  AccountedPagePrinter accounted(soft_fonts, report, s.COPIES, cancelled);
+
+  tolvane::PageReadState read(input, page, list, tolvane::ReaderOptionsOf(s));
+  if (read.options.detect_utf8) {
+    const Expected<bool> utf8 = tolvane::IsUtf8Text(input);
+    if (!utf8) return {Error{utf8.error()}, 0};
+    if (*utf8) read.options.encoding = tolvane::TextEncoding::kUtf8;
+  }
+  tolvane::Document doc{read,    tolvane::SelectPageReader(read.options.encoding),
+                        tolvane::PageRangeOf(s), pending, farthest ? &future : nullptr, false};
+  const Expected<uint64_t> printed = tolvane::PrintDocument(doc, accounted, op, shown_name);
+  result.pages = accounted.pages;
+  if (!printed) {
+    printer.DeliverPending();
+    result.status = Error{printed.error()};
+    return result;
+  }
+  if (Status closed = input.Close(); !closed) result.status = closed;
+  if (!printer.Close() && result.status) result.status = Error{"cannot write to the standard output"};
+  return result;
+}
+
+}  // namespace tv::cups

@@ -1,0 +1,43 @@
+// One job printed by the print driver's pipeline for the filter: the same
+// parts the driver's start-up builds (page buffer, font file, printer
+// output, slot cache, soft-font page printer), the PCL to standard output,
+// and instead of a console a report of the job's progress and pages. Never
+// asks anyone: a printing error gives the job up.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "cups/job_options.h"
+
+namespace tv::cups {
+
+class JobReport {
+ public:
+  virtual ~JobReport() = default;
+  virtual void Info(std::string_view text) = 0;
+  virtual void Warning(std::string_view text) = 0;
+  // A page went out, to be printed `copies` times.
+  virtual void Page(uint64_t number, int copies) = 0;
+};
+
+struct FilterPrintResult {
+  Status status;       // the error that ended the job early
+  uint64_t pages = 0;  // pages sent
+};
+
+// Prints the text file at `input_path` with the job's settings and the font
+// file at `font_path`; the page-number line shows `shown_name`. PCL goes to
+// `out_fd`. `cancelled` is asked between pages and while a write waits: true
+// stops the job (an error, nothing more sent).
+FilterPrintResult PrintJobDocument(const FilterJob& job, const std::string& font_path,
+                                   const std::string& input_path, std::string_view shown_name,
+                                   int out_fd, JobReport& report,
+                                   const std::function<bool()>& cancelled);
+
+// The error of a job stopped by `cancelled`.
+inline constexpr const char kCancelledText[] = "job cancelled";
+
+}  // namespace tv::cups
