@@ -198,7 +198,7 @@ TEST_F(RenderCheck, ABenchDocumentInTheSongFontPrintsTheSamePagesCompressed) {
   if (!fs::exists(song) || !fs::exists(poems)) GTEST_SKIP() << "no Song font or Tang poems";
   const std::string font = scratch_.path() + "/CCLIB.24";
   const std::string text = scratch_.path() + "/tang.gb";
-  const std::string build = "'" + std::string(MKCCLIB_BIN) + "' -q -s 24 '" + song + "' '" + font +
+  const std::string build = std::string("'") + MKCCLIB_BIN + "' -q -s 24 '" + song + "' '" + font +
                             "' && sed -e 's/\x1b\\[[0-9;]*m//g' '" + poems +
                             "' | head -n 400 | iconv -c -f UTF-8 -t GB2312 >'" + text + "'";
   ASSERT_EQ(std::system(build.c_str()), 0) << build;
