@@ -148,8 +148,8 @@ TEST(DumpGlyph, AUnicodeFontFileIsToldByItsHeader) {
     shown.push_back(text ? text->substr(0, text->find('\n') + 26) : text.error());
   }
   // Records in code point order after a header of 16 bytes and a table of
-  // 6 x 4: 00B7 3002 30FB 554A 56FD FF0C (the katakana middle dot of BIG5
-  // drawn with the font's middle dot).
+  // 6 x 4: 00B7 3002 30FB 554A 56FD FF0C (U+30FB, the other code point of
+  // GB2312's middle dot, drawn with the font's U+00B7).
   EXPECT_EQ(shown, (std::vector<std::string>{
                        "U+56FD 国, record 4 at byte 328, 24 x 24\n########################\n",
                        "U+3002 。, record 1 at byte 112, 24 x 24\n........................\n",

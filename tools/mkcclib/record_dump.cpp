@@ -51,6 +51,10 @@ Expected<std::string> DumpUnicode(const DumpOptions& options, int fd, const Dump
 
 Expected<std::string> DumpGb(const DumpOptions& options, int fd, int64_t file_size,
                              const DumpCode& code) {
+  if (options.header > file_size) {
+    return Error{"the header of " + std::to_string(options.header) + " bytes is longer than " +
+                 options.path + " (" + std::to_string(file_size) + " bytes)"};
+  }
   int size = options.size;
   bool skip = options.skip_rows;
   std::optional<font_format::FileShape> shape =

@@ -75,8 +75,10 @@ Expected<UnicodeBuildReport> BuildUnicodeFontFile(const BuildOptions& options,
       }
     }
   }
+  // (Either code point of a character charted two ways.)
   auto gb = [&gb_of](char32_t c) -> std::optional<GbPosition> {
     auto it = gb_of.find(c);
+    if (it == gb_of.end()) it = gb_of.find(AlternativeUnicode(c));
     if (it == gb_of.end()) return std::nullopt;
     return it->second;
   };

@@ -69,18 +69,22 @@ int CompareWithGbFile(const std::string& font, int size, const std::string& dir)
 
 TEST(BuildUnicodeFontFile, HoldsWhatTheFontHasWithTheGlyphsOfTheGbFile) {
   for (int size : {24, 48}) {
-    SCOPED_TRACE(size);
-    TempDir dir;
-    dir.Write("font.bdf", testing::TestBdf(size));
-    EXPECT_EQ(CompareWithGbFile(dir.File("font.bdf"), size, dir.path()),
-              testing::kTestBdfGb2312Glyphs);
-    Expected<font_format::UnicodeFontIndex> index = font_format::UnicodeFontIndex::Parse(
-        Bytes(ReadFile(dir.File("CCLIBU"))), int64_t(ReadFile(dir.File("CCLIBU")).size()));
-    ASSERT_TRUE(index.ok());
-    // Not A, which is neither in the blocks nor in GB2312 or BIG5; U+30FB
-    // (BIG5's middle dot) drawn with the font's U+00B7.
-    EXPECT_EQ(index->code_points(),
-              (std::vector<char32_t>{0x00B7, 0x3002, 0x30FB, 0x554A, 0x56FD, 0xFF0C}));
+    for (bool gb_encoding : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << size << (gb_encoding ? " GB2312.1980" : " Unicode"));
+      TempDir dir;
+      dir.Write("font.bdf", testing::TestBdf(size, gb_encoding));
+      EXPECT_EQ(CompareWithGbFile(dir.File("font.bdf"), size, dir.path()),
+                testing::kTestBdfGb2312Glyphs);
+      const std::string file = ReadFile(dir.File("CCLIBU"));
+      Expected<font_format::UnicodeFontIndex> index =
+          font_format::UnicodeFontIndex::Parse(Bytes(file), int64_t(file.size()));
+      ASSERT_TRUE(index.ok());
+      // Not A, which is neither in the blocks nor in GB2312 or BIG5; both
+      // code points of GB2312's middle dot (U+00B7 and U+30FB), whichever
+      // the font has it by.
+      EXPECT_EQ(index->code_points(),
+                (std::vector<char32_t>{0x00B7, 0x3002, 0x30FB, 0x554A, 0x56FD, 0xFF0C}));
+    }
   }
 }
 
