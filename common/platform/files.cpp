@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #if defined(__APPLE__)
 #include <mach-o/dyld.h>
@@ -167,19 +168,26 @@ std::string_view DirectoryPart(std::string_view path) {
 
 std::string_view NamePart(std::string_view path) { return path.substr(DirectoryPart(path).size()); }
 
-int OpenForReading(std::string_view name) {
+tv::Expected<int> OpenRegularFile(std::string_view name) {
   const std::string path = ResolveExistingPath(name);
   int fd;
   do {
-    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return -1;
+  if (fd < 0) return tv::Error{std::strerror(errno)};
   struct stat st;
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
-    return -1;
+    return tv::Error{kNotRegularText};
   }
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   return fd;
+}
+
+int OpenForReading(std::string_view name) {
+  const tv::Expected<int> fd = OpenRegularFile(name);
+  return fd ? *fd : -1;
 }
 
 }  // namespace platform

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/expected.h"
+
 namespace platform {
 
 // The path of an existing file or directory whose name matches `path`
@@ -33,8 +35,16 @@ std::string OwnProgramPath();
 std::string_view DirectoryPart(std::string_view path);
 std::string_view NamePart(std::string_view path);
 
-// Opens an existing file (found as ResolveExistingPath finds it) for
-// reading; a directory is refused as no file. The descriptor, or -1.
+// Opens an existing regular file (found as ResolveExistingPath finds it)
+// for reading. The open itself does not wait (a FIFO without a writer, a
+// device), and anything but a regular file is refused, so that nothing
+// read can block or never end. The descriptor (blocking again), or why
+// not: kNotRegularText for a directory, FIFO or device, else the system's
+// reason.
+tv::Expected<int> OpenRegularFile(std::string_view name);
+inline constexpr const char kNotRegularText[] = "not a regular file";
+
+// OpenRegularFile's descriptor, or -1.
 int OpenForReading(std::string_view name);
 
 }  // namespace platform

@@ -227,6 +227,28 @@ TEST_F(DriverTest, PrinterBytesOnStandardOutputConsoleOnStandardError) {
   EXPECT_NE(err_.find("Printing memo.gb (1 pages in 0 sec)"), std::string::npos) << err_;
 }
 
+// Nothing that is read blocks: a FIFO given as the file to print, as the
+// font of "/z" or as GLIMRA gets a message instead of a wait for a writer,
+// and a directory as GLIMRA is refused at the start, not in mid-job.
+TEST_F(DriverTest, FifoOrDirectoryWhereAFileIsExpected) {
+  ASSERT_EQ(mkfifo((dir_ / "pipe.gb").c_str(), 0644), 0);
+  WriteFile(dir_ / "memo.gb", "text\r\n");
+  EXPECT_EQ(Run({"pipe.gb", "/zpipe.gb", "memo.gb"}), 0);
+  EXPECT_NE(out_.find("pipe.gb : no such file(s)"), std::string::npos) << out_;
+  EXPECT_NE(out_.find("Can't open new font: PIPE.GB"), std::string::npos) << out_;
+  EXPECT_NE(out_.find("Printing memo.gb (1 pages"), std::string::npos) << out_;
+
+  fs::create_directory(dir_ / "fonts");
+  for (const char* font : {"FONTS", "PIPE.GB"}) {  // as the configuration shows them
+    WriteFile(dir_ / "TOLVANE.CFG", std::string("OUTPUT=out.prn\nGLIMRA=") + font + "\n");
+    EXPECT_EQ(Run({"memo.gb"}), 1) << font;
+    EXPECT_NE(out_.find(std::string("Error: Can't open font: ") + font + ": not a regular file"),
+              std::string::npos)
+        << out_;
+    EXPECT_EQ(out_.find("Printing"), std::string::npos) << out_;
+  }
+}
+
 // A read error of the input (the program's own memory, which cannot be read
 // at offset 0) ends the program as a disk read error, after the job line.
 TEST_F(DriverTest, ReadErrorOfTheInputIsRuntimeError100) {
@@ -236,23 +258,16 @@ TEST_F(DriverTest, ReadErrorOfTheInputIsRuntimeError100) {
   EXPECT_NE(err_.find("Runtime error 100: reading the input file"), std::string::npos) << err_;
 }
 
-TEST_F(DriverTest, CtrlBreakDuringStartUpChangesNothing) {
-  // The configuration file is a FIFO, so the start-up waits in it while
-  // the test sends SIGINT. (It is read once, before the console is made.)
+// A TOLVANE.CFG that is a FIFO is not read (it would block the start-up
+// until some writer came): a message, and the defaults (whose LPT1 this
+// machine lacks).
+TEST_F(DriverTest, ConfigurationFifoIsNotRead) {
+  if (fs::exists("/dev/lp0")) GTEST_SKIP() << "the default output is a printer here";
   fs::remove(dir_ / "TOLVANE.CFG");
   ASSERT_EQ(mkfifo((dir_ / "TOLVANE.CFG").c_str(), 0644), 0);
-  WriteFile(dir_ / "memo.gb", "still printed\r\n");
-  Tolvane run(dir_, {"memo"});
-  int fd = open((dir_ / "TOLVANE.CFG").c_str(), O_WRONLY);  // waits for the reader
-  ASSERT_GE(fd, 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  run.Signal(SIGINT);
-  ASSERT_EQ(write(fd, "OUTPUT=out.prn\n", 15), 15);
-  close(fd);
-  EXPECT_EQ(run.Wait(), 0);
-  EXPECT_NE(run.out.find("Printing memo.gb (1 pages in "), std::string::npos) << run.out;
-  EXPECT_EQ(run.out.find("^C"), std::string::npos);
-  EXPECT_NE(Printed().find("still printed"), std::string::npos);
+  WriteFile(dir_ / "memo.gb", "text\r\n");
+  Run({"memo"});
+  EXPECT_NE(out_.find("TOLVANE.CFG: not a regular file, not read"), std::string::npos) << out_;
 }
 
 TEST_F(DriverTest, CtrlBreakAfterStartUpEndsWithCaretC) {

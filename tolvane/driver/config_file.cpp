@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <optional>
 
 #include "common/platform/files.h"
@@ -108,6 +109,7 @@ tv::Status ReadConfigLines(int fd, std::string_view file_name, PrintSettings& se
                            const MessageSink& message) {
   char block[4096];
   std::string line;
+  size_t total = 0;       // bytes read so far
   bool skipping = false;  // past the first 255 bytes of a long line
   bool after_cr = false;  // a LF right after a CR ends no further line
   int line_number = 0;
@@ -124,7 +126,16 @@ tv::Status ReadConfigLines(int fd, std::string_view file_name, PrintSettings& se
       return tv::Error{std::string(file_name), platform::kDiskReadError};
     }
     if (n == 0) break;
-    for (ssize_t i = 0; i < n; ++i) {
+    ssize_t i = 0;
+    // Editors on some systems begin a UTF-8 file with a byte-order mark.
+    if (total == 0 && n >= 3 && std::memcmp(block, "\xEF\xBB\xBF", 3) == 0) i = 3;
+    if (total + static_cast<size_t>(n) > kConfigSizeLimit) {
+      n = static_cast<ssize_t>(kConfigSizeLimit - total);
+      total = kConfigSizeLimit;
+    } else {
+      total += static_cast<size_t>(n);
+    }
+    for (; i < n; ++i) {
       char c = block[i];
       if (c == 0x1A) {  // SUB: the end of a DOS text file
         if (!line.empty() || skipping) end_line();
@@ -142,6 +153,16 @@ tv::Status ReadConfigLines(int fd, std::string_view file_name, PrintSettings& se
         if (line.size() == kConfigLineLimit) skipping = true;
       }
     }
+    if (total == kConfigSizeLimit) {
+      char more;
+      if (read(fd, &more, 1) > 0) {
+        if (!line.empty() || skipping) end_line();
+        message(std::string(file_name) + ": only the first " + std::to_string(kConfigSizeLimit) +
+                " bytes are read");
+        return {};
+      }
+      break;
+    }
   }
   if (!line.empty() || skipping) end_line();
   return {};
@@ -149,12 +170,23 @@ tv::Status ReadConfigLines(int fd, std::string_view file_name, PrintSettings& se
 
 tv::Status ReadConfigFile(PrintSettings& settings, std::string_view program_path,
                           const MessageSink& message, std::string_view current_dir) {
+  // A FIFO or device of the name is not read (it could block or never
+  // end); a directory of the name is no configuration file.
+  auto open = [&message](const std::string& path, const std::string& shown) {
+    tv::Expected<int> fd = platform::OpenRegularFile(path);
+    if (fd) return *fd;
+    struct stat st;
+    if (fd.error() == platform::kNotRegularText &&
+        stat(platform::ResolveExistingPath(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+      message(shown + ": " + platform::kNotRegularText + ", not read");
+    }
+    return -1;
+  };
   std::string shown = kConfigFileName;
-  int fd = platform::OpenForReading(std::string(current_dir) + kConfigFileName);
+  int fd = open(std::string(current_dir) + kConfigFileName, shown);
   if (fd < 0) {
-    shown = tv::CutTo(std::string(platform::DirectoryPart(program_path)) + kConfigFileName,
-                      kNameLimit);
-    fd = platform::OpenForReading(shown);
+    shown = std::string(platform::DirectoryPart(program_path)) + kConfigFileName;
+    fd = open(shown, shown);
   }
   if (fd < 0) return {};
   tv::Status read = ReadConfigLines(fd, shown, settings, message);

@@ -17,6 +17,9 @@ namespace tolvane {
 inline constexpr const char kConfigFileName[] = "TOLVANE.CFG";
 // A configuration line is read up to this many bytes; the rest is skipped.
 inline constexpr size_t kConfigLineLimit = 255;
+// A configuration file is read up to this many bytes (a sane size for a
+// file of settings; a file of endless bytes ends there).
+inline constexpr size_t kConfigSizeLimit = size_t{1} << 20;
 
 // Receives each message line (without its line end).
 using MessageSink = std::function<void(std::string_view)>;
@@ -27,15 +30,18 @@ void ApplyConfigLine(std::string_view line, std::string_view file_name, int line
                      PrintSettings& settings, const MessageSink& message);
 
 // Reads the open file descriptor `fd` line by line to its end (or to a SUB
-// byte) and applies every line. A read error ends the reading there; it is
-// returned as a disk read error naming the file.
+// byte, or to kConfigSizeLimit bytes, with a message) and applies every
+// line; a UTF-8 byte-order mark at the start is skipped. A read error ends
+// the reading there; it is returned as a disk read error naming the file.
 tv::Status ReadConfigLines(int fd, std::string_view file_name, PrintSettings& settings,
                            const MessageSink& message);
 
 // Finds the configuration file and reads it: first `current_dir` +
 // "TOLVANE.CFG" (shown as "TOLVANE.CFG"), then the directory part of
 // `program_path` + "TOLVANE.CFG" (shown as that path). Names are matched
-// case-insensitively. With neither, nothing changes and nothing is written.
+// case-insensitively. With neither, nothing changes and nothing is written;
+// a directory of that name counts as none, and a FIFO or device is not
+// read, with a message.
 // `current_dir` is empty for the process's current directory (tests give a
 // directory ending in "/").
 tv::Status ReadConfigFile(PrintSettings& settings, std::string_view program_path,

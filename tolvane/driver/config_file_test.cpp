@@ -1,6 +1,8 @@
 #include "tolvane/driver/config_file.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <sys/stat.h>
 
 #include <map>
@@ -193,6 +195,40 @@ TEST_F(ConfigFileTest, DirectoryOrNoFileLeavesTheDefaults) {
   mkdir((cwd_.File("TOLVANE.CFG")).c_str(), 0755);
   EXPECT_TRUE(Read(program_dir_.File("tolvane")).empty());
   EXPECT_EQ(Dump(settings_), Dump(PrintSettings{}));
+}
+
+// A UTF-8 byte-order mark (some editors write one) is not part of the
+// first key.
+TEST_F(ConfigFileTest, ByteOrderMarkAtTheStartIsSkipped) {
+  cwd_.Write("TOLVANE.CFG", "\xEF\xBB\xBF" "OUTPUT=out.pcl\r\nCOPIES=2\r\n");
+  EXPECT_TRUE(Read("").empty());
+  EXPECT_EQ(settings_.OutputName, "OUT.PCL");
+  EXPECT_EQ(settings_.COPIES, 2);
+  // Only at the start: elsewhere the bytes are part of a line.
+  cwd_.Write("TOLVANE.CFG", "COPIES=3\n\xEF\xBB\xBF" "COPIES=4\n");
+  EXPECT_EQ(Read(""), std::vector<std::string>{});
+  EXPECT_EQ(settings_.COPIES, 3);
+}
+
+// What is not a regular file is not read: a FIFO without a writer would
+// block, a device such as /dev/zero would never end. Each gets a message
+// and the program directory's file is looked for instead.
+TEST_F(ConfigFileTest, FifoOrDeviceIsNotRead) {
+  program_dir_.Write("TOLVANE.CFG", "COPIES=6\n");
+  const std::string program = program_dir_.File("tolvane");
+  ASSERT_EQ(mkfifo(cwd_.File("TOLVANE.CFG").c_str(), 0644), 0);
+  EXPECT_EQ(Read(program), std::vector<std::string>{"TOLVANE.CFG: not a regular file, not read"});
+  EXPECT_EQ(settings_.COPIES, 6);
+  std::filesystem::remove(cwd_.File("TOLVANE.CFG"));
+  std::filesystem::create_symlink("/dev/zero", cwd_.File("TOLVANE.CFG"));
+  EXPECT_EQ(Read(program), std::vector<std::string>{"TOLVANE.CFG: not a regular file, not read"});
+}
+
+TEST_F(ConfigFileTest, ReadUpToASaneSize) {
+  std::string big = "COPIES=2\n" + std::string(kConfigSizeLimit, ';') + "\nCOPIES=9\n";
+  cwd_.Write("TOLVANE.CFG", big);
+  EXPECT_EQ(Read(""), std::vector<std::string>{"TOLVANE.CFG: only the first 1048576 bytes are read"});
+  EXPECT_EQ(settings_.COPIES, 2);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "common/platform/files.h"
+
 #include "tolvane/text/encoding_detect.h"
 
 namespace tolvane {
@@ -35,9 +37,11 @@ std::string PageCountText(uint64_t pages, uint64_t not_in_font) {
 
 void PrintJob(JobContext& job, const std::string& path, std::string_view shown_name) {
   InputFile& input = *job.read.input;
-  if (!input.Open(path)) {
+  if (const tv::Status opened = input.Open(path); !opened) {
     job.console.Beep();
-    job.console.WriteLine("Can't open file " + path + " to print");
+    std::string line = "Can't open file " + path + " to print";
+    if (opened.error() == platform::kNotRegularText) line += std::string(": ") + opened.error();
+    job.console.WriteLine(line);
     return;
   }
   job.read.options = ReaderOptionsOf(job.settings);

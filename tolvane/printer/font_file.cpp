@@ -47,16 +47,14 @@ void FontFile::MapFile(int64_t size) {
 
 tv::Expected<FontFileCheck> FontFile::OpenFontFile(const PrintSettings& settings) {
   Close();
-  const std::string path = platform::ResolveExistingPath(settings.FontFileName);
-  // Non-blocking only for the open itself, so that a FIFO cannot hang it.
-  int fd;
-  do {
-    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return tv::Error{"Can't open font: " + settings.FontFileName};
-  const int flags = fcntl(fd, F_GETFL);
-  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  fd_ = fd;
+  // Only a regular file: a FIFO or device could block or never end.
+  const tv::Expected<int> fd = platform::OpenRegularFile(settings.FontFileName);
+  if (!fd) {
+    std::string message = "Can't open font: " + settings.FontFileName;
+    if (fd.error() == platform::kNotRegularText) message += ": " + fd.error();
+    return tv::Error{message};
+  }
+  fd_ = *fd;
 
   struct stat st {};
   if (fstat(fd_, &st) != 0) return tv::Error{"font file", platform::kDiskReadError};

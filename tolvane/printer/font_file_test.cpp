@@ -181,18 +181,21 @@ TEST(DownloadGlyph, RecordPastTheEndIsAnErrorAndSendsNothing) {
   }
 }
 
-// A file that cannot be mapped (a named pipe) is read with positioned
-// reads, which fail on it: the read is refused, nothing crashes.
-TEST(OpenFontFile, AFileThatCannotBeMappedIsReadByPositionedReads) {
+// What is not a regular file is refused as a font: a FIFO would block the
+// open or its reads, a directory would fail only at the first glyph.
+TEST(OpenFontFile, FifoOrDirectoryIsRefused) {
   FontFixture font;
   const std::string fifo = font.path() + ".fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
-  PrintSettings s;
-  s.FontFileName = fifo;
-  FontFile file;
-  ASSERT_TRUE(file.OpenFontFile(s));
-  EXPECT_FALSE(file.IsMapped());
-  EXPECT_EQ(file.ReadGlyph(GbGlyphKey(0xB0A1)), nullptr);
+  for (const std::string& name : {fifo, std::string("/tmp")}) {
+    PrintSettings s;
+    s.FontFileName = name;
+    FontFile file;
+    const tv::Expected<FontFileCheck> check = file.OpenFontFile(s);
+    ASSERT_FALSE(check) << name;
+    EXPECT_EQ(check.error(), "Can't open font: " + name + ": not a regular file");
+    EXPECT_FALSE(file.IsOpen());
+  }
 }
 
 }  // namespace

@@ -22,10 +22,11 @@ tv::Error ReadError(const char* what) { return {what, platform::kDiskReadError};
 tv::Status InputFile::Open(const std::string& path) {
   (void)Close();  // a failure to close the last file does not concern this one
   failure_.reset();
-  // A directory is not a file that can be printed.
-  const int fd = platform::OpenForReading(path);
-  if (fd < 0) return tv::Error{"can't open " + path};
-  fd_ = fd;
+  // Only a regular file is printed: a directory is none, and a FIFO or
+  // device could block or never end.
+  const tv::Expected<int> fd = platform::OpenRegularFile(path);
+  if (!fd) return fd.failure();
+  fd_ = *fd;
   pos_ = end_ = 0;
   base_ = 0;
   eof_ = false;

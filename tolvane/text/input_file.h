@@ -26,7 +26,7 @@ class InputFile {
   InputFile& operator=(const InputFile&) = delete;
 
   // Opens the file for reading (the name resolved like every DOS name).
-  // An error when it cannot be opened or is a directory.
+  // An error (the reason) when it cannot be opened or is no regular file.
   tv::Status Open(const std::string& path);
   // An error when closing failed.
   tv::Status Close();
