@@ -1,9 +1,14 @@
 // Compressed glyph downloads print the same pages: jobs printed by the
 // built tolvane with and without COMPRESS are drawn by an independent
 // PCL interpreter (gpcl6) into 1-bit page images, which must be identical
-// dot for dot. Skipped when the interpreter is not there.
+// dot for dot; and UTF-8 text printed with a Unicode font file shows each
+// character's own glyph. Skipped when the interpreter is not there.
 #include <gtest/gtest.h>
+#include <iconv.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/font_format/glyph_record.h"
+#include "common/font_format/unicode_font.h"
 #include "tests/support/test_files.h"
 #include "tools/pcl2png/pcl_decoder.h"
 
@@ -241,3 +248,134 @@ TEST_F(RenderCheck, LeftMarginIsTheSameWhereverItIsSet) {
 }
 
 }  // namespace
+
+namespace {
+
+// A Unicode font file of the given code points whose 24 x 24 glyphs are
+// random dots seeded by the code point: no two alike, so a cell that shows
+// another character's glyph cannot pass for the right one.
+std::string NoiseUnicodeFont(std::vector<char32_t> points) {
+  std::sort(points.begin(), points.end());
+  points.erase(std::unique(points.begin(), points.end()), points.end());
+  const auto prologue = tv::font_format::UnicodeFontPrologue(24, points);
+  EXPECT_TRUE(prologue);
+  std::string file(prologue->begin(), prologue->end());
+  for (char32_t c : points) {
+    std::mt19937 rng(static_cast<unsigned>(c));
+    for (int i = 0; i < 72; ++i) file += static_cast<char>(rng() & 0xFF);
+  }
+  return file;
+}
+
+// The characters of UTF-8 text, decoded by the C library's iconv.
+std::vector<char32_t> Utf32Of(const std::string& text) {
+  iconv_t cd = iconv_open("UTF-32LE", "UTF-8");
+  std::string out(text.size() * 4 + 4, '\0');
+  char* in = const_cast<char*>(text.data());
+  size_t in_left = text.size();
+  char* at = out.data();
+  size_t out_left = out.size();
+  EXPECT_NE(iconv(cd, &in, &in_left, &at, &out_left), static_cast<size_t>(-1));
+  iconv_close(cd);
+  std::vector<char32_t> points((out.size() - out_left) / 4);
+  std::memcpy(points.data(), out.data(), points.size() * 4);
+  return points;
+}
+
+// Dot (x, y) of a 2550 x 3300 PBM page: after "P4", comment lines, the
+// width and the height, one white-space byte, then the rows.
+bool PageDot(const std::string& pbm, int x, int y) {
+  size_t at = 2;
+  for (int numbers = 0; numbers < 2;) {
+    at = pbm.find_first_not_of(" \t\r\n", at);
+    if (at == std::string::npos) return false;
+    if (pbm[at] == '#') {
+      at = pbm.find('\n', at);
+      continue;
+    }
+    at = pbm.find_first_of(" \t\r\n", at);
+    ++numbers;
+  }
+  ++at;
+  const size_t row_bytes = (2550 + 7) / 8;
+  const size_t byte = at + static_cast<size_t>(y) * row_bytes + static_cast<size_t>(x / 8);
+  return byte < pbm.size() && (static_cast<uint8_t>(pbm[byte]) & (0x80 >> (x % 8))) != 0;
+}
+
+// True when the page shows exactly the 24 x 24 `record`, doubled, as a
+// 48 x 48 cell with its top left corner at (x, y).
+bool CellShows(const std::string& pbm, int x, int y, const uint8_t* record) {
+  for (int r = 0; r < 48; ++r) {
+    for (int c = 0; c < 48; ++c) {
+      if (PageDot(pbm, x + c, y + r) != tv::font_format::DotAt(record, 24, c / 2, r / 2)) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+// The UTF-8 sample (simplified and traditional Chinese, Japanese, Korean)
+// printed with a Unicode font file and drawn by gpcl6: every Chinese cell
+// on the page shows the font's glyph of the sample's next wide character.
+TEST_F(RenderCheck, Utf8SampleWithAUnicodeFontPrintsEachCharactersOwnGlyph) {
+  const std::string text = ReadFile(fs::path(SOURCE_DIR) / "samples" / "utf8-sample.txt");
+  std::vector<char32_t> wide;
+  for (char32_t c : Utf32Of(text)) {
+    if (c >= 0x80) wide.push_back(c);
+  }
+  ASSERT_GT(wide.size(), 200u);
+  std::vector<char32_t> points = wide;
+  points.push_back(0x25A1);
+  const std::string font = NoiseUnicodeFont(points);
+  const auto index = tv::font_format::UnicodeFontIndex::Parse(
+      {reinterpret_cast<const uint8_t*>(font.data()), font.size()},
+      static_cast<int64_t>(font.size()));
+  ASSERT_TRUE(index);
+
+  const fs::path dir = scratch_.path() + "/utf8";
+  fs::create_directories(dir);
+  WriteFile(dir / "FONTU.24", font);
+  WriteFile(dir / "TOLVANE.CFG", "OUTPUT=U.PCL\nGLIMRA=FONTU.24\n");
+  const std::string run = "cd '" + dir.string() + "' && '" + TOLVANE_BIN + "' '" + SOURCE_DIR +
+                          "/samples/utf8-sample.txt' </dev/null >console.txt 2>&1";
+  ASSERT_EQ(std::system(run.c_str()), 0) << ReadFile(dir / "console.txt");
+  EXPECT_NE(ReadFile(dir / "console.txt").find("as UTF-8 (1 pages"), std::string::npos)
+      << ReadFile(dir / "console.txt");
+
+  // Where each Chinese character was placed (the cursor, from our decoder),
+  // and what gpcl6 drew there.
+  pcl2png::PclDecoder decoder;
+  decoder.Decode(ReadFile(dir / "U.PCL"));
+  ASSERT_EQ(decoder.pages().size(), 1u);
+  const auto pages = Render(dir / "U.PCL", dir / "pages");
+  ASSERT_EQ(pages.size(), 1u);
+  std::vector<pcl2png::PrintedMark> cells;
+  for (const auto& mark : decoder.pages()[0].marks) {
+    if (mark.chinese) cells.push_back(mark);
+  }
+  ASSERT_EQ(cells.size(), wide.size());
+  const uint8_t* file = reinterpret_cast<const uint8_t*>(font.data());
+  auto record_of = [&](char32_t c) { return file + index->RecordPosition(*index->RecordIndex(c)); };
+  // Where the printer puts a glyph relative to the cursor that our decoder
+  // follows: found once, from the first cell, on gpcl6's page (the glyph's
+  // corner lies 4 dots right of the cursor and 36 above its baseline, the
+  // logical page starts 75 dots in, and the top margin moves it down).
+  int dx = -1, dy = -1;
+  for (int y = 0; y < 400 && dx < 0; ++y) {
+    for (int x = 0; x < 200 && dx < 0; ++x) {
+      if (CellShows(pages[0], cells[0].x + x, cells[0].y - 36 + y, record_of(wide[0]))) {
+        dx = x;
+        dy = y - 36;
+      }
+    }
+  }
+  ASSERT_GE(dx, 0) << "the first character's glyph is not on the page";
+  EXPECT_EQ(dx, 75 + 4);
+  for (size_t i = 1; i < cells.size(); ++i) {
+    EXPECT_TRUE(CellShows(pages[0], cells[i].x + dx, cells[i].y + dy, record_of(wide[i])))
+        << "character " << i << " U+" << std::hex << static_cast<uint32_t>(wide[i]);
+  }
+}
