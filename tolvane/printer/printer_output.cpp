@@ -17,12 +17,6 @@ void PrinterOutput::SendToPrinter(std::string_view bytes) {
   if (buffer_.size() >= kPageLimit) Flush();
 }
 
-void PrinterOutput::SendByte(uint8_t byte) {
-  if (given_up_) return;
-  buffer_.push_back(static_cast<char>(byte));
-  if (buffer_.size() >= kPageLimit) Flush();
-}
-
 void PrinterOutput::SendLineEnd() { SendToPrinter(pcl::kLineEnd); }
 
 void PrinterOutput::SelectAsciiFont() {

@@ -33,7 +33,12 @@ class PrinterOutput {
   // The printer write with operator retry. The bytes count as sent when the
   // call returns; they reach the device at the next Flush at the latest.
   void SendToPrinter(std::string_view bytes);
-  void SendByte(uint8_t byte);
+  // One byte of text (inline: page emission sends most bytes this way).
+  void SendByte(uint8_t byte) {
+    if (given_up_) return;
+    buffer_.push_back(static_cast<char>(byte));
+    if (buffer_.size() >= kPageLimit) Flush();
+  }
   // "\r\n".
   void SendLineEnd();
   // "\e&f1y2X" (execute the ASCII font macro) unless AsciiSelected is on;
