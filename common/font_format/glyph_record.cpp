@@ -1,18 +1,25 @@
 #include "common/font_format/glyph_record.h"
 
+#include <array>
+#include <cstring>
+
 namespace tv::font_format {
 namespace {
 
-// Each of the low 24 bits doubled: bit 23 becomes bits 47 and 46, ... bit 0
-// becomes bits 1 and 0.
-constexpr uint64_t DoubleBits(uint64_t x) {
-  x = (x | (x << 16)) & 0x0000FFFF0000FFFFull;
-  x = (x | (x << 8)) & 0x00FF00FF00FF00FFull;
-  x = (x | (x << 4)) & 0x0F0F0F0F0F0F0F0Full;
-  x = (x | (x << 2)) & 0x3333333333333333ull;
-  x = (x | (x << 1)) & 0x5555555555555555ull;
-  return x | (x << 1);
+// Each bit of a byte doubled: bit 7 becomes bits 15 and 14, ... bit 0
+// becomes bits 1 and 0; for every byte, made once at compile time.
+constexpr std::array<uint16_t, 256> MakeDoubledBytes() {
+  std::array<uint16_t, 256> table{};
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    uint32_t x = byte;
+    x = (x | (x << 4)) & 0x0F0F;
+    x = (x | (x << 2)) & 0x3333;
+    x = (x | (x << 1)) & 0x5555;
+    table[byte] = static_cast<uint16_t>(x | (x << 1));
+  }
+  return table;
 }
+constexpr std::array<uint16_t, 256> kDoubledBytes = MakeDoubledBytes();
 
 }  // namespace
 
@@ -20,10 +27,15 @@ void StretchGlyph(const SmallGlyph& small, LargeGlyph& large) {
   // A row of 24 dots at a time, into two rows of 48.
   for (int s = 0; s < kSmallGlyphSize; ++s) {
     const uint8_t* in = small.data() + 3 * s;
-    const uint64_t wide = DoubleBits(uint64_t{in[0]} << 16 | uint64_t{in[1]} << 8 | in[2]);
+    uint8_t row[6];
+    for (int m = 0; m < 3; ++m) {
+      const uint16_t wide = kDoubledBytes[in[m]];
+      row[2 * m] = static_cast<uint8_t>(wide >> 8);
+      row[2 * m + 1] = static_cast<uint8_t>(wide);
+    }
     uint8_t* upper = large.data() + 12 * s;
-    for (int b = 0; b < 6; ++b)
-      upper[b] = upper[6 + b] = static_cast<uint8_t>(wide >> (40 - 8 * b));
+    std::memcpy(upper, row, 6);
+    std::memcpy(upper + 6, row, 6);
   }
 }
 
