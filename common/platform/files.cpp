@@ -90,6 +90,7 @@ std::string ResolveExistingPath(std::string_view path) {
   std::string resolved = given[0] == '/' ? "/" : "";
   size_t pos = 0;
   while (pos <= given.size()) {
+    const size_t start = pos;
     size_t slash = given.find('/', pos);
     if (slash == std::string::npos) slash = given.size();
     const std::string_view part = std::string_view(given).substr(pos, slash - pos);
@@ -98,7 +99,8 @@ std::string ResolveExistingPath(std::string_view path) {
     std::string next = resolved + std::string(part);
     if (part != "." && part != ".." && !Exists(next)) {
       const std::string found = FindEntryIgnoringCase(resolved, part);
-      if (found.empty()) return given;
+      // What does not exist keeps the name as written (a file to create).
+      if (found.empty()) return resolved + given.substr(start);
       next = resolved + found;
     }
     resolved = next;

@@ -14,7 +14,8 @@ namespace platform {
 
 // The path of an existing file or directory whose name matches `path`
 // (exactly, else component by component ignoring case), with "\" turned
-// into "/". When nothing matches, the path as given with "/" separators.
+// into "/". From the first component that nothing matches on, the rest of
+// the path is kept as written (so a new file gets the name as written).
 std::string ResolveExistingPath(std::string_view path);
 
 // DOS wildcard match of one file name, ignoring case: the pattern and the

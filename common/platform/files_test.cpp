@@ -79,9 +79,15 @@ TEST_F(FilesTest, ResolvesExistingPathsIgnoringCase) {
   EXPECT_EQ(ResolveExistingPath(dir_ + "/DOCS/MEMO.GB"), dir_ + "/Docs/Memo.gb");
   EXPECT_EQ(ResolveExistingPath(dir_ + "\\docs\\memo.GB"), dir_ + "/Docs/Memo.gb");
   EXPECT_EQ(ResolveExistingPath(dir_ + "/DOCS"), dir_ + "/Docs");
-  // Nothing matches: the path as given, with "/" separators.
-  EXPECT_EQ(ResolveExistingPath(dir_ + "\\DOCS\\NEW.GB"), dir_ + "/DOCS/NEW.GB");
+  // What exists is found ignoring case; from the first part that does not,
+  // the rest is kept as written (a new file gets the name as written).
+  EXPECT_EQ(ResolveExistingPath(dir_ + "\\DOCS\\NEW.GB"), dir_ + "/Docs/NEW.GB");
+  EXPECT_EQ(ResolveExistingPath(dir_ + "/docs/out/a.pcl"), dir_ + "/Docs/out/a.pcl");
   EXPECT_EQ(FindFiles(dir_ + "/DOCS/", "*.GB"), std::vector<std::string>{"Memo.gb"});
+  // An exact name wins over others that differ only in case.
+  std::ofstream(dir_ + "/Docs/MEMO.GB") << "y";
+  EXPECT_EQ(ResolveExistingPath(dir_ + "/docs/MEMO.GB"), dir_ + "/Docs/MEMO.GB");
+  EXPECT_EQ(ResolveExistingPath(dir_ + "/docs/Memo.gb"), dir_ + "/Docs/Memo.gb");
   EXPECT_EQ(ResolveExistingPath("/DEV/NULL"), "/dev/null");
 }
 

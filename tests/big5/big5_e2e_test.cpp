@@ -60,7 +60,7 @@ class Big5PrintTest : public ::testing::Test {
   std::vector<std::vector<std::string>> PrintedPages() {
     pcl2png::PclDecoder decoder(
         [](const pcl2png::Glyph48& glyph) { return tvtest::IdentifySyntheticGlyph(glyph, 24, 0); });
-    decoder.Decode(ReadFile(dir_ / "OUT.PRN"));
+    decoder.Decode(ReadFile(dir_ / "out.prn"));
     EXPECT_TRUE(decoder.errors().empty()) << decoder.errors().front();
     EXPECT_EQ(decoder.pending_line(), "");
     std::vector<std::vector<std::string>> pages;

@@ -83,10 +83,9 @@ class DriverTest : public ::testing::Test {
     err_ = run.err;
     return code;
   }
-  // The printer output (created as OUT.PRN: configuration values are
-  // upper-cased).
-  std::string Printed() { return ReadFile(dir_ / "OUT.PRN"); }
-  bool PrinterTouched() { return fs::exists(dir_ / "OUT.PRN"); }
+  // The printer output (created with the name as written).
+  std::string Printed() { return ReadFile(dir_ / "out.prn"); }
+  bool PrinterTouched() { return fs::exists(dir_ / "out.prn"); }
 
   tvtest::ScratchDir scratch_{"tvdrive"};
   fs::path dir_;
@@ -227,6 +226,70 @@ TEST_F(DriverTest, PrinterBytesOnStandardOutputConsoleOnStandardError) {
   EXPECT_NE(err_.find("Printing memo.gb (1 pages in 0 sec)"), std::string::npos) << err_;
 }
 
+// A new OUTPUT file is created with the name as written, in directories
+// found ignoring case; before, its upper-cased name missed every
+// lower-case directory ("can't initialize /HOME/...") and out.pcl became
+// OUT.PCL.
+TEST_F(DriverTest, OutputKeepsTheCaseWritten) {
+  WriteFile(dir_ / "memo.gb", "text\r\n");
+  fs::create_directory(dir_ / "out");
+  const struct {
+    std::string output;  // as written in TOLVANE.CFG
+    fs::path made;       // the file that must then hold the PCL
+  } cases[] = {
+      {"out.pcl", dir_ / "out.pcl"},
+      {"out/new.pcl", dir_ / "out" / "new.pcl"},
+      {"OUT/Other.pcl", dir_ / "out" / "Other.pcl"},
+      {(dir_ / "out" / "abs.pcl").string(), dir_ / "out" / "abs.pcl"},
+  };
+  for (const auto& c : cases) {
+    WriteFile(dir_ / "TOLVANE.CFG", "OUTPUT=" + c.output + "\n");
+    EXPECT_EQ(Run({"memo.gb"}), 0) << c.output << out_;
+    EXPECT_NE(ReadFile(c.made).find("text"), std::string::npos) << c.output;
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "OUT.PCL"));
+}
+
+// One exact name prints that file only (before, every file differing from
+// it only in case was printed too); a name that matches no file exactly
+// finds the one that differs only in case; wildcards match ignoring case.
+TEST_F(DriverTest, AnExactNamePrintsThatFileOnly) {
+  WriteFile(dir_ / "a.gb", "lower\r\n");
+  WriteFile(dir_ / "A.GB", "upper\r\n");
+  WriteFile(dir_ / "A.gb", "mixed\r\n");
+  WriteFile(dir_ / "b.gb", "bee\r\n");
+  EXPECT_EQ(Run({"a.gb"}), 0);
+  EXPECT_EQ(Count(out_, "Printing "), 1u) << out_;
+  EXPECT_NE(Printed().find("lower"), std::string::npos);
+  EXPECT_EQ(Printed().find("upper"), std::string::npos);
+  EXPECT_EQ(Run({"B.GB", "B"}), 0);
+  EXPECT_EQ(Count(out_, "Printing b.gb"), 2u) << out_;
+  EXPECT_EQ(Run({"?.gb"}), 0);
+  EXPECT_EQ(Count(out_, "Printing "), 4u) << out_;
+}
+
+// Paths longer than the old limits of 79 and 80 bytes: the file argument,
+// OUTPUT and the font of "/z" are taken whole, so two names that differ
+// only after byte 79 are two files.
+TEST_F(DriverTest, LongPathsAreTakenWhole) {
+  const std::string stem(90, 'r');
+  WriteFile(dir_ / (stem + ".gb"), "first\r\n");
+  WriteFile(dir_ / (stem + "x.gb"), "second\r\n");
+  fs::create_directories(dir_ / std::string(70, 'd'));
+  const fs::path output = dir_ / std::string(70, 'd') / "out.prn";
+  fs::copy_file(dir_ / "CCLIB.24", dir_ / std::string(70, 'd') / (std::string(70, 'f') + ".24"));
+  WriteFile(dir_ / "TOLVANE.CFG", "OUTPUT=" + output.string() + "\n");
+  EXPECT_EQ(Run({(dir_ / (stem + ".gb")).string(), "/z" + std::string(70, 'd') + "/" +
+                                                     std::string(70, 'f') + ".24",
+                 stem + "x.gb"}),
+            0)
+      << out_;
+  const std::string printed = ReadFile(output);
+  EXPECT_NE(printed.find("first"), std::string::npos) << out_;
+  EXPECT_NE(printed.find("second"), std::string::npos) << out_;
+  EXPECT_EQ(out_.find("Can't open new font"), std::string::npos) << out_;
+}
+
 // Nothing that is read blocks: a FIFO given as the file to print, as the
 // font of "/z" or as GLIMRA gets a message instead of a wait for a writer,
 // and a directory as GLIMRA is refused at the start, not in mid-job.
@@ -234,7 +297,8 @@ TEST_F(DriverTest, FifoOrDirectoryWhereAFileIsExpected) {
   ASSERT_EQ(mkfifo((dir_ / "pipe.gb").c_str(), 0644), 0);
   WriteFile(dir_ / "memo.gb", "text\r\n");
   EXPECT_EQ(Run({"pipe.gb", "/zpipe.gb", "memo.gb"}), 0);
-  EXPECT_NE(out_.find("pipe.gb : no such file(s)"), std::string::npos) << out_;
+  EXPECT_NE(out_.find("Can't open file pipe.gb to print: not a regular file"), std::string::npos)
+      << out_;
   EXPECT_NE(out_.find("Can't open new font: PIPE.GB"), std::string::npos) << out_;
   EXPECT_NE(out_.find("Printing memo.gb (1 pages"), std::string::npos) << out_;
 

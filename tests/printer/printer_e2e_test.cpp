@@ -108,7 +108,7 @@ TEST(PrinterEndToEnd, PrinterFailingAtEveryByte) {
   s.Config(kConfig);
   const RunResult clean = RunTolvane(s, {"JOB"});
   ASSERT_EQ(clean.exit_code, 0) << clean.console;
-  const std::string reference = ReadFile(s.dir() / "OUT.PRN");
+  const std::string reference = ReadFile(s.dir() / "out.prn");
   ExpectSoundPrintout(reference, 2);
   // The set-up: 37 + 28 + 9 bytes and one soft font of 11 + 26.
   const size_t setup = 37 + 28 + 9 + 11 + 26;
@@ -116,7 +116,7 @@ TEST(PrinterEndToEnd, PrinterFailingAtEveryByte) {
 
   for (size_t k = 0; k < reference.size(); ++k) {
     const RunResult r = RunTolvane(s, {"JOB"}, static_cast<long>(k));
-    const std::string got = ReadFile(s.dir() / "OUT.PRN");
+    const std::string got = ReadFile(s.dir() / "out.prn");
     if (k < setup) {
       // The set-up is not retried: the program ends at once.
       ASSERT_EQ(r.exit_code, 1) << k;
@@ -135,14 +135,14 @@ TEST(PrinterEndToEnd, EscAtThePromptAborts) {
   Scratch s;
   s.Config(kConfig);
   ASSERT_EQ(RunTolvane(s, {"JOB"}).exit_code, 0);
-  const std::string reference = ReadFile(s.dir() / "OUT.PRN");
+  const std::string reference = ReadFile(s.dir() / "out.prn");
   const size_t k = reference.size() - 100;
   const RunResult r = RunTolvane(s, {"JOB"}, static_cast<long>(k), '\x1b');
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.prompts, 1);
   EXPECT_NE(r.console.find("*Aborted*"), std::string::npos) << r.console;
   // The printer holds exactly the bytes before the one that failed.
-  EXPECT_EQ(ReadFile(s.dir() / "OUT.PRN"), reference.substr(0, k));
+  EXPECT_EQ(ReadFile(s.dir() / "out.prn"), reference.substr(0, k));
 }
 
 // A network printer: a listener here receives the same bytes as the file.
@@ -150,7 +150,7 @@ TEST(PrinterEndToEnd, SocketOutputEqualsFileOutput) {
   Scratch s;
   s.Config(kConfig);
   ASSERT_EQ(RunTolvane(s, {"JOB", "/c2", "JOB"}).exit_code, 0);
-  const std::string reference = ReadFile(s.dir() / "OUT.PRN");
+  const std::string reference = ReadFile(s.dir() / "out.prn");
 
   const int listener = socket(AF_INET, SOCK_STREAM, 0);
   ASSERT_GE(listener, 0);
@@ -201,7 +201,7 @@ TEST(PrinterEndToEnd, StandardOutputEqualsFileOutput) {
   Scratch s;
   s.Config(kConfig);
   ASSERT_EQ(RunTolvane(s, {"JOB"}).exit_code, 0);
-  const std::string reference = ReadFile(s.dir() / "OUT.PRN");
+  const std::string reference = ReadFile(s.dir() / "out.prn");
   s.Config("OUTPUT=-\nHPSOFT=1\nPAGESIZE=4\n");
   const fs::path out = s.dir() / "stdout.bin";
   const RunResult r = RunTolvane(s, {"JOB"}, -1, ' ', out);
@@ -217,7 +217,7 @@ TEST(PrinterEndToEnd, OptionCommandsComeBetweenTheJobs) {
   s.Config(kConfig);
   ASSERT_EQ(RunTolvane(s, {"/c3", "JOB", "/c1", "/l9", "/h6", "JOB"}).exit_code, 0);
   pcl2png::PclDecoder decoder;
-  decoder.Decode(ReadFile(s.dir() / "OUT.PRN"));
+  decoder.Decode(ReadFile(s.dir() / "out.prn"));
   std::vector<pcl2png::PclCommand> got;
   for (const auto& c : decoder.commands()) {
     if (c.parameterized == '&' && (c.group == 'l' || c.group == 'a') && c.letter != 'O') {

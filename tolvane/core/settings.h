@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "common/pcl/printer_commands.h"
+#include "common/text_util.h"
 
 namespace tolvane {
 
@@ -30,8 +31,11 @@ enum class Eviction : uint8_t { kQueue, kFarthest };
 enum class Encoding : uint8_t { kAuto, kGbHz, kUtf8, kGb18030 };
 
 struct PrintSettings {
-  std::string OutputName = "LPT1";        // text, at most 80 bytes; key OUTPUT
-  std::string FontFileName = "CCLIB.24";  // text, at most 80 bytes; key GLIMRA
+  // Names as the user wrote them (their case kept, any length): files are
+  // found as DOS names are, a new file gets the name as written. Messages
+  // show them upper-cased (ShownName).
+  std::string OutputName = "LPT1";        // key OUTPUT
+  std::string FontFileName = "CCLIB.24";  // key GLIMRA
   int32_t HZHEADER = 0;
   uint8_t HZSIZE = 24;  // 24 or 48
   bool HZSKIP = false;
@@ -89,7 +93,10 @@ inline bool SetEncodingByName(PrintSettings& s, std::string_view name) {
 }
 inline constexpr const char kEncodingNames[] = "AUTO, GB, BIG5, UTF8 or GB18030";
 
-// Settings text limits.
+// The longest file name the print scheduler's filter takes in a job option.
 inline constexpr size_t kNameLimit = 80;
+
+// A name of the settings as messages show it: upper-cased, as DOS did.
+inline std::string ShownName(std::string_view name) { return tv::UpperCase(name); }
 
 }  // namespace tolvane

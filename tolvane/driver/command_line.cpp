@@ -139,14 +139,16 @@ void CommandLine::Run(std::span<const std::string> arguments) {
 }
 
 void CommandLine::HandleArgument(std::string_view argument) {
-  argument = argument.substr(0, kArgumentLimit);
-  if (argument.size() >= 2 && (argument[0] == '/' || argument[0] == '-') &&
-      !IsAbsolutePath(argument)) {
-    std::string rest = tv::UpperCase(argument.substr(1));
-    HandleOption(argument, rest[0], rest.substr(1));
-  } else {
+  if (argument.size() < 2 || (argument[0] != '/' && argument[0] != '-') ||
+      IsAbsolutePath(argument)) {
     HandleFileArgument(std::string(argument));
+    return;
   }
+  // An option is read up to 79 bytes, but for "/z", whose font is a path:
+  // paths are limited by the system alone.
+  if (tv::UpperCaseChar(argument[1]) != 'Z') argument = argument.substr(0, kOptionLimit);
+  std::string rest = tv::UpperCase(argument.substr(1));
+  HandleOption(argument, rest[0], rest.substr(1));
 }
 
 void CommandLine::HandleOption(std::string_view argument, char letter, const std::string& value) {
@@ -222,7 +224,7 @@ void CommandLine::HandleOption(std::string_view argument, char letter, const std
       SetTopMargin(s, NumberValue(value));
       break;
     case 'Z':
-      HandleFont(value);
+      HandleFont(value, argument.substr(2));
       break;
     case '!':
       if (value.empty()) HandleStdin();
@@ -261,22 +263,24 @@ void CommandLine::HandleLines(std::string_view argument, char letter, const std:
   if (s.LINEWIDTH != old_width || s.PAGESIZE != old_size) actions_.RecreateLines();
 }
 
-void CommandLine::HandleFont(const std::string& value) {
+void CommandLine::HandleFont(const std::string& value, std::string_view written) {
   std::string fields[4];
   size_t pos = 0;
   for (int i = 0; i < 4 && pos <= value.size(); ++i) {
     size_t comma = value.find(',', pos);
     size_t end = comma == std::string::npos ? value.size() : comma;
-    fields[i] = tv::CutTo(std::string_view(value).substr(pos, end - pos), kFontFieldLimit);
+    fields[i] = value.substr(pos, end - pos);
     pos = comma == std::string::npos ? value.size() + 1 : comma + 1;
   }
   PrintSettings& s = settings_;
   if (!fields[0].empty()) {
-    if (!actions_.CanOpenForReading(fields[0])) {
+    // The name as typed: the upper-cased value has the same length.
+    const std::string name(written.substr(0, fields[0].size()));
+    if (!actions_.CanOpenForReading(name)) {
       console_.WriteLine("Can't open new font: " + fields[0]);
       return;
     }
-    s.FontFileName = fields[0];
+    s.FontFileName = name;
   }
   if (std::optional<int32_t> header = tv::ParseInteger(fields[1]); header && *header >= 0) {
     s.HZHEADER = *header;
@@ -327,26 +331,30 @@ void CommandLine::HandleStdin() {
 
 void CommandLine::HandleFileArgument(const std::string& argument) {
   const std::string_view dir = platform::DirectoryPart(argument);
-  std::string name(platform::NamePart(argument));
+  const std::string name(platform::NamePart(argument));
   std::string searched = argument;
-  bool appended = false;
-  if (name.find('.') == std::string::npos) {
-    searched = tv::CutTo(argument + ".GB", kArgumentLimit);
-    appended = searched.size() == argument.size() + 3;
-  }
-  std::vector<std::string> found =
-      platform::FindFiles(dir, std::string_view(searched).substr(dir.size()));
+  const bool appended = name.find('.') == std::string::npos;
+  if (appended) searched += ".GB";
+  // A name without wildcards is looked up directly (an exact name wins,
+  // else the one that differs only in case), not by listing its directory.
+  const bool wildcards = name.find_first_of("*?") != std::string::npos;
+  auto find = [&](const std::string& pattern) -> std::vector<std::string> {
+    if (wildcards) return platform::FindFiles(dir, std::string_view(pattern).substr(dir.size()));
+    const std::string resolved = platform::ResolveExistingPath(pattern);
+    struct stat st;
+    if (stat(resolved.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return {};
+    return {std::string(platform::NamePart(resolved))};
+  };
+  std::vector<std::string> found = find(searched);
   if (found.empty() && appended) {
     searched.replace(searched.size() - 3, 3, ".HZ");
-    found = platform::FindFiles(dir, std::string_view(searched).substr(dir.size()));
+    found = find(searched);
   }
   if (found.empty()) {
     console_.WriteLine(searched + " : no such file(s)");
     return;
   }
-  for (const std::string& file : found) {
-    actions_.PrintFile(tv::CutTo(std::string(dir) + file, kArgumentLimit), file);
-  }
+  for (const std::string& file : found) actions_.PrintFile(std::string(dir) + file, file);
 }
 
 }  // namespace tolvane

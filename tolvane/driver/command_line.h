@@ -12,10 +12,8 @@
 
 namespace tolvane {
 
-// Each argument is taken as at most this many bytes.
-inline constexpr size_t kArgumentLimit = 79;
-// Each "/z" field is cut to this many bytes.
-inline constexpr size_t kFontFieldLimit = 67;
+// An option other than "/z" is read up to this many bytes.
+inline constexpr size_t kOptionLimit = 79;
 // "/!" reads standard input in blocks of this size.
 inline constexpr size_t kStdinBlock = 4096;
 // The name a print job of standard input shows.
@@ -57,14 +55,15 @@ class CommandLine {
 
   // Handles the arguments from the first to the last.
   void Run(std::span<const std::string> arguments);
-  // Handles one argument (cut to 79 bytes here).
+  // Handles one argument.
   void HandleArgument(std::string_view argument);
 
  private:
   void HandleOption(std::string_view argument, char letter, const std::string& value);
   void HandlePageRange(std::string_view argument, const std::string& value);
   void HandleLines(std::string_view argument, char letter, const std::string& value);
-  void HandleFont(const std::string& value);
+  // `written`: the value as typed (the font name keeps its case).
+  void HandleFont(const std::string& value, std::string_view written);
   void HandleStdin();
   void HandleFileArgument(const std::string& argument);
   // A message of the driver's own checks, on a line of its own.

@@ -212,20 +212,21 @@ TEST(FontOptionTest, Fields) {
       {{"/z,16,48,1", "/z,,24,n"}, {{"HZHEADER", "16"}}, {"font", "font"}, ""},
       {{"/z,-5,36,x"}, {}, {"font"}, ""},
       {{"/z,$20,48"}, {{"HZHEADER", "32"}, {"HZSIZE", "48"}}, {"font"}, ""},
-      {{"/zgood.fnt"}, {{"FontFileName", "GOOD.FNT"}}, {"font"}, ""},
+      // The font name keeps the case written.
+      {{"/zgood.fnt"}, {{"FontFileName", "good.fnt"}}, {"font"}, ""},
       {{"/zgood.fnt,1,48,1,9,9,9"},
-       {{"FontFileName", "GOOD.FNT"}, {"HZHEADER", "1"}, {"HZSIZE", "48"}, {"HZSKIP", "1"}},
+       {{"FontFileName", "good.fnt"}, {"HZHEADER", "1"}, {"HZSIZE", "48"}, {"HZSKIP", "1"}},
        {"font"},
        ""},
       // A font file that cannot be opened leaves every field and the font.
       {{"/zmissing.fnt,10,48,1"}, {}, {}, "Can't open new font: MISSING.FNT"},
       // A font name with directories is still an option.
       {{"/z/no/such/dir/x.fnt"}, {}, {}, "Can't open new font: /NO/SUCH/DIR/X.FNT"},
-      // Field 0 is cut to 67 bytes.
-      {{"/z" + std::string(70, 'g')}, {{"FontFileName", std::string(67, 'G')}}, {"font"}, ""},
+      // A long path is not cut.
+      {{"/z" + std::string(300, 'g')}, {{"FontFileName", std::string(300, 'g')}}, {"font"}, ""},
   };
   for (const OptionCase& c : cases) {
-    ArgRun run(c.args, {"GOOD.FNT", std::string(67, 'G')});
+    ArgRun run(c.args, {"good.fnt", std::string(300, 'g')});
     Fields expected = Dump(PrintSettings{});
     for (const auto& [key, value] : c.changed) expected[key] = value;
     EXPECT_EQ(Dump(run.settings), expected) << c.args.back();

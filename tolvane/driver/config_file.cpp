@@ -39,13 +39,14 @@ void ApplyConfigLine(std::string_view line, std::string_view file_name, int line
     return;
   }
   const std::string key = tv::UpperCase(tv::TrimSpaces(line.substr(0, equals)));
-  const std::string value = tv::UpperCase(tv::TrimSpaces(line.substr(equals + 1)));
+  const std::string_view written = tv::TrimSpaces(line.substr(equals + 1));
+  const std::string value = tv::UpperCase(written);
   PrintSettings& s = settings;
 
   if (key == "OUTPUT") {
-    s.OutputName = tv::CutTo(value, kNameLimit);
+    s.OutputName = std::string(written);
   } else if (key == "GLIMRA") {
-    s.FontFileName = tv::CutTo(value, kNameLimit);
+    s.FontFileName = std::string(written);
   } else if (key == "HZHEADER") {
     s.HZHEADER = NumberValue(value);
   } else if (key == "HZSIZE") {

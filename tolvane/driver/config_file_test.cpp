@@ -71,9 +71,10 @@ TEST(ConfigLineTest, KeysValuesAndChecks) {
        {{"PAUSE", "1"}, {"FILENAME", "1"}, {"BIG5", "1"}, {"HZSKIP", "1"}},
        {}},
       {{"PAGENUM=off"}, {{"PAGENUM", "0"}}, {}},
-      {{"output=lpt2"}, {{"OUTPUT", "LPT2"}}, {}},
-      {{"glimra = /usr/share/fonts/cclib.24"}, {{"GLIMRA", "/USR/SHARE/FONTS/CCLIB.24"}}, {}},
-      {{"OUTPUT=" + std::string(100, 'a')}, {{"OUTPUT", std::string(80, 'A')}}, {}},
+      // File names keep the case written and their whole length.
+      {{"output=lpt2"}, {{"OUTPUT", "lpt2"}}, {}},
+      {{"glimra = /usr/share/fonts/cclib.24"}, {{"GLIMRA", "/usr/share/fonts/cclib.24"}}, {}},
+      {{"OUTPUT=" + std::string(300, 'a')}, {{"OUTPUT", std::string(300, 'a')}}, {}},
       {{"HZHEADER=-16"}, {{"HZHEADER", "-16"}}, {}},
       {{"TOPMARGIN=70000"}, {{"TOPMARGIN", "4464"}}, {}},
       {{"LEFTMARGIN=$FF"}, {{"LEFTMARGIN", "255"}}, {}},
@@ -202,7 +203,7 @@ TEST_F(ConfigFileTest, DirectoryOrNoFileLeavesTheDefaults) {
 TEST_F(ConfigFileTest, ByteOrderMarkAtTheStartIsSkipped) {
   cwd_.Write("TOLVANE.CFG", "\xEF\xBB\xBF" "OUTPUT=out.pcl\r\nCOPIES=2\r\n");
   EXPECT_TRUE(Read("").empty());
-  EXPECT_EQ(settings_.OutputName, "OUT.PCL");
+  EXPECT_EQ(settings_.OutputName, "out.pcl");
   EXPECT_EQ(settings_.COPIES, 2);
   // Only at the start: elsewhere the bytes are part of a line.
   cwd_.Write("TOLVANE.CFG", "COPIES=3\n\xEF\xBB\xBF" "COPIES=4\n");

@@ -85,11 +85,11 @@ void Program::Startup() {
     return ctrl_break.Pending();
   };
   PortOpenResult port = services_.open_port(settings_.OutputName, port_options);
-  if (!port) console_.FatalError("can't initialize " + settings_.OutputName);
+  if (!port) console_.FatalError("can't initialize " + ShownName(settings_.OutputName));
   printer_ = std::make_unique<PrinterOutput>(std::move(*port), report_);
   // The set-up, with plain writes; any refused byte is fatal.
   if (!SendPrinterSetup(*printer_, settings_, BuildLineSpacingCommand(settings_.LINESPACING))) {
-    console_.FatalError("can't initialize " + settings_.OutputName);
+    console_.FatalError("can't initialize " + ShownName(settings_.OutputName));
   }
   // The slot cache: nothing resident, every slot free; and the page
   // printer of the pipeline.

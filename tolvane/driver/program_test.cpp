@@ -96,7 +96,7 @@ TEST_F(ProgramTest, StartUpLayoutAndFirstJobLineOverStartUpMessages) {
   Config("words\n");
   dir_.Write("a.gb", "text");
   EXPECT_EQ(Run({dir_.File("a.gb")}), 0);
-  EXPECT_EQ(opened_, std::vector<std::string>{"TEST"});
+  EXPECT_EQ(opened_, std::vector<std::string>{"test"});  // the name as written
   EXPECT_EQ(console_.Row(25), kStatusLineText);
   // The configuration message stood on row 4; the job line replaced it.
   EXPECT_EQ(console_.Row(4), "Printing a.gb (1 pages in 0 sec)");

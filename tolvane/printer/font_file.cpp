@@ -50,7 +50,7 @@ tv::Expected<FontFileCheck> FontFile::OpenFontFile(const PrintSettings& settings
   // Only a regular file: a FIFO or device could block or never end.
   const tv::Expected<int> fd = platform::OpenRegularFile(settings.FontFileName);
   if (!fd) {
-    std::string message = "Can't open font: " + settings.FontFileName;
+    std::string message = "Can't open font: " + ShownName(settings.FontFileName);
     if (fd.error() == platform::kNotRegularText) message += ": " + fd.error();
     return tv::Error{message};
   }
@@ -65,7 +65,7 @@ tv::Expected<FontFileCheck> FontFile::OpenFontFile(const PrintSettings& settings
   if (font_format::ReadAt(fd_, 0, magic, sizeof magic) &&
       font_format::HasUnicodeFontMagic(magic)) {
     tv::Expected<font_format::UnicodeFontIndex> index = font_format::UnicodeFontIndex::Read(fd_);
-    if (!index) return tv::Error{"Bad Unicode font file " + settings.FontFileName + ": " + index.error()};
+    if (!index) return tv::Error{"Bad Unicode font file " + ShownName(settings.FontFileName) + ": " + index.error()};
     unicode_ = std::move(*index);
     if (S_ISREG(st.st_mode)) MapFile(static_cast<int64_t>(st.st_size));
     header_ = 0;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "common/pcl/pcl_formats.h"
+#include "common/text_util.h"
 #include "tests/support/synthetic_font.h"
 #include "tests/support/test_files.h"
 #include "tolvane/printer/printer_test_support.h"
@@ -110,7 +111,7 @@ TEST(OpenFontFile, MissingFileIsAnError) {
   FontFile file;
   const tv::Expected<FontFileCheck> check = file.OpenFontFile(s);
   ASSERT_FALSE(check);
-  EXPECT_EQ(check.error(), "Can't open font: /nonexistent/CCLIB.24");
+  EXPECT_EQ(check.error(), "Can't open font: /NONEXISTENT/CCLIB.24");  // shown upper-cased
   EXPECT_EQ(check.failure().run_time_error, 0);
 }
 
@@ -193,7 +194,7 @@ TEST(OpenFontFile, FifoOrDirectoryIsRefused) {
     FontFile file;
     const tv::Expected<FontFileCheck> check = file.OpenFontFile(s);
     ASSERT_FALSE(check) << name;
-    EXPECT_EQ(check.error(), "Can't open font: " + name + ": not a regular file");
+    EXPECT_EQ(check.error(), "Can't open font: " + tv::UpperCase(name) + ": not a regular file");
     EXPECT_FALSE(file.IsOpen());
   }
 }
