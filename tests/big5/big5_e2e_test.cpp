@@ -3,7 +3,6 @@
 // to text gives the simplified form of the sample.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <iconv.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include "tests/support/program_run.h"
 #include "tests/support/synthetic_font.h"
 #include "tests/support/test_files.h"
+#include "tests/support/text_convert.h"
 
 namespace {
 
@@ -24,19 +24,7 @@ using tvtest::WriteFile;
 
 // GB2312 bytes as UTF-8; "<bad>" where they do not convert.
 std::string GbToUtf8(const std::string& gb) {
-  iconv_t cd = iconv_open("UTF-8", "GB2312");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return "<no iconv>";
-  std::string in = gb;
-  std::string out(in.size() * 3 + 4, '\0');
-  char* src = in.data();
-  size_t src_left = in.size();
-  char* dst = out.data();
-  size_t dst_left = out.size();
-  const size_t done = iconv(cd, &src, &src_left, &dst, &dst_left);
-  iconv_close(cd);
-  if (done == static_cast<size_t>(-1)) return "<bad>" + gb;
-  out.resize(out.size() - dst_left);
-  return out;
+  return tvtest::ConvertText(gb, "GB2312", "UTF-8").value_or("<bad>" + gb);
 }
 
 // Runs the program in `dir` without a terminal; returns its exit code.

@@ -327,7 +327,7 @@ JobStatus PrivateScheduler::Status(int job_id) const {
   return status;
 }
 
-JobStatus PrivateScheduler::WaitForJob(int job_id, double seconds) const {
+JobStatus PrivateScheduler::WaitForJob(int job_id, double seconds, int poll_ms) const {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   for (;;) {
     JobStatus s = Status(job_id);
@@ -336,7 +336,7 @@ JobStatus PrivateScheduler::WaitForJob(int job_id, double seconds) const {
       s.timed_out = true;
       return s;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::this_thread::sleep_for(std::chrono::milliseconds(poll_ms));
   }
 }
 

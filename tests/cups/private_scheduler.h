@@ -76,8 +76,8 @@ class PrivateScheduler {
   // The job's state now, asked over IPP.
   JobStatus Status(int job_id) const;
   // Waits until the job has left the pending, held and processing states,
-  // or `seconds` pass (then timed_out is set).
-  JobStatus WaitForJob(int job_id, double seconds) const;
+  // or `seconds` pass (then timed_out is set), asking every `poll_ms`.
+  JobStatus WaitForJob(int job_id, double seconds, int poll_ms = 100) const;
   // Waits until the job is processing (or beyond); false on time-out.
   bool WaitUntilProcessing(int job_id, double seconds) const;
   // The scheduler's error log (for test failure messages).

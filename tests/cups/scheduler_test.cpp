@@ -4,7 +4,6 @@
 // is compared with what the print driver writes for the same document, and
 // decoded and rendered as the printer would print it.
 #include <gtest/gtest.h>
-#include <iconv.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -22,17 +21,19 @@
 #include <thread>
 #include <vector>
 
-#include "tests/cups/byte_listener.h"
 #include "tests/cups/private_scheduler.h"
+#include "tests/support/printer_stand_ins.h"
 #include "tests/support/program_run.h"
 #include "tests/support/synthetic_font.h"
 #include "tests/support/test_files.h"
+#include "tests/support/text_convert.h"
 #include "tools/pcl2png/pcl_decoder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using tvtest::ByteListener;
+using tvtest::ConnectionPlan;
+using tvtest::NetworkPrinter;
 using tvtest::JobState;
 using tvtest::JobStatus;
 using tvtest::PrivateScheduler;
@@ -50,22 +51,6 @@ int RunToFile(const std::string& program, const std::vector<std::string>& args,
 
 std::string Sample(const std::string& name) {
   return ReadFile(std::string(SOURCE_DIR) + "/samples/" + name);
-}
-
-// GB2312 text as UTF-8 (iconv); empty when it does not convert.
-std::string GbToUtf8(std::string gb) {
-  iconv_t cd = iconv_open("UTF-8", "GB2312");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return "";
-  std::string out(gb.size() * 3 + 4, '\0');
-  char* src = gb.data();
-  size_t src_left = gb.size();
-  char* dst = out.data();
-  size_t dst_left = out.size();
-  const size_t done = iconv(cd, &src, &src_left, &dst, &dst_left);
-  iconv_close(cd);
-  if (done == static_cast<size_t>(-1)) return "";
-  out.resize(out.size() - dst_left);
-  return out;
 }
 
 // A GB2312 document of random level-1 characters (`seed` chooses them), 38
@@ -172,9 +157,9 @@ class SchedulerTest : public ::testing::Test {
     ppd_ = scheduler_->InstallData(PPD_FILE, "tolvane.ppd");
   }
 
-  void AddQueue(const std::string& queue, const ByteListener& printer,
+  void AddQueue(const std::string& queue, const NetworkPrinter& printer,
                 const std::vector<std::string>& options = {}) {
-    const tvtest::CommandResult r = scheduler_->AddQueue(queue, printer.DeviceUri(), ppd_, options);
+    const tvtest::CommandResult r = scheduler_->AddQueue(queue, printer.SchedulerUri(), ppd_, options);
     ASSERT_EQ(r.exit_code, 0) << r.output;
   }
 
@@ -236,7 +221,7 @@ TEST_F(SchedulerTest, EachCharsetPrintsAsTheDriverDoes) {
     std::vector<std::string> lp_args;
     std::string config;
   };
-  const std::string utf8 = GbToUtf8(Sample("gb-sample.gb"));
+  const std::string utf8 = tvtest::ConvertText(Sample("gb-sample.gb"), "GB2312", "UTF-8").value_or("");
   ASSERT_FALSE(utf8.empty());
   WriteFile(scratch_.path() + "/utf8-sample.txt", utf8);
   const Case cases[] = {
@@ -248,7 +233,7 @@ TEST_F(SchedulerTest, EachCharsetPrintsAsTheDriverDoes) {
       {"big5-sample.b5", {"-o", "document-format=text/plain;charset=big5"}, "BIG5=on\n"},
       {"big5-sample.b5", {"-o", "document-charset=big5"}, "BIG5=on\n"},
   };
-  ByteListener printer;
+  NetworkPrinter printer({});
   AddQueue("chinese", printer);
   size_t n = 0;
   for (const Case& c : cases) {
@@ -279,7 +264,7 @@ TEST_F(SchedulerTest, EachCharsetPrintsAsTheDriverDoes) {
 // Standard and driver options given with lp reach the printer as the
 // settings they stand for.
 TEST_F(SchedulerTest, JobOptionsReachThePrinter) {
-  ByteListener printer;
+  NetworkPrinter printer({});
   AddQueue("chinese", printer);
   const std::string doc = Document("long.gb", DenseGbDocument(130, 1));
   const JobStatus status = Finished(Submit(
@@ -310,7 +295,7 @@ TEST_F(SchedulerTest, JobOptionsReachThePrinter) {
 
 // The queue's own defaults, set with lpadmin, apply to jobs that name none.
 TEST_F(SchedulerTest, QueueDefaultsApplyToEveryJob) {
-  ByteListener printer;
+  NetworkPrinter printer({});
   AddQueue("traditional", printer, {"TolvaneCharset=Big5", "TolvaneAsciiFont=LetterGothic"});
   const std::string doc = Document("story.b5", Sample("big5-sample.b5"));
   const JobStatus status = Finished(Submit("traditional", doc));
@@ -323,7 +308,7 @@ TEST_F(SchedulerTest, QueueDefaultsApplyToEveryJob) {
 
 // Twenty jobs from five users at once: each arrives whole, exactly once.
 TEST_F(SchedulerTest, ConcurrentJobsArriveWholeAndOnce) {
-  ByteListener printer;
+  NetworkPrinter printer({});
   AddQueue("chinese", printer);
   constexpr int kJobs = 20;
   std::vector<std::string> docs, expected;
@@ -358,7 +343,7 @@ TEST_F(SchedulerTest, ConcurrentJobsArriveWholeAndOnce) {
 // A job cancelled while the printer is taking it: the queue goes on, the
 // next job arrives whole, and the filter leaves no files behind.
 TEST_F(SchedulerTest, CancelledJobLeavesTheQueueUsable) {
-  ByteListener printer;
+  NetworkPrinter printer({});
   AddQueue("chinese", printer);
   printer.HoldReading(true);
   const std::string big = Document("big.gb", DenseGbDocument(1500, 7));
@@ -385,19 +370,18 @@ TEST_F(SchedulerTest, CancelledJobLeavesTheQueueUsable) {
 // The printer drops the connection part-way: the scheduler's retry sends
 // the job again, and it completes only when a whole copy arrived.
 TEST_F(SchedulerTest, DroppedConnectionIsRetriedNeverASilentPartialSuccess) {
-  ByteListener printer;
+  NetworkPrinter printer({{ConnectionPlan::kDropAfter, 100000}, {ConnectionPlan::kReadAll, 0}});
   AddQueue("chinese", printer, {"printer-error-policy=retry-job"});
   const std::string doc = Document("dense.gb", DenseGbDocument(600, 3));
   const std::string whole = DirectFilter(doc, "");
   ASSERT_GT(whole.size(), 4u << 20) << "more than the socket buffers hold";
-  printer.DropNext(1, 100000);
   const JobStatus status = Finished(Submit("chinese", doc), 120);
   const auto connections = printer.Connections();
   ASSERT_FALSE(connections.empty());
   EXPECT_TRUE(connections[0].dropped);
   const bool whole_copy_arrived =
       std::any_of(connections.begin(), connections.end(),
-                  [&](const ByteListener::Connection& c) { return c.finished && c.bytes == whole; });
+                  [&](const NetworkPrinter::Connection& c) { return c.finished && c.bytes == whole; });
   if (status.state == JobState::kCompleted) {
     EXPECT_TRUE(whole_copy_arrived) << "completed without a whole copy at the printer";
     EXPECT_GE(connections.size(), 2u);
@@ -409,7 +393,7 @@ TEST_F(SchedulerTest, DroppedConnectionIsRetriedNeverASilentPartialSuccess) {
 // Input the driver cannot read as asked ends with a message or a clean
 // page, and the queue goes on to the next job.
 TEST_F(SchedulerTest, BadInputEndsVisiblyAndTheQueueGoesOn) {
-  ByteListener printer;
+  NetworkPrinter printer({});
   AddQueue("chinese", printer);
   std::string garbage;
   std::mt19937 random(5);

@@ -47,9 +47,26 @@ std::string NetworkPrinter::Name() const {
   return "socket://127.0.0.1:" + std::to_string(port_);
 }
 
+std::string NetworkPrinter::SchedulerUri() const { return Name() + "/?snmp=false"; }
+
 std::vector<std::string> NetworkPrinter::Received() const {
   std::lock_guard lock(mutex_);
-  return received_;
+  std::vector<std::string> received;
+  for (const Connection& c : connections_) received.push_back(c.bytes);
+  return received;
+}
+
+std::vector<NetworkPrinter::Connection> NetworkPrinter::Connections() const {
+  std::lock_guard lock(mutex_);
+  return connections_;
+}
+
+bool NetworkPrinter::WaitForConnections(size_t count, double seconds) const {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, std::chrono::duration<double>(seconds), [&] {
+    return std::count_if(connections_.begin(), connections_.end(),
+                         [](const Connection& c) { return c.ended; }) >= static_cast<long>(count);
+  });
 }
 
 size_t NetworkPrinter::TotalReceived() const {
@@ -67,8 +84,8 @@ void NetworkPrinter::Serve() {
     size_t index;
     {
       std::lock_guard lock(mutex_);
-      index = received_.size();
-      received_.emplace_back();
+      index = connections_.size();
+      connections_.emplace_back();
     }
     const ConnectionPlan plan = plan_[std::min(index, plan_.size() - 1)];
     const size_t limit = plan.kind == ConnectionPlan::kReadAll ? SIZE_MAX : plan.bytes;
@@ -76,6 +93,10 @@ void NetworkPrinter::Serve() {
     bool ended = false;
     char buf[16384];
     while (!stop_ && got < limit) {
+      if (hold_) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        continue;
+      }
       if (!Readable(conn)) continue;
       const ssize_t n = read(conn, buf, std::min(sizeof buf, limit - got));
       if (n <= 0) {
@@ -84,8 +105,15 @@ void NetworkPrinter::Serve() {
       }
       got += static_cast<size_t>(n);
       std::lock_guard lock(mutex_);
-      received_[index].append(buf, static_cast<size_t>(n));
+      connections_[index].bytes.append(buf, static_cast<size_t>(n));
     }
+    {
+      std::lock_guard lock(mutex_);
+      connections_[index].finished = ended;
+      connections_[index].dropped = !ended && plan.kind == ConnectionPlan::kDropAfter;
+      connections_[index].ended = true;
+    }
+    changed_.notify_all();
     if (plan.kind == ConnectionPlan::kStopReading && !ended) {
       stalled.push_back(conn);
       continue;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <mutex>
 #include <string>
@@ -36,9 +37,27 @@ class NetworkPrinter {
   NetworkPrinter& operator=(const NetworkPrinter&) = delete;
 
   std::string Name() const;  // "socket://127.0.0.1:PORT"
+  // The same for the print scheduler's socket backend, without its network
+  // status queries, which a stand-in does not answer.
+  std::string SchedulerUri() const;
   // The bytes of every connection so far, in order.
   std::vector<std::string> Received() const;
   size_t TotalReceived() const;
+
+  // One connection as the printer saw it.
+  struct Connection {
+    std::string bytes;
+    bool finished = false;  // the sender closed its side
+    bool dropped = false;   // reset by the plan before the sender's end
+    bool ended = false;     // no more is read (finished, dropped or stopped)
+  };
+  std::vector<Connection> Connections() const;
+  // Waits until `count` connections have ended; false when `seconds` pass
+  // first.
+  bool WaitForConnections(size_t count, double seconds) const;
+  // While held, nothing is read (a busy printer): the sender blocks once
+  // the socket buffers are full. Reading goes on when released.
+  void HoldReading(bool hold) { hold_ = hold; }
 
  private:
   void Serve();
@@ -47,8 +66,10 @@ class NetworkPrinter {
   int listener_ = -1;
   int port_ = 0;
   std::atomic<bool> stop_ = false;
+  std::atomic<bool> hold_ = false;
   mutable std::mutex mutex_;
-  std::vector<std::string> received_;
+  mutable std::condition_variable changed_;
+  std::vector<Connection> connections_;
   std::thread thread_;
 };
 
