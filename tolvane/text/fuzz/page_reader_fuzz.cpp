@@ -1,7 +1,7 @@
 // Fuzz target for the page readers. The first bytes of an input choose the
 // settings (PAGESIZE, LINEWIDTH 1..254, HPSOFT, HZSKIP, the reader, the HZ
-// mode at the start; a fifth byte is kept for the seeds, unused); the rest
-// is the text file. Every page of the file is read and checked: each line
+// mode at the start; the fifth the UTF-8 or GB18030 reader and a Unicode
+// font file); the rest is the text file. Every page of the file is read and checked: each line
 // within its room and made of bytes 0x20..0x7F and whole GbCodes, the code
 // list exact with count <= PageCodeLimit, and every call consuming
 // input until the input ends. The GB/HZ reader is also held against its
@@ -14,7 +14,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "tolvane/text/encoding_detect.h"
 #include "tolvane/text/gb_hz_reader.h"
 #include "tolvane/text/page_invariants.h"
 #include "tolvane/text/page_reader.h"
@@ -73,6 +75,20 @@ class MemoryFile {
   int fd_;
 };
 
+// A Unicode font's glyphs: every third ideograph, kana, some hangul, and
+// the white square.
+const UnicodeGlyphMap& FuzzGlyphs() {
+  static const UnicodeGlyphMap glyphs = [] {
+    std::vector<char32_t> points = {0x25A1};
+    for (char32_t c = 0x3041; c <= 0x30FF; ++c) points.push_back(c);
+    for (char32_t c = 0x4E00; c <= 0x9FFF; c += 3) points.push_back(c);
+    for (char32_t c = 0xAC00; c <= 0xB000; ++c) points.push_back(c);
+    points.push_back(0x20000);
+    return UnicodeGlyphMap(points);
+  }();
+  return glyphs;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -86,6 +102,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool big5 = data[3] & 2;
   options.encoding = big5 ? TextEncoding::kBig5 : TextEncoding::kGbHz;
   const bool hz_mode = data[3] & 4;
+  // data[4]: the UTF-8 or the GB18030 reader instead, and a Unicode font
+  // file (every reader then lists glyph keys).
+  if ((data[4] & 3) == 1) options.encoding = TextEncoding::kUtf8;
+  if ((data[4] & 3) == 2) options.encoding = TextEncoding::kGb18030;
+  const bool unicode_font = data[4] & 4;
+  const bool gb_hz = options.encoding == TextEncoding::kGbHz && !unicode_font;
 
   PageBuffer page;
   page.Create(pagesize, linewidth);
@@ -97,10 +119,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!input.Open(file.path())) Fail("open");
   PageReadState state(input, page, list, options);
   state.HzMode = hz_mode;
-  const PageReader reader = SelectPageReader(options.encoding);
+  const UnicodeGlyphMap& glyphs = FuzzGlyphs();
+  if (unicode_font) state.unicode.glyphs = &glyphs;
+  const PageReader reader = SelectPageReader(options.encoding, unicode_font);
+  if (options.encoding == TextEncoding::kUtf8) {
+    if (!IsUtf8Text(input)) Fail("detection");
+    if (input.Offset() != 0) Fail("detection did not rewind");
+  }
 
   RulesReader rules;
-  if (!big5) {
+  if (gb_hz) {
     rules.page.Create(pagesize, linewidth);
     rules.list.Create(list.PageCodeLimit);
     if (!rules.input.Open(file.path())) Fail("open");
@@ -119,8 +147,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!fault.empty()) Fail("page " + std::to_string(pages) + ": " + fault);
     if (!at_end && input.Offset() <= before) Fail("a page read consumed nothing");
     if (input.Offset() > size - kSettingsBytes) Fail("read past the end");
-    if (big5 && state.HzMode != hz_mode) Fail("the BIG5 reader changed HzMode");
-    if (!big5) {
+    if (options.encoding != TextEncoding::kGbHz && state.HzMode != hz_mode) {
+      Fail("a reader without HZ changed HzMode");
+    }
+    if (list.glyph_refs != unicode_font) Fail("glyph keys listed for the wrong font");
+    if (unicode_font) {
+      std::vector<bool> keyed(glyphs.glyph_count(), false);
+      for (int i = 0; i < list.count; ++i) {
+        if (list.keys[i] >= glyphs.glyph_count()) Fail("a key past the font");
+        if (keyed[list.keys[i]]) Fail("a glyph listed twice on a page");
+        keyed[list.keys[i]] = true;
+      }
+    }
+    if (gb_hz) {
       ReadGbHzPageByRules(rules.state);
       if (!SamePage(state, rules.state)) {
         Fail("page " + std::to_string(pages) + ": the fast path and the rules differ");
