@@ -187,6 +187,20 @@ tv::Expected<int> OpenRegularFile(std::string_view name) {
   return fd;
 }
 
+std::optional<FileId> FileIdOf(std::string_view name) {
+  struct stat st;
+  if (stat(ResolveExistingPath(name).c_str(), &st) != 0) return std::nullopt;
+  return FileId{static_cast<unsigned long long>(st.st_dev),
+                static_cast<unsigned long long>(st.st_ino)};
+}
+
+std::optional<FileId> FileIdOfDescriptor(int fd) {
+  struct stat st;
+  if (fd < 0 || fstat(fd, &st) != 0) return std::nullopt;
+  return FileId{static_cast<unsigned long long>(st.st_dev),
+                static_cast<unsigned long long>(st.st_ino)};
+}
+
 int OpenForReading(std::string_view name) {
   const tv::Expected<int> fd = OpenRegularFile(name);
   return fd ? *fd : -1;

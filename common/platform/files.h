@@ -4,6 +4,7 @@
 // searches use DOS wildcards.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,18 @@ std::string_view NamePart(std::string_view path);
 // reason.
 tv::Expected<int> OpenRegularFile(std::string_view name);
 inline constexpr const char kNotRegularText[] = "not a regular file";
+
+// The identity of a file (device and inode), to tell whether two names or
+// descriptors are the same file.
+struct FileId {
+  unsigned long long device = 0;
+  unsigned long long inode = 0;
+  friend bool operator==(const FileId&, const FileId&) = default;
+};
+// Of an existing file found as ResolveExistingPath finds it; of an open
+// descriptor. Nothing when there is no such file.
+std::optional<FileId> FileIdOf(std::string_view name);
+std::optional<FileId> FileIdOfDescriptor(int fd);
 
 // OpenRegularFile's descriptor, or -1.
 int OpenForReading(std::string_view name);

@@ -290,6 +290,36 @@ TEST_F(DriverTest, LongPathsAreTakenWhole) {
   EXPECT_EQ(out_.find("Can't open new font"), std::string::npos) << out_;
 }
 
+// An OUTPUT that is the file to print, the font or the configuration file
+// is refused before anything is written: before, the text or the font was
+// replaced by PCL and the job reported success.
+TEST_F(DriverTest, OutputThatIsAFileReadIsRefused) {
+  const std::string memo = "memo text\r\n";
+  WriteFile(dir_ / "memo.gb", memo);
+  const std::string font = ReadFile(dir_ / "CCLIB.24");
+  const struct {
+    std::string config;
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {"OUTPUT=memo.gb\n", {"memo.gb"}, "OUTPUT MEMO.GB is a file to read (MEMO.GB)"},
+      {"OUTPUT=MEMO.GB\n", {"m*"}, "OUTPUT MEMO.GB is a file to read (MEMO.GB)"},
+      {"OUTPUT=cclib.24\n", {"memo.gb"}, "OUTPUT CCLIB.24 is the font file"},
+      {"OUTPUT=memo.gb\n", {"/zmemo.gb", "x"}, "OUTPUT MEMO.GB is a file to read (MEMO.GB)"},
+      {"OUTPUT=tolvane.cfg\n", {"memo.gb"}, "OUTPUT TOLVANE.CFG is the configuration file"},
+  };
+  for (const auto& c : cases) {
+    WriteFile(dir_ / "TOLVANE.CFG", c.config);
+    const std::string config = ReadFile(dir_ / "TOLVANE.CFG");
+    EXPECT_EQ(Run(c.args), 1) << c.config;
+    EXPECT_NE(out_.find("Error: " + c.message + "; it would be overwritten"), std::string::npos)
+        << out_;
+    EXPECT_EQ(ReadFile(dir_ / "memo.gb"), memo);
+    EXPECT_EQ(ReadFile(dir_ / "CCLIB.24"), font);
+    EXPECT_EQ(ReadFile(dir_ / "TOLVANE.CFG"), config);
+  }
+}
+
 // Nothing that is read blocks: a FIFO given as the file to print, as the
 // font of "/z" or as GLIMRA gets a message instead of a wait for a writer,
 // and a directory as GLIMRA is refused at the start, not in mid-job.

@@ -100,6 +100,13 @@ bool IsAbsolutePath(std::string_view argument) {
   return stat(first.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// An option begins with "/" or "-" and has a letter after it, and is no
+// absolute path.
+bool IsOption(std::string_view argument) {
+  return argument.size() >= 2 && (argument[0] == '/' || argument[0] == '-') &&
+         !IsAbsolutePath(argument);
+}
+
 }  // namespace
 
 bool ParsePageRange(std::string_view value, uint32_t& from, uint32_t& to) {
@@ -139,8 +146,7 @@ void CommandLine::Run(std::span<const std::string> arguments) {
 }
 
 void CommandLine::HandleArgument(std::string_view argument) {
-  if (argument.size() < 2 || (argument[0] != '/' && argument[0] != '-') ||
-      IsAbsolutePath(argument)) {
+  if (!IsOption(argument)) {
     HandleFileArgument(std::string(argument));
     return;
   }
@@ -329,7 +335,7 @@ void CommandLine::HandleStdin() {
   actions_.PrintFile(temp.path(), kStdinShownName);
 }
 
-void CommandLine::HandleFileArgument(const std::string& argument) {
+std::vector<std::string> FilesNamedBy(const std::string& argument, std::string* searched_name) {
   const std::string_view dir = platform::DirectoryPart(argument);
   const std::string name(platform::NamePart(argument));
   std::string searched = argument;
@@ -350,11 +356,35 @@ void CommandLine::HandleFileArgument(const std::string& argument) {
     searched.replace(searched.size() - 3, 3, ".HZ");
     found = find(searched);
   }
+  if (searched_name != nullptr) *searched_name = searched;
+  for (std::string& file : found) file = std::string(dir) + file;
+  return found;
+}
+
+std::vector<std::string> FilesReadBy(std::span<const std::string> arguments) {
+  std::vector<std::string> files;
+  for (const std::string& argument : arguments) {
+    if (!IsOption(argument)) {
+      for (std::string& file : FilesNamedBy(argument)) files.push_back(std::move(file));
+    } else if (tv::UpperCaseChar(argument[1]) == 'Z') {
+      const std::string_view fields = std::string_view(argument).substr(2);
+      const std::string_view font = fields.substr(0, fields.find(','));
+      if (!font.empty()) files.emplace_back(font);
+    }
+  }
+  return files;
+}
+
+void CommandLine::HandleFileArgument(const std::string& argument) {
+  std::string searched;
+  const std::vector<std::string> found = FilesNamedBy(argument, &searched);
   if (found.empty()) {
     console_.WriteLine(searched + " : no such file(s)");
     return;
   }
-  for (const std::string& file : found) actions_.PrintFile(std::string(dir) + file, file);
+  for (const std::string& path : found) {
+    actions_.PrintFile(path, std::string(platform::NamePart(path)));
+  }
 }
 
 }  // namespace tolvane

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tolvane/driver/console.h"
 #include "tolvane/core/settings.h"
@@ -74,6 +75,19 @@ class CommandLine {
   ArgumentActions& actions_;
   StdinSource stdin_;
 };
+
+// The files a file argument names: a name without wildcards directly (an
+// exact name first, else one that differs only in case), with ".GB" and
+// then ".HZ" tried when it has no extension; a name with wildcards by the
+// DOS search of its directory. Each is the argument's directory part and
+// the name as it stands in the directory. `searched_name`, when given,
+// gets the name last looked for (for the "no such file(s)" message).
+std::vector<std::string> FilesNamedBy(const std::string& argument,
+                                      std::string* searched_name = nullptr);
+
+// Every file the arguments name to read: the files of the file arguments
+// and the fonts of the "/z" options.
+std::vector<std::string> FilesReadBy(std::span<const std::string> arguments);
 
 // A value of "/r": #-#, -#, #- or #, pages 1..65535, the first not above the
 // last; "#-" leaves the range open (kNoLastPage). False for anything else.

@@ -170,7 +170,8 @@ tv::Status ReadConfigLines(int fd, std::string_view file_name, PrintSettings& se
 }
 
 tv::Status ReadConfigFile(PrintSettings& settings, std::string_view program_path,
-                          const MessageSink& message, std::string_view current_dir) {
+                          const MessageSink& message, std::string_view current_dir,
+                          std::string* read_path) {
   // A FIFO or device of the name is not read (it could block or never
   // end); a directory of the name is no configuration file.
   auto open = [&message](const std::string& path, const std::string& shown) {
@@ -184,12 +185,14 @@ tv::Status ReadConfigFile(PrintSettings& settings, std::string_view program_path
     return -1;
   };
   std::string shown = kConfigFileName;
-  int fd = open(std::string(current_dir) + kConfigFileName, shown);
+  std::string path = std::string(current_dir) + kConfigFileName;
+  int fd = open(path, shown);
   if (fd < 0) {
-    shown = std::string(platform::DirectoryPart(program_path)) + kConfigFileName;
-    fd = open(shown, shown);
+    shown = path = std::string(platform::DirectoryPart(program_path)) + kConfigFileName;
+    fd = open(path, shown);
   }
   if (fd < 0) return {};
+  if (read_path != nullptr) *read_path = path;
   tv::Status read = ReadConfigLines(fd, shown, settings, message);
   close(fd);
   return read;
@@ -199,7 +202,8 @@ StartupConfig ReadStartupConfig(std::string_view program_path, std::string_view 
   StartupConfig config;
   config.status = ReadConfigFile(
       config.settings, program_path,
-      [&config](std::string_view m) { config.messages.emplace_back(m); }, current_dir);
+      [&config](std::string_view m) { config.messages.emplace_back(m); }, current_dir,
+      &config.path);
   return config;
 }
 

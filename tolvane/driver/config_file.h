@@ -44,8 +44,10 @@ tv::Status ReadConfigLines(int fd, std::string_view file_name, PrintSettings& se
 // read, with a message.
 // `current_dir` is empty for the process's current directory (tests give a
 // directory ending in "/").
+// `read_path`, when given, gets the path of the file read.
 tv::Status ReadConfigFile(PrintSettings& settings, std::string_view program_path,
-                          const MessageSink& message, std::string_view current_dir = {});
+                          const MessageSink& message, std::string_view current_dir = {},
+                          std::string* read_path = nullptr);
 
 // The configuration file as the start-up reads it, once: the settings it
 // gives over the built-in defaults, its messages in order, and the error
@@ -54,6 +56,7 @@ struct StartupConfig {
   PrintSettings settings;
   std::vector<std::string> messages;
   tv::Status status;
+  std::string path;  // the file read; empty when there was none
 };
 StartupConfig ReadStartupConfig(std::string_view program_path, std::string_view current_dir = {});
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/devctl/device_control.h"
 #include "common/platform/files.h"
 #include "common/platform/program_exit.h"
 #include "tolvane/driver/config_file.h"
@@ -55,7 +56,7 @@ int Program::Run(const std::vector<std::string>& arguments) {
     for (const char* line : kUsageLines) io.WriteLine(line);
     return 0;
   }
-  Startup();
+  Startup(arguments);
   CommandLine(settings_, console_, *this, services_.stdin_source).Run(arguments);
   // The end: the printer output is closed; nothing more is sent.
   if (!printer_->Close()) {
@@ -64,7 +65,30 @@ int Program::Run(const std::vector<std::string>& arguments) {
   return 0;
 }
 
-void Program::Startup() {
+void Program::RefuseOutputThatIsRead(const std::vector<std::string>& arguments,
+                                     const std::string& config_path) {
+  // Only a path can name a file that is read: not "-", a network printer
+  // or a DOS device name; and not a file that does not exist yet.
+  const std::string& name = settings_.OutputName;
+  if (name == "-" || name.find("://") != std::string::npos || devctl::DevicePathFor(name) != name) {
+    return;
+  }
+  const std::optional<platform::FileId> output = platform::FileIdOf(name);
+  if (!output) return;
+  auto refuse_if_same = [&](const std::string& name, const std::string& what) {
+    if (platform::FileIdOf(name) == output) {
+      console_.FatalError("OUTPUT " + ShownName(settings_.OutputName) + " is " + what +
+                          "; it would be overwritten");
+    }
+  };
+  refuse_if_same(settings_.FontFileName, "the font file");
+  if (!config_path.empty()) refuse_if_same(config_path, "the configuration file");
+  for (const std::string& file : FilesReadBy(arguments)) {
+    refuse_if_same(file, "a file to read (" + ShownName(platform::NamePart(file)) + ")");
+  }
+}
+
+void Program::Startup(const std::vector<std::string>& arguments) {
   // The built-in defaults (FontFileName "CCLIB.24", OutputName "LPT1"),
   // then the configuration file; its messages appear from row 4 on.
   const StartupConfig config = services_.config
@@ -79,7 +103,9 @@ void Program::Startup() {
   // The font file (fatal when it cannot be opened).
   OpenFont();
   font_.SetCompressedDownloads(settings_.COMPRESS);
-  // The printer output, switched to raw mode when it is a device.
+  // The printer output, switched to raw mode when it is a device; never a
+  // file the run reads.
+  RefuseOutputThatIsRead(arguments, config.path);
   tv::PortOptions port_options;
   port_options.break_pending = [&ctrl_break = services_.io.ctrl_break()] {
     return ctrl_break.Pending();
@@ -147,6 +173,13 @@ void Program::SelectReader() {
 }
 
 void Program::PrintFile(const std::string& path, const std::string& shown_name) {
+  // The printer output is never printed (a file that came to be it since
+  // the start-up, under another name).
+  const std::optional<platform::FileId> output = platform::FileIdOfDescriptor(printer_->Fd());
+  if (output && platform::FileIdOf(path) == output) {
+    console_.WriteLine("Can't print " + path + ": it is the printer output");
+    return;
+  }
   JobContext job{settings_, console_, report_, read_, reader_, pending_, *page_printer_};
   if (settings_.EVICTION == Eviction::kFarthest) job.prescan_observer = &future_;
   PrintJob(job, path, shown_name);

@@ -71,7 +71,11 @@ class Program : private ArgumentActions {
   const PrintSettings& settings() const { return settings_; }
 
  private:
-  void Startup();
+  void Startup(const std::vector<std::string>& arguments);
+  // Refuses (a fatal error) an OUTPUT that is one of the files the run
+  // reads: the font file, the configuration file, a file to print.
+  void RefuseOutputThatIsRead(const std::vector<std::string>& arguments,
+                              const std::string& config_path);
 
   // ArgumentActions.
   void SendCommand(std::string_view bytes) override;
