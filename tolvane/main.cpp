@@ -31,6 +31,10 @@ int ConsoleFd(const std::optional<tolvane::StartupConfig>& config) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Standard input, output or error found closed are opened on /dev/null,
+  // so that no file the program opens takes their numbers (a font file
+  // read as "standard input", printer bytes on "standard output").
+  platform::OpenClosedStandardDescriptors();
   // A printer that goes away is a failed write brought to the operator.
   signal(SIGPIPE, SIG_IGN);
   const std::vector<std::string> arguments(argv + 1, argv + argc);

@@ -201,6 +201,18 @@ std::optional<FileId> FileIdOfDescriptor(int fd) {
                 static_cast<unsigned long long>(st.st_ino)};
 }
 
+void OpenClosedStandardDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free number is this one.
+    const int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (opened >= 0 && opened != fd) {
+      dup2(opened, fd);
+      close(opened);
+    }
+  }
+}
+
 int OpenForReading(std::string_view name) {
   const tv::Expected<int> fd = OpenRegularFile(name);
   return fd ? *fd : -1;

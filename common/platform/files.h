@@ -58,6 +58,9 @@ struct FileId {
 std::optional<FileId> FileIdOf(std::string_view name);
 std::optional<FileId> FileIdOfDescriptor(int fd);
 
+// Descriptors 0, 1 and 2 that are not open are opened on /dev/null.
+void OpenClosedStandardDescriptors();
+
 // OpenRegularFile's descriptor, or -1.
 int OpenForReading(std::string_view name);
 

@@ -364,6 +364,54 @@ TEST_F(DriverTest, ConfigurationFifoIsNotRead) {
   EXPECT_NE(out_.find("TOLVANE.CFG: not a regular file, not read"), std::string::npos) << out_;
 }
 
+// "/!" with standard input at the terminal: a prompt, and the terminal in
+// its line mode with echo, so that Ctrl-D ends the text (before, the
+// keyboard's key mode read Ctrl-D as a byte and nothing could end it).
+TEST_F(DriverTest, StandardInputAtTheTerminalIsTypedText) {
+  tvtest::RunOptions options;
+  options.dir = dir_.string();
+  options.terminal = true;
+  options.stdin_terminal = true;
+  tvtest::ProgramRun run(TOLVANE_BIN, {"/!"}, options);
+  ASSERT_TRUE(run.WaitForOutput("Type the text; end it with Ctrl-D")) << run.out;
+  run.Type("typed line\n");
+  run.Type("\x04");
+  EXPECT_EQ(run.Wait(std::chrono::seconds(10)), 0) << run.out;
+  EXPECT_NE(Printed().find("typed line"), std::string::npos);
+  EXPECT_NE(run.out.find("Printing stdin (1 pages"), std::string::npos) << run.out;
+}
+
+// Standard input found closed reads as empty (before, the font file was
+// opened as descriptor 0 and printed as "stdin").
+TEST_F(DriverTest, ClosedStandardInputIsEmpty) {
+  WriteFile(dir_ / "CCLIB.24", std::string(588816, 'F'));
+  tvtest::RunOptions options;
+  options.dir = dir_.string();
+  options.stdin_closed = true;
+  tvtest::ProgramRun run(TOLVANE_BIN, {"/!"}, options);
+  EXPECT_EQ(run.Wait(std::chrono::seconds(10)), 0) << run.out;
+  EXPECT_NE(run.out.find("Printing stdin (1 pages"), std::string::npos) << run.out;
+  EXPECT_EQ(Printed().find("FFFF"), std::string::npos);
+}
+
+// The temporary copy of standard input goes on SIGTERM, SIGHUP and SIGQUIT
+// too (before, it stayed behind every time).
+TEST_F(DriverTest, TemporaryCopyGoesOnEveryWayOut) {
+  const fs::path tmp = dir_ / "tmp";
+  fs::create_directory(tmp);
+  for (int sig : {SIGTERM, SIGHUP, SIGQUIT}) {
+    Tolvane run(dir_, {"/!"}, {"TMPDIR=" + tmp.string()});
+    run.Feed("some text");
+    for (int i = 0; i < 2000 && fs::is_empty(tmp); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_FALSE(fs::is_empty(tmp)) << sig;
+    run.Signal(sig);
+    EXPECT_EQ(run.Wait(), -1) << sig;
+    EXPECT_TRUE(fs::is_empty(tmp)) << sig;
+  }
+}
+
 TEST_F(DriverTest, CtrlBreakAfterStartUpEndsWithCaretC) {
   // The program waits for standard input ("/!"), past the start-up.
   const fs::path tmp = dir_ / "tmp";

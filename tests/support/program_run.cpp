@@ -39,6 +39,7 @@ bool ReadAvailable(int fd, std::string* into) {
 ProgramRun::ProgramRun(const std::string& program, const std::vector<std::string>& args,
                        RunOptions options) {
   int in[2] = {-1, -1}, out[2], err[2];
+  if (options.stdin_terminal || options.stdin_closed) options.stdin_pipe = false;
   if (options.stdin_pipe) {
     EXPECT_EQ(pipe2(in, O_CLOEXEC), 0);
   }
@@ -69,8 +70,11 @@ ProgramRun::ProgramRun(const std::string& program, const std::vector<std::string
     // A session of its own; its controlling terminal, if any, is the
     // pseudo-terminal opened first in it.
     setsid();
-    if (options.terminal && open(slave.c_str(), O_RDWR) < 0) _exit(120);
-    const int input = options.stdin_pipe ? in[0] : open("/dev/null", O_RDONLY);
+    const int tty = options.terminal ? open(slave.c_str(), O_RDWR) : -1;
+    if (options.terminal && tty < 0) _exit(120);
+    const int input = options.stdin_terminal ? tty
+                      : options.stdin_pipe   ? in[0]
+                                             : open("/dev/null", O_RDONLY);
     dup2(input, 0);
     dup2(out[1], 1);
     if (!options.stdout_file.empty()) {
@@ -80,6 +84,7 @@ ProgramRun::ProgramRun(const std::string& program, const std::vector<std::string
     }
     dup2(options.merge_stderr ? 1 : err[1], 2);
     if (!options.dir.empty() && chdir(options.dir.c_str()) != 0) _exit(121);
+    if (options.stdin_closed) close(0);
     if (options.file_size_limit >= 0) {
       signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead
       rlimit lim{static_cast<rlim_t>(options.file_size_limit), RLIM_INFINITY};

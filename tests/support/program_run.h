@@ -19,6 +19,8 @@ struct RunOptions {
   std::vector<std::string> env;  // "NAME=value" added to the test's environment
   bool terminal = false;         // a pseudo-terminal as the controlling terminal
   bool stdin_pipe = true;        // standard input from a pipe (else /dev/null)
+  bool stdin_terminal = false;   // standard input the pseudo-terminal (with `terminal`)
+  bool stdin_closed = false;     // standard input not open at all
   std::string stdout_file;       // standard output to this file instead of captured
   bool merge_stderr = false;     // standard error where standard output goes
   long file_size_limit = -1;     // RLIMIT_FSIZE in bytes (SIGXFSZ ignored); -1: none

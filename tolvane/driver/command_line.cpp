@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "common/platform/files.h"
+#include "common/platform/line_mode.h"
+#include "common/platform/process_signals.h"
 #include "common/platform/program_exit.h"
 #include "common/pcl/printer_commands.h"
 #include "common/text_util.h"
@@ -46,7 +48,10 @@ class TempFile {
   TempFile() = default;
   ~TempFile() {
     if (fd_ >= 0) close(fd_);
-    if (!path_.empty()) unlink(path_.c_str());
+    if (!path_.empty()) {
+      unlink(path_.c_str());
+      platform::signals::ClearFileToRemove();
+    }
   }
   TempFile(const TempFile&) = delete;
   TempFile& operator=(const TempFile&) = delete;
@@ -57,6 +62,8 @@ class TempFile {
     fd_ = mkostemp(name.data(), O_CLOEXEC);
     if (fd_ < 0) return false;
     path_ = name.data();
+    // SIGTERM, SIGHUP or SIGQUIT remove it too.
+    platform::signals::SetFileToRemove(path_);
     return true;
   }
   int fd() const { return fd_; }
@@ -311,6 +318,10 @@ void CommandLine::HandleStdin() {
     console_.WriteLine("Can't create tmpfile: " + pattern);
     return;
   }
+  // Text typed at the terminal: in its line mode, with echo, ended by
+  // Ctrl-D (the keyboard otherwise keeps the terminal in key mode).
+  platform::LineMode line_mode(stdin_.fd);
+  if (line_mode.on_terminal()) Message(kTypeTheTextText);
   char block[kStdinBlock];
   // A pipe may deliver short blocks long before its end: only a read of
   // 0 bytes is the end.

@@ -17,6 +17,8 @@ namespace tolvane {
 inline constexpr size_t kOptionLimit = 79;
 // "/!" reads standard input in blocks of this size.
 inline constexpr size_t kStdinBlock = 4096;
+// What "/!" says when standard input is the terminal.
+inline constexpr const char kTypeTheTextText[] = "Type the text; end it with Ctrl-D";
 // The name a print job of standard input shows.
 inline constexpr const char kStdinShownName[] = "stdin";
 
