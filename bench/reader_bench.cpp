@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "common/unicode/gb2312.h"
+#include "common/unicode/utf8.h"
 #include "tolvane/text/page_reader.h"
 
 extern char** environ;
@@ -126,13 +128,32 @@ class TextGenerator {
   std::discrete_distribution<int> pick_;
 };
 
+// GB2312 text (8-bit only) in UTF-8.
+std::string Utf8Of(const std::string& gb) {
+  std::string out;
+  out.reserve(gb.size() * 3 / 2);
+  for (size_t i = 0; i < gb.size(); ++i) {
+    const auto b = static_cast<uint8_t>(gb[i]);
+    if (b < 0x80 || i + 1 == gb.size()) {
+      out += gb[i];
+      continue;
+    }
+    tv::unicode::AppendUtf8(
+        tv::unicode::Gb2312ToUnicode(static_cast<uint16_t>(b << 8 | static_cast<uint8_t>(gb[i + 1]))),
+        out);
+    ++i;
+  }
+  return out;
+}
+
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
 // Reads every page of the file as the print pass does.
-double TimeReader(const std::string& path, uint64_t* pages, double* distinct) {
+double TimeReader(const std::string& path, uint64_t* pages, double* distinct,
+                  tolvane::PageReader reader = tolvane::ReadGbHzPage) {
   tolvane::PrintSettings settings;
   tolvane::PageBuffer page;
   tolvane::PageCodeList list;
@@ -148,7 +169,7 @@ double TimeReader(const std::string& path, uint64_t* pages, double* distinct) {
   uint64_t n = 0;
   uint64_t listed = 0;
   do {
-    tolvane::ReadGbHzPage(state);
+    reader(state);
     ++n;
     listed += list.count;
   } while (!input.AtEnd());
@@ -158,12 +179,12 @@ double TimeReader(const std::string& path, uint64_t* pages, double* distinct) {
   return stop - start;
 }
 
-// Runs "iconv -f GB2312 -t UTF-8 path" with its output to /dev/null.
-double TimeIconv(const std::string& path) {
+// Runs "iconv -f FROM -t TO path" with its output to /dev/null.
+double TimeIconv(const std::string& path, const char* from = "GB2312", const char* to = "UTF-8") {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  std::vector<std::string> args = {"iconv", "-f", "GB2312", "-t", "UTF-8", path};
+  std::vector<std::string> args = {"iconv", "-f", from, "-t", to, path};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -200,9 +221,14 @@ int main(int argc, char** argv) {
   }
 
   // The mixed GB/HZ text, then its pure GB part: iconv reads HZ escapes
-  // and 7-bit GB text as plain ASCII, which costs it little.
-  for (const bool hz : {true, false}) {
-    const std::string text = TextGenerator(seed, hz).Make(megabytes << 20);
+  // and 7-bit GB text as plain ASCII, which costs it little. Then the pure
+  // GB text in UTF-8, read by the UTF-8 reader (with a GB2312 font file:
+  // every character to its GbCode) beside iconv UTF-8 to GB2312.
+  for (const int kind : {0, 1, 2}) {
+    const bool hz = kind == 0;
+    const bool utf8 = kind == 2;
+    std::string text = TextGenerator(seed, hz).Make(megabytes << 20);
+    if (utf8) text = Utf8Of(text);
     const char* dir = std::getenv("TMPDIR");
     std::string path = std::string(dir && *dir ? dir : "/tmp") + "/reader_bench_XXXXXX";
     const int fd = mkstemp(path.data());
@@ -215,10 +241,11 @@ int main(int argc, char** argv) {
     std::vector<double> reader, iconv;
     uint64_t pages = 0;
     double distinct = 0;
-    TimeReader(path, &pages, &distinct);  // warm the page cache
+    const tolvane::PageReader read = utf8 ? tolvane::ReadUtf8Page : tolvane::ReadGbHzPage;
+    TimeReader(path, &pages, &distinct, read);  // warm the page cache
     for (int r = 0; r < runs; ++r) {
-      reader.push_back(TimeReader(path, &pages, &distinct));
-      iconv.push_back(TimeIconv(path));
+      reader.push_back(TimeReader(path, &pages, &distinct, read));
+      iconv.push_back(utf8 ? TimeIconv(path, "UTF-8", "GB2312") : TimeIconv(path));
     }
     unlink(path.c_str());
 
@@ -226,11 +253,12 @@ int main(int argc, char** argv) {
     const double reader_rate = mb / Median(reader);
     const double iconv_rate = mb / Median(iconv);
     std::printf("%s: %.1f MB (seed %u), %llu pages, %.0f distinct characters a page\n",
-                hz ? "GB/HZ text" : "GB text", mb, seed, static_cast<unsigned long long>(pages),
-                distinct);
-    std::printf("  ReadGbHzPage:             %8.1f MB/s (median of %d, CPU time)\n", reader_rate,
-                runs);
-    std::printf("  iconv -f GB2312 -t UTF-8: %8.1f MB/s (median of %d, CPU time)\n", iconv_rate,
+                hz ? "GB/HZ text" : utf8 ? "The GB text in UTF-8" : "GB text", mb, seed,
+                static_cast<unsigned long long>(pages), distinct);
+    std::printf("  %-25s %8.1f MB/s (median of %d, CPU time)\n",
+                utf8 ? "ReadUtf8Page:" : "ReadGbHzPage:", reader_rate, runs);
+    std::printf("  %-25s %8.1f MB/s (median of %d, CPU time)\n",
+                utf8 ? "iconv -f UTF-8 -t GB2312:" : "iconv -f GB2312 -t UTF-8:", iconv_rate,
                 runs);
     std::printf("  ratio: %.2f\n", reader_rate / iconv_rate);
   }

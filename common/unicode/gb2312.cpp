@@ -6,11 +6,6 @@
 
 namespace tv::unicode {
 
-uint16_t UnicodeToGb2312(char32_t code) {
-  if (code > 0xFFFF) return 0;
-  return tables::kUnicodeToGb2312[tables::kUnicodeToGb2312Page[code >> 8]][code & 0xFF];
-}
-
 char32_t Gb2312ToUnicode(uint16_t gb) {
   const int row = gb >> 8;
   const int cell = gb & 0xFF;

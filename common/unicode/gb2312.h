@@ -4,13 +4,18 @@
 
 #include <cstdint>
 
+#include "common/unicode/unicode_tables.h"
+
 namespace tv::unicode {
 
 // The GbCode (row byte, then cell byte, A1A1..F7FE) of a character, 0 when
 // GB2312 has none. Both the middle dot U+00B7 and the katakana middle dot
 // U+30FB give A1A4, both the em dash U+2014 and the horizontal bar U+2015
 // give A1AA (GB2312 and GB18030 text chart these two codes differently).
-uint16_t UnicodeToGb2312(char32_t code);
+inline uint16_t UnicodeToGb2312(char32_t code) {
+  if (code > 0xFFFF) return 0;
+  return tables::kUnicodeToGb2312[tables::kUnicodeToGb2312Page[code >> 8]][code & 0xFF];
+}
 
 // The character of a GbCode with row byte 0xA1..0xF7 and cell byte
 // 0xA1..0xFE, 0 for a code that GB2312 leaves empty or outside that range.

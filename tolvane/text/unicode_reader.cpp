@@ -20,7 +20,18 @@ constexpr uint8_t kFf = 0x0C;
 constexpr char32_t kWhiteSquareCharacter = 0x25A1;
 
 struct Utf8 {
-  static uc::Decoded Decode(const uint8_t* p, const uint8_t* end) { return uc::DecodeUtf8(p, end); }
+  // The common case inline: a whole three-byte sequence of E1..EC or
+  // EE..EF (no overlong form, no surrogate possible); the rest as
+  // DecodeUtf8 decodes it.
+  static uc::Decoded Decode(const uint8_t* p, const uint8_t* end) {
+    const uint8_t b = p[0];
+    if (end - p >= 3 && b >= 0xE1 && b != 0xED && b <= 0xEF && (p[1] & 0xC0) == 0x80 &&
+        (p[2] & 0xC0) == 0x80) {
+      return {static_cast<char32_t>((b & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F)), 3,
+              true};
+    }
+    return uc::DecodeUtf8(p, end);
+  }
   static uc::Decoded DecodeAtEnd(const uint8_t* p, const uint8_t* end) {
     return uc::DecodeUtf8AtEnd(p, end);
   }
@@ -129,6 +140,79 @@ void BeginGlyphPage(PageCodeList& list, UnicodeReadState& u) {
   list.keys.resize(list.PageCodeLimit);
 }
 
+// The fast path: runs of the common items taken straight from the input
+// buffer with the page's working state in registers (see PageCursor::Run):
+// printable ASCII, LF, CR, TAB, FF, and whole characters that have a glyph
+// of their own. It stops before anything else (an invalid or cut
+// sequence, a character without its own glyph, SUB), which the item by
+// item path then takes, each item handled exactly as that path handles
+// it. Returns the bytes taken; `page_ends` is set at FF or at the code
+// limit.
+template <class Codec, bool kUnicodeFont>
+size_t FastRun(PageCursor& cursor, PageCodeList& list, UnicodeReadState& u, const uint8_t* begin,
+               const uint8_t* end, bool hzskip, bool& page_ends) {
+  const uint8_t* p = begin;
+  PageCursor::Run run = cursor.Take();
+  while (p < end) {
+    const uint8_t b = *p;
+    if (b < 0x80) {
+      if (b >= 0x20) {
+        run.data[run.len++] = b;
+        ++p;
+      } else if (b == kLf) {
+        ++p;
+        cursor.NewLine(run);
+        if (cursor.PageFull()) break;
+        continue;
+      } else if (b == 0x0D) {
+        ++p;
+        continue;
+      } else if (b == kTab) {
+        ++p;
+        run.AppendTab();
+      } else if (b == kFf) {
+        ++p;
+        page_ends = true;
+        break;
+      } else {
+        break;
+      }
+    } else {
+      const uc::Decoded d = Codec::Decode(p, end);
+      if (d.length == 0 || !d.valid) break;
+      GbCode code;
+      if constexpr (kUnicodeFont) {
+        const GlyphKey key = u.glyphs->Find(d.code);
+        if (key == kNoGlyph) break;
+        uint16_t& ref = u.ref_of[key];
+        if (ref == 0) {
+          list.keys[run.count] = key;
+          ref = static_cast<uint16_t>(run.count + 1);
+          u.referenced.push_back(key);
+        }
+        code = GlyphRefCode(ref - 1);
+      } else {
+        code = uc::UnicodeToGb2312(d.code);
+        if (code == 0 || (hzskip && IsSkippedRow(code))) break;
+      }
+      p += d.length;
+      run.data[run.len] = GbRowByte(code);
+      run.data[run.len + 1] = GbCellByte(code);
+      run.len += 2;
+      if (run.ListCode(code)) {
+        page_ends = true;
+        break;
+      }
+    }
+    if (run.len >= run.width) {
+      cursor.NewLine(run);
+      if (cursor.PageFull()) break;
+    }
+  }
+  cursor.Put(run);
+  return static_cast<size_t>(p - begin);
+}
+
 template <class Codec, bool kUnicodeFont>
 void ReadPage(PageReadState& state) {
   UnicodeReadState& u = state.unicode;
@@ -157,10 +241,14 @@ void ReadPage(PageReadState& state) {
   for (;;) {
     if (cursor.PageFull()) return;
     if (u.pending_count > 0) {
-      // The bytes of a sequence that the end of a buffer cut, with what
-      // follows them (at most four bytes make a character).
-      while (u.pending_count < 4 && !in.AtEnd()) u.pending[u.pending_count++] = in.ReadByte();
-      const uc::Decoded d = Codec::DecodeAtEnd(u.pending, u.pending + u.pending_count);
+      // The bytes of a sequence that the end of a buffer cut: completed
+      // from the input byte by byte, only as far as the sequence needs.
+      uc::Decoded d = Codec::Decode(u.pending, u.pending + u.pending_count);
+      while (d.length == 0 && u.pending_count < 4 && !in.AtEnd()) {
+        u.pending[u.pending_count++] = in.ReadByte();
+        d = Codec::Decode(u.pending, u.pending + u.pending_count);
+      }
+      if (d.length == 0) d = Codec::DecodeAtEnd(u.pending, u.pending + u.pending_count);
       std::copy(u.pending + d.length, u.pending + u.pending_count, u.pending);
       u.pending_count -= d.length;
       u.pending_offset = in.Offset();
@@ -170,32 +258,36 @@ void ReadPage(PageReadState& state) {
     }
     if (in.AtEnd()) return;
     const InputFile::Span span = in.Buffered();
-    const uint8_t* p = span.begin;
     bool page_ends = false;
-    while (p < span.end) {
-      const uint8_t b = *p;
-      if (b < 0x80) {
-        if (b == kSub) break;  // the input ends here
-        ++p;
-        page_ends = PutAscii(cursor, b);
+    const size_t fast = FastRun<Codec, kUnicodeFont>(cursor, list, u, span.begin, span.end,
+                                                     hzskip, page_ends);
+    if (fast > 0 || page_ends) {
+      in.Consume(fast);
+      if (page_ends) return;
+      continue;
+    }
+    // One item the fast path does not take.
+    const uint8_t* p = span.begin;
+    const uint8_t b = *p;
+    if (b < 0x80) {
+      if (b == kSub) return;  // the input ends here
+      ++p;
+      page_ends = PutAscii(cursor, b);
+    } else {
+      const uc::Decoded d = Codec::Decode(p, span.end);
+      if (d.length == 0) {  // cut by the end of the buffer: held back
+        u.pending_count = static_cast<int>(span.end - p);
+        std::copy(p, span.end, u.pending);
+        p = span.end;
       } else {
-        const uc::Decoded d = Codec::Decode(p, span.end);
-        if (d.length == 0) {  // cut by the end of the buffer
-          u.pending_count = static_cast<int>(span.end - p);
-          std::copy(p, span.end, u.pending);
-          p = span.end;
-          break;
-        }
         p += d.length;
         page_ends = put(d);
       }
-      if (page_ends) break;
-      cursor.EndItem();
-      if (cursor.PageFull()) break;
     }
     in.Consume(static_cast<size_t>(p - span.begin));
     u.pending_offset = in.Offset();
     if (page_ends) return;
+    if (u.pending_count == 0) cursor.EndItem();
   }
 }
 
