@@ -24,7 +24,6 @@
 #include <optional>
 #include <string>
 #include <system_error>
-#include <vector>
 
 #include "common/font_format/gb_font_layout.h"
 #include "common/platform/program_exit.h"
@@ -39,7 +38,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using tv::cups::JobOption;
 
 volatile sig_atomic_t g_cancelled = 0;
 

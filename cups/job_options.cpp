@@ -233,6 +233,15 @@ Expected<FilterJob> MapJobOptions(const JobRequest& job, const PrintSettings& de
     }
   }
 
+  // Layouts the driver does not make: printed as it prints, with a word.
+  if (const std::string* v = value("NUMBER-UP"); v && Key(*v) != "1") {
+    out.warnings.push_back("number-up=" + *v + ": printed one page to a sheet");
+  }
+  const std::string* orientation = value("ORIENTATION-REQUESTED");
+  if (value("LANDSCAPE") || (orientation && (Key(*orientation) == "4" || Key(*orientation) == "5"))) {
+    out.warnings.push_back("landscape: printed in portrait");
+  }
+
   // The driver's own settings.
   if (const std::string* v = value("TOLVANESOFTFONTS")) {
     const auto n = WholeNumber(*v);

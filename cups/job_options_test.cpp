@@ -67,7 +67,10 @@ TEST(JobOptions, EachOptionSetsItsSetting) {
       {{{"document-charset", "utf-8"}}, [](auto& j) { return j.settings.ENCODING == tolvane::Encoding::kUtf8; }, "UTF-8"},
       {{{"document-charset", "GBK"}}, [](auto& j) { return j.settings.ENCODING == tolvane::Encoding::kGb18030; }, "GBK read as GB18030"},
       {{{"TolvaneCompress", "True"}}, [](auto& j) { return j.settings.COMPRESS; }, "compressed downloads"},
-      {{{"number-up", "1"}, {"job-uuid", "urn:uuid:x"}}, [](auto& j) { return j.warnings.empty(); }, "other options left alone"},
+      {{{"number-up", "1"}, {"job-uuid", "urn:uuid:x"}, {"orientation-requested", "3"}}, [](auto& j) { return j.warnings.empty(); }, "other options left alone"},
+      {{{"number-up", "2"}}, [](auto& j) { return j.warnings.size() == 1 && j.warnings[0].find("one page to a sheet") != std::string::npos; }, "number-up warned"},
+      {{{"landscape", "true"}}, [](auto& j) { return j.warnings.size() == 1 && j.warnings[0].find("portrait") != std::string::npos; }, "landscape warned"},
+      {{{"orientation-requested", "4"}}, [](auto& j) { return j.warnings.size() == 1; }, "orientation warned"},
   };
   for (const Case& c : cases) {
     EXPECT_TRUE(c.check(Mapped(c.options))) << c.what;
