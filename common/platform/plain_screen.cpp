@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "common/platform/fd_output.h"
 #include "common/platform/program_exit.h"
@@ -11,6 +13,11 @@ namespace platform {
 
 namespace {
 
+// Each finished console line is written once, whole and as written: the
+// back end follows which rows were written out already (so a row the cursor
+// comes back to, such as an old start-up message, is not written again),
+// how far each row was written (so its written trailing spaces stay), and
+// joins a line that wrapped at the window's edge with its continuation.
 class PlainBackend : public ScreenBackend {
  public:
   PlainBackend(int fd, int prompt_fd) : fd_(fd), prompt_fd_(prompt_fd) {}
@@ -20,24 +27,39 @@ class PlainBackend : public ScreenBackend {
   PlainBackend(const PlainBackend&) = delete;
   PlainBackend& operator=(const PlainBackend&) = delete;
 
-  void Clear() override {}
+  void Clear() override {
+    rows_.clear();
+    carry_.clear();
+  }
   // A row written again after it was shown is new text: a prompt shown
   // once more is shown once more.
-  void RowChanged(const Screen&, int row, int, int) override {
-    if (row == shown_row_) shown_row_ = 0;
+  void RowChanged(const Screen&, int row, int, int last) override {
+    Row& r = At(row);
+    r.shown = false;
+    r.written_to = std::max(r.written_to, last);
+  }
+  void RowCleared(const Screen&, int row, int first, int) override {
+    Row& r = At(row);
+    r.shown = false;
+    r.written_to = std::min(r.written_to, first - 1);
   }
   void CursorMoved(int, int) override {}
 
   void Scrolled(const Screen&, int top, int bottom, int, int) override {
-    if (shown_row_ >= top && shown_row_ <= bottom) --shown_row_;
-    if (shown_row_ < top) shown_row_ = 0;
+    for (int row = top; row < bottom; ++row) At(row) = At(row + 1);
+    At(bottom) = Row{};
   }
 
   void LineEnded(const Screen& screen, int row) override {
-    const std::string text = screen.RowText(row);
-    const bool already_shown = row == shown_row_ && text == shown_text_;
-    shown_row_ = 0;
-    if (!already_shown) Emit(text, true);
+    const std::string text = carry_ + Text(screen, row);
+    carry_.clear();
+    Row& r = At(row);
+    if (!r.shown) Emit(text, true);
+    r.shown = true;
+  }
+  void LineWrapped(const Screen& screen, int row) override {
+    carry_ += Text(screen, row);
+    At(row).shown = true;
   }
 
   void AwaitingKey(const Screen& screen) override {
@@ -49,13 +71,31 @@ class PlainBackend : public ScreenBackend {
   void Finish(const Screen& screen) override { ShowCursorRow(screen, false); }
 
  private:
-  // Writes the cursor's row unless it is empty or was just written; returns
-  // whether it wrote it.
+  struct Row {
+    bool shown = false;  // written out since it last changed
+    int written_to = 0;  // the last column written (0: none)
+  };
+  Row& At(int row) {
+    if (row >= static_cast<int>(rows_.size())) rows_.resize(static_cast<size_t>(row) + 1);
+    return rows_[static_cast<size_t>(row)];
+  }
+  // The row's characters as far as they were written (trailing spaces
+  // written kept), and at least up to its last one that is not a space.
+  std::string Text(const Screen& screen, int row) {
+    std::string text = screen.RowText(row);
+    for (int column = static_cast<int>(text.size()) + 1; column <= At(row).written_to; ++column) {
+      text += screen.At(column, row).ch;
+    }
+    return text;
+  }
+
+  // Writes the cursor's row unless it is empty or was written out already;
+  // returns whether it wrote it.
   bool ShowCursorRow(const Screen& screen, bool errors_stop) {
     const int row = screen.CursorRow();
-    const std::string text = screen.RowText(row);
-    if (text.empty() || (row == shown_row_ && text == shown_text_)) return false;
-    shown_row_ = row;
+    const std::string text = carry_ + Text(screen, row);
+    if (text.empty() || At(row).shown) return false;
+    At(row).shown = true;
     shown_text_ = text;
     Emit(text, errors_stop);
     return true;
@@ -82,8 +122,9 @@ class PlainBackend : public ScreenBackend {
 
   int fd_;
   int prompt_fd_;
-  int shown_row_ = 0;
-  std::string shown_text_;
+  std::vector<Row> rows_;
+  std::string carry_;       // the rows of a line that wrapped, so far
+  std::string shown_text_;  // the prompt last shown
 };
 
 }  // namespace

@@ -77,5 +77,36 @@ TEST_F(PlainScreenTest, ShowsEachPromptWhenWaitingForAKey) {
             "Printing A.GB (1 pages) - pg#=1\n*Aborted*\n");
 }
 
+// Each finished line once: before, a start-up message on the row where the
+// cursor ended was written again at the end, reading like a late error.
+TEST_F(PlainScreenTest, AStartUpMessageIsNotWrittenAgainAtTheEnd) {
+  Screen& s = *screen_;
+  s.Write("Banner\r\n\r\n\r\n");
+  s.Write("TOLVANE.CFG: line 3 unknown\r\n");
+  s.Write("TOLVANE.CFG: line 5 unknown\r\n");
+  s.Window(1, 4, 80, 24);  // the console window over the start-up messages
+  s.GotoXY(1, 1);
+  s.Write("Printing A.GB (1 pages in 0 sec)");
+  s.ClrEol();
+  s.Write("\r\n");  // the cursor is on the second message's row now
+  EXPECT_EQ(Output(),
+            "Banner\n\n\nTOLVANE.CFG: line 3 unknown\nTOLVANE.CFG: line 5 unknown\n"
+            "Printing A.GB (1 pages in 0 sec)\n");
+}
+
+// Whole and as written: before, a line longer than the window came out as
+// two lines, and a written trailing space was lost.
+TEST_F(PlainScreenTest, LongLinesWholeAndTrailingSpacesKept) {
+  Screen& s = *screen_;
+  const std::string long_line = "Printing " + std::string(150, 'N') + ".GB (1 pages in 0 sec)";
+  s.Write(long_line + "\r\n");
+  s.Write("usage line with a trailing space \r\n");
+  s.Write("then cleared    ");
+  s.GotoXY(13, s.WhereY());
+  s.ClrEol();
+  s.Write("\r\n");
+  EXPECT_EQ(Output(), long_line + "\nusage line with a trailing space \nthen cleared\n");
+}
+
 }  // namespace
 }  // namespace platform

@@ -72,8 +72,14 @@ void Screen::ScrollWindowUp() {
   if (backend_) backend_->Scrolled(*this, top_, bottom_, left_, right_);
 }
 
-void Screen::NextLine() {
-  if (backend_) backend_->LineEnded(*this, y_);
+void Screen::NextLine(bool wrapped) {
+  if (backend_) {
+    if (wrapped) {
+      backend_->LineWrapped(*this, y_);
+    } else {
+      backend_->LineEnded(*this, y_);
+    }
+  }
   if (y_ < bottom_) {
     ++y_;
   } else {
@@ -95,7 +101,7 @@ void Screen::Write(std::string_view text) {
         break;
       case '\n':
         report();
-        NextLine();
+        NextLine(false);
         break;
       case '\a':
         break;
@@ -108,7 +114,7 @@ void Screen::Write(std::string_view text) {
         } else {
           report();
           x_ = left_;
-          NextLine();
+          NextLine(/*wrapped=*/true);
         }
         break;
     }
@@ -138,7 +144,7 @@ void Screen::WriteClipped(std::string_view text) {
 void Screen::ClrEol() {
   for (int column = x_; column <= right_; ++column) CellAt(column, y_) = Cell{' ', attr_};
   if (backend_) {
-    backend_->RowChanged(*this, y_, x_, right_);
+    backend_->RowCleared(*this, y_, x_, right_);
     backend_->CursorMoved(x_, y_);
   }
   Notify();

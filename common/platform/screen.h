@@ -33,9 +33,16 @@ class ScreenBackend {
   // The cursor moved to (column, row) on the screen, 1-based.
   virtual void CursorMoved(int column, int row) = 0;
   // A line was finished at screen row `row` (the cursor left that row by a
-  // LF, or by wrapping at the window's edge): a plain back end writes the
-  // finished row here.
+  // LF): a plain back end writes the finished row here.
   virtual void LineEnded(const class Screen& screen, int row) = 0;
+  // The cursor left row `row` by wrapping at the window's edge: the line
+  // goes on in the next row.
+  virtual void LineWrapped(const class Screen& screen, int row) { LineEnded(screen, row); }
+  // Cells of one row from column `first` to the window's right edge were
+  // cleared (ClrEol).
+  virtual void RowCleared(const class Screen& screen, int row, int first, int last) {
+    RowChanged(screen, row, first, last);
+  }
   // The program ends: leave the terminal as it was found, with what was
   // written still on it, and the cursor below it.
   virtual void Finish(const class Screen& screen) = 0;
@@ -97,7 +104,7 @@ class Screen {
 
  private:
   Cell& CellAt(int column, int row) { return cells_[(row - 1) * kScreenColumns + (column - 1)]; }
-  void NextLine();
+  void NextLine(bool wrapped);
   void ScrollWindowUp();
   void Notify();
 
