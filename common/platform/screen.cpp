@@ -30,7 +30,7 @@ void Screen::ClrScr() {
     if (left_ == 1 && top_ == 1 && right_ == kScreenColumns && bottom_ == rows_) {
       backend_->Clear();
     }
-    for (int row = top_; row <= bottom_; ++row) backend_->RowChanged(*this, row, left_, right_);
+    for (int row = top_; row <= bottom_; ++row) backend_->RowCleared(*this, row, left_, right_);
     backend_->CursorMoved(x_, y_);
   }
   Notify();

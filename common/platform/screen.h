@@ -38,8 +38,7 @@ class ScreenBackend {
   // The cursor left row `row` by wrapping at the window's edge: the line
   // goes on in the next row.
   virtual void LineWrapped(const class Screen& screen, int row) { LineEnded(screen, row); }
-  // Cells of one row from column `first` to the window's right edge were
-  // cleared (ClrEol).
+  // Cells first..last of one row were cleared to spaces (ClrEol, ClrScr).
   virtual void RowCleared(const class Screen& screen, int row, int first, int last) {
     RowChanged(screen, row, first, last);
   }

@@ -107,7 +107,7 @@ TEST_F(DriverTest, NoArgumentsShowsTheUsageOnly) {
             "  /l# = left margin                  /t# = top margin in dots\n"
             "  /w# = line width                   /s# = page size in lines\n"
             "  /c# = number of copies             /g$ = switch Courier/Gothic(+|-)\n"
-            "  /f$ = print filename switch(+|-)   /b$ = speaker beeping switch(+|-)\n"
+            "  /f$ = print filename switch(+|-)   /b$ = speaker beeping switch(+|-) \n"  // as written
             "  /z$ = set new Chinese font ($=fontfile,header,size(24|48),skip(0|1))\n"
             "  /5$ = toggle BIG5 and GB/HZ file print(+|-)\n"
             "  /p$ = pause between pages(+|-), or page position(1..6)\n"
