@@ -67,6 +67,30 @@ TEST(FutureUses, NextUseAfterEachPage) {
   EXPECT_EQ(future.NextUseAfter(GbGlyphKey(c), 0), 1u);
 }
 
+// Glyph keys of a Unicode font past 16 bits are recorded as well as small
+// ones (the record keeps small keys in 16 bits).
+TEST(FutureUses, KeysPastSixteenBits) {
+  FutureUses future;
+  future.SetGlyphCount(200000);
+  const GlyphKey keys[] = {5, 0xFFFE, 0xFFFF, 0x10000, 199999};
+  auto list_of = [](std::vector<GlyphKey> page) {
+    PageCodeList list;
+    list.Create(94);
+    list.glyph_refs = true;
+    list.keys = page;
+    list.count = static_cast<uint16_t>(page.size());
+    return list;
+  };
+  future.Begin();
+  future.Page(1, list_of({keys[0], keys[1], keys[2]}));
+  future.Page(2, list_of({keys[3], keys[4], keys[0]}));
+  future.Page(3, list_of({keys[2], keys[4]}));
+  future.End();
+  const uint64_t next_after_1[] = {2, FutureUses::kNever, 3, 2, 2};
+  for (size_t i = 0; i < 5; ++i) EXPECT_EQ(future.NextUseAfter(keys[i], 1), next_after_1[i]) << i;
+  EXPECT_EQ(future.NextUseAfter(keys[4], 2), 3u);
+}
+
 // A file past the limit is recorded up to the last page that fits; the
 // record says where it stops.
 TEST(FutureUses, ARecordPastItsLimitEndsAtTheLastPageThatFits) {
@@ -240,8 +264,8 @@ Printout PrintDocuments(const std::vector<std::string>& docs, uint8_t hpsoft, bo
   PageReadState state(input, page, list, ReaderOptionsOf(settings));
 
   // The pipeline's page printer, watched page by page.
-  SoftFontPagePrinter soft_fonts({settings, page, list, cache, *pending, font, printer, op,
-                                  progress});
+  SoftFontPagePrinter soft_fonts(
+      {settings, page, list, cache, *pending, font, printer, op, progress});
   struct Watch : PagePrinter {
     PagePrinter& inner;
     SlotCache& cache;

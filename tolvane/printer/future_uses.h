@@ -2,8 +2,8 @@
 // print range on which it occurs, as the pre-scan found them. With
 // EVICTION=FARTHEST the slot cache asks it for each resident code's next
 // page of use and gives up the slot whose next use lies farthest ahead.
-// The record holds a bounded number of (page, code) entries, 8 bytes each
-// while it is built: a file with more is recorded up to the last page that
+// The record holds a bounded number of (page, code) entries, 6 bytes each
+// while it is built (4 once grouped): a file with more is recorded up to the last page that
 // fits, and from the next page on the slot cache uses the queue order.
 #pragma once
 
@@ -59,9 +59,12 @@ class FutureUses : public PreScanObserver {
   uint64_t first_page_ = 0;
   uint32_t pages_seen_ = 0;
   // While recording: the codes of each page, page after page, and where
-  // each page's codes begin.
-  std::vector<GlyphKey> page_codes_;
+  // each page's codes begin. A code below 0xFFFF takes one 16-bit unit; a
+  // larger one (a Unicode font of that many glyphs) the unit 0xFFFF and
+  // two more, its high and low halves.
+  std::vector<uint16_t> page_codes_;
   std::vector<uint32_t> page_start_;
+  size_t entries_ = 0;
   // After End: for each code (by GbIndex), its pages (as offsets from the
   // first page) at uses_[start_[i] .. start_[i + 1]), and the next one not
   // yet passed at cursor_[i].
