@@ -1,7 +1,7 @@
 #!/bin/sh
 # cmake --install into a scratch prefix puts the programs, the filter and
-# the PPD where the scheduler looks (relative to the prefix), the default
-# font file and the man pages; the installed PPD and man pages are clean.
+# the PPD where the scheduler looks (relative to the prefix), the font
+# files and the man pages; the installed PPD and man pages are clean.
 #   install_test.sh BUILD_DIR SERVERBIN DATADIR
 set -eu
 build=$1 serverbin=$2 datadir=$3
@@ -21,7 +21,7 @@ for f in bin/tolvane bin/glimra bin/tarnis bin/mkcclib bin/pcl2png \
          share/man/man1/mkcclib.1 share/man/man8/tolvane-filter.8; do
   expect "$f"
 done
-if [ -e "$build/share/CCLIB.24" ]; then expect share/tolvane/CCLIB.24; fi
+if [ -e "$build/share/CCLIB.24" ]; then expect share/tolvane/CCLIB.24; expect share/tolvane/CCLIB.48; fi
 [ -x "$dest/usr/$serverbin/filter/tolvane-filter" ] || { echo "the filter is not executable"; status=1; }
 if ! cupstestppd -q -I filters "$dest/usr/$datadir/model/tolvane.ppd"; then
   cupstestppd -I filters "$dest/usr/$datadir/model/tolvane.ppd" || true
