@@ -17,6 +17,7 @@
 #include <random>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -180,8 +181,19 @@ class SchedulerTest : public ::testing::Test {
   // Waits for the job's end; the log on failure.
   JobStatus Finished(int id, double seconds = 60) {
     const JobStatus s = scheduler_->WaitForJob(id, seconds);
-    EXPECT_FALSE(s.timed_out) << "job " << id << " still " << static_cast<int>(s.state) << ": "
-                              << s.message;
+    if (s.timed_out) {
+      // The job's lines of the scheduler's log, for the cause.
+      std::string lines;
+      std::istringstream log(scheduler_->ErrorLog());
+      const std::string tag = "[Job " + std::to_string(id) + "]";
+      for (std::string line; std::getline(log, line);) {
+        if (line.find(tag) != std::string::npos && line.find("envp[") == std::string::npos) {
+          lines += line + "\n";
+        }
+      }
+      ADD_FAILURE() << "job " << id << " still " << testing::PrintToString(s.state) << ": "
+                    << s.message << "\n" << lines;
+    }
     return s;
   }
 
