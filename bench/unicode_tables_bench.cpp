@@ -2,12 +2,14 @@
 // would cost, beside the generated tables that the program carries
 // (common/unicode/unicode_tables.cpp), and where the two disagree.
 //
-//   unicode_tables_bench [--runs R]
+//   unicode_tables_bench [--runs R] [--font UNICODE_FONT_FILE]
 //
 // Builds, R times (default 7), the GB18030 two-byte and four-byte BMP
 // tables and the Unicode-to-GB2312 table with iconv, one conversion per
 // code, and prints the median time; then the codes whose characters
-// differ between iconv and the generated tables.
+// differ between iconv and the generated tables. With --font, the memory
+// of the tables keyed by glyph for that Unicode font file beside a font
+// file in GB2312 order.
 #include <iconv.h>
 #include <time.h>
 
@@ -18,7 +20,13 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "common/font_format/unicode_font.h"
 #include "common/unicode/gb18030.h"
+#include "tolvane/printer/resident_map.h"
+#include "tolvane/text/glyph_map.h"
 #include "common/unicode/gb2312.h"
 
 namespace {
@@ -99,8 +107,32 @@ Built BuildWithIconv() {
 
 int main(int argc, char** argv) {
   int runs = 7;
+  const char* font = nullptr;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--runs") == 0) runs = std::atoi(argv[i + 1]);
+    if (std::strcmp(argv[i], "--font") == 0) font = argv[i + 1];
+  }
+  if (font != nullptr) {
+    const int fd = open(font, O_RDONLY | O_CLOEXEC);
+    auto index = tv::font_format::UnicodeFontIndex::Read(fd);
+    if (fd < 0 || !index) {
+      std::fprintf(stderr, "%s: not a Unicode font file\n", font);
+      return 1;
+    }
+    close(fd);
+    const tolvane::UnicodeGlyphMap glyphs(index->code_points());
+    // Per glyph key: the resident map's slot, the pending count, the slot
+    // cache's page mark, the reader's page-local reference, the
+    // farthest-next-use record's start and cursor.
+    const size_t per_key = sizeof(tolvane::FontSlot) + 4 + 4 + 2 + 8;
+    const size_t keys = index->glyph_count();
+    const size_t gb_keys = 8178;
+    std::printf("glyph-keyed tables, %zu glyphs: %zu bytes per key, %.0f KB (GB2312 order, 8178 "
+                "keys: %.0f KB);\n  code point map %.0f KB, the font's code point table %.0f KB\n",
+                keys, per_key, static_cast<double>(per_key * keys) / 1024,
+                static_cast<double>(per_key * gb_keys) / 1024,
+                static_cast<double>(glyphs.MemoryBytes()) / 1024,
+                static_cast<double>(keys * 4) / 1024);
   }
   std::vector<double> times;
   Built b;

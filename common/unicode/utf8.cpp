@@ -78,6 +78,14 @@ void Utf8Detector::Feed(const uint8_t* p, const uint8_t* end) {
       started_ = true;
       continue;
     }
+    // A whole three-byte sequence of E1..EC or EE..EF (no overlong form, no
+    // surrogate possible): most of CJK text.
+    if (carried_ == 0 && started_ && end - p >= 3 && *p >= 0xE1 && *p <= 0xEF && *p != 0xED &&
+        IsContinuation(p[1]) && IsContinuation(p[2])) {
+      p += 3;
+      multi_byte_ = true;
+      continue;
+    }
     // Complete the sequence held back from the last chunk, or begin one.
     uint8_t bytes[4];
     int have = 0;

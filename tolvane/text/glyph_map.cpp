@@ -6,10 +6,19 @@ namespace tolvane {
 
 UnicodeGlyphMap::UnicodeGlyphMap(std::span<const char32_t> code_points)
     : count_(static_cast<uint32_t>(code_points.size())) {
+  wide_ = code_points.size() >= kNoGlyph16;
+  if (wide_) {
+    bmp16_.clear();
+    bmp_.assign(0x10000, kNoGlyph);
+  }
   GlyphKey key = 0;
   for (char32_t c : code_points) {
     if (c < 0x10000) {
-      bmp_[c] = key;
+      if (wide_) {
+        bmp_[c] = key;
+      } else {
+        bmp16_[c] = static_cast<uint16_t>(key);
+      }
     } else {
       if (beyond_.empty()) first_beyond_ = key;
       beyond_.push_back(c);
@@ -18,14 +27,16 @@ UnicodeGlyphMap::UnicodeGlyphMap(std::span<const char32_t> code_points)
   }
 }
 
-GlyphKey UnicodeGlyphMap::FindBeyondBmp(char32_t c) const {
+GlyphKey UnicodeGlyphMap::FindWide(char32_t c) const {
+  if (c < 0x10000) return bmp_[c];
   const auto at = std::lower_bound(beyond_.begin(), beyond_.end(), c);
   if (at == beyond_.end() || *at != c) return kNoGlyph;
   return first_beyond_ + static_cast<GlyphKey>(at - beyond_.begin());
 }
 
 size_t UnicodeGlyphMap::MemoryBytes() const {
-  return bmp_.size() * sizeof(GlyphKey) + beyond_.size() * sizeof(char32_t);
+  return bmp16_.size() * sizeof(uint16_t) + bmp_.size() * sizeof(GlyphKey) +
+         beyond_.size() * sizeof(char32_t);
 }
 
 }  // namespace tolvane

@@ -20,17 +20,25 @@ class UnicodeGlyphMap {
   explicit UnicodeGlyphMap(std::span<const char32_t> code_points);
 
   GlyphKey Find(char32_t c) const {
-    if (c < 0x10000) return bmp_[c];
-    return FindBeyondBmp(c);
+    if (c < 0x10000 && !wide_) {
+      const uint16_t key = bmp16_[c];
+      return key == kNoGlyph16 ? kNoGlyph : key;
+    }
+    return FindWide(c);
   }
   uint32_t glyph_count() const { return count_; }
   // The memory of the map, for the benchmark's report.
   size_t MemoryBytes() const;
 
  private:
-  GlyphKey FindBeyondBmp(char32_t c) const;
+  GlyphKey FindWide(char32_t c) const;
 
-  std::vector<GlyphKey> bmp_ = std::vector<GlyphKey>(0x10000, kNoGlyph);
+  // The keys of the BMP in 16 bits while they fit (half the cache lines of
+  // the lookup that every character makes), else in 32.
+  static constexpr uint16_t kNoGlyph16 = 0xFFFF;
+  bool wide_ = false;
+  std::vector<uint16_t> bmp16_ = std::vector<uint16_t>(0x10000, kNoGlyph16);
+  std::vector<GlyphKey> bmp_;
   std::vector<char32_t> beyond_;  // code points above U+FFFF, sorted
   GlyphKey first_beyond_ = 0;     // the key of beyond_[0]
   uint32_t count_ = 0;
