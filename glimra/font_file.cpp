@@ -6,23 +6,18 @@
 
 #include <cerrno>
 
+#include "common/platform/files.h"
+
 static_assert(sizeof(off_t) >= 8, "font file positions need 64-bit file offsets");
 
 namespace glimra {
 
 bool FontFile::Open(const std::string& path) {
   Close();
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return false;
-  struct stat info;
-  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-    ::close(fd);
-    return false;
-  }
-  fd_ = fd;
+  // Only a regular file: a FIFO would block the open, a device never end.
+  const tv::Expected<int> fd = platform::OpenRegularFile(path);
+  if (!fd) return false;
+  fd_ = *fd;
   return true;
 }
 

@@ -226,6 +226,15 @@ TEST(BuildFontFile, ErrorsSayWhatAndLeaveNoFile) {
   }
 }
 
+// A FIFO as the font is refused at once (before, the open waited for a
+// writer for ever).
+TEST(BuildFontFile, AFifoIsNoFont) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo(dir.File("pipe").c_str(), 0644), 0);
+  const std::string error = BuildError(Options(dir.File("pipe"), dir.File("OUT"), 24));
+  EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+}
+
 TEST(BuildFontFile, ACutShortFontIsNamedSo) {
   if (::access(kArphicSong, R_OK) != 0) GTEST_SKIP() << kArphicSong << " is not installed";
   const std::string font = ReadFile(kArphicSong);

@@ -1,5 +1,7 @@
 #include "tools/mkcclib/glyph_renderer.h"
 
+#include <sys/stat.h>
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_BDF_H
@@ -357,7 +359,12 @@ Expected<std::unique_ptr<GlyphRenderer>> GlyphRenderer::Open(const std::string& 
   if (!font_format::IsGlyphSize(options.size)) {
     return Error{"glyph size " + std::to_string(options.size) + " is not 16, 24 or 48"};
   }
-  // The file first, so that the message can say why it does not open.
+  // The file first, so that the message can say why it does not open; only
+  // a regular file (a FIFO would block the open, a device never end).
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    return Error{"cannot open font " + path + ": not a regular file"};
+  }
   if (std::FILE* probe = std::fopen(path.c_str(), "rb")) {
     std::fclose(probe);
   } else {
