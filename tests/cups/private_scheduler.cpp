@@ -116,18 +116,10 @@ bool PrivateScheduler::Launch(const Options& options, std::string* error) {
     fs::create_symlink(f.path(), root / "lib/filter" / f.path().filename(), ec);
   }
 
-  port_ = FreePort();
-  std::ofstream conf(root / "etc/cupsd.conf");
-  conf << "Listen 127.0.0.1:" << port_ << "\n"
-       << "LogLevel debug\nMaxLogSize 0\nBrowsing No\nDefaultAuthType None\nWebInterface No\n"
-       << "<Location />\n  Order allow,deny\n  Allow from 127.0.0.1\n</Location>\n"
-       << "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n";
   auto with_root = [&](std::string line) {
     for (size_t at; (at = line.find("{root}")) != std::string::npos;) line.replace(at, 6, root_);
     return line;
   };
-  for (const std::string& line : options.extra_config) conf << with_root(line) << "\n";
-  conf.close();
   std::ofstream files(root / "etc/cups-files.conf");
   files << "ServerRoot " << root_ << "/etc\n"
         << "ServerBin " << root_ << "/lib\n"
@@ -143,6 +135,33 @@ bool PrivateScheduler::Launch(const Options& options, std::string* error) {
   for (const std::string& line : options.extra_files_config) files << with_root(line) << "\n";
   files.close();
 
+  // The free port is free only when asked: another test may take it before
+  // the scheduler binds it. The scheduler's log tells whether it listens
+  // there; if not, it starts again on another.
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    port_ = FreePort();
+    std::ofstream conf(root / "etc/cupsd.conf");
+    conf << "Listen 127.0.0.1:" << port_ << "\n"
+         << "LogLevel debug\nMaxLogSize 0\nBrowsing No\nDefaultAuthType None\nWebInterface No\n"
+         << "<Location />\n  Order allow,deny\n  Allow from 127.0.0.1\n</Location>\n"
+         << "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n";
+    for (const std::string& line : options.extra_config) conf << with_root(line) << "\n";
+    conf.close();
+    switch (Spawn(error)) {
+      case Started::kListening:
+        return true;
+      case Started::kPortTaken:
+        Stop();
+        continue;
+      case Started::kFailed:
+        return false;
+    }
+  }
+  *error = "cupsd found no free port";
+  return false;
+}
+
+PrivateScheduler::Started PrivateScheduler::Spawn(std::string* error) {
   const std::string conf_path = root_ + "/etc/cupsd.conf";
   const std::string files_path = root_ + "/etc/cups-files.conf";
   const std::string out_path = root_ + "/log/cupsd.out";
@@ -166,39 +185,50 @@ bool PrivateScheduler::Launch(const Options& options, std::string* error) {
   if (spawned != 0) {
     pid_ = -1;
     *error = "cannot start cupsd";
-    return false;
+    return Started::kFailed;
   }
+  const std::string address = "127.0.0.1:" + std::to_string(port_);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!Answers(port_)) {
+  for (;;) {
+    const std::string log = ErrorLog();
+    if (log.find("Listening to " + address + " ") != std::string::npos && Answers(port_)) {
+      return Started::kListening;
+    }
+    if (log.find("Unable to open listen socket for address " + address) != std::string::npos) {
+      return Started::kPortTaken;
+    }
     int status = 0;
     if (waitpid(pid_, &status, WNOHANG) == pid_) {
       pid_ = -1;
-      *error = "cupsd ended at start-up:\n" + ReadFile(out_path) + ErrorLog();
-      return false;
+      *error = "cupsd ended at start-up:\n" + ReadFile(out_path) + log;
+      return Started::kFailed;
     }
     if (std::chrono::steady_clock::now() > deadline) {
-      *error = "cupsd did not answer on port " + std::to_string(port_) + "\n" + ErrorLog();
-      return false;
+      *error = "cupsd did not answer on port " + std::to_string(port_) + "\n" + log;
+      return Started::kFailed;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  return true;
+}
+
+void PrivateScheduler::Stop() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGTERM);
+  int status = 0;
+  bool ended = false;
+  for (int i = 0; i < 200 && !ended; ++i) {
+    ended = waitpid(pid_, &status, WNOHANG) == pid_;
+    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  if (!ended) {
+    kill(-pid_, SIGKILL);
+    waitpid(pid_, &status, 0);
+  }
+  pid_ = -1;
 }
 
 PrivateScheduler::~PrivateScheduler() {
-  if (pid_ > 0) {
-    kill(pid_, SIGTERM);
-    int status = 0;
-    bool ended = false;
-    for (int i = 0; i < 200 && !ended; ++i) {
-      ended = waitpid(pid_, &status, WNOHANG) == pid_;
-      if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    if (!ended) {
-      kill(-pid_, SIGKILL);
-      waitpid(pid_, &status, 0);
-    }
-  }
+  Stop();
   if (!root_.empty() && std::getenv("TV_KEEP_SCHEDULER") == nullptr) {
     std::error_code ignored;
     fs::remove_all(root_, ignored);

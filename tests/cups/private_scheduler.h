@@ -86,6 +86,9 @@ class PrivateScheduler {
  private:
   PrivateScheduler() = default;
   bool Launch(const Options& options, std::string* error);
+  enum class Started { kListening, kPortTaken, kFailed };
+  Started Spawn(std::string* error);
+  void Stop();
 
   std::string root_;
   int port_ = 0;
