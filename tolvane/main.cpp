@@ -62,8 +62,9 @@ int main(int argc, char** argv) {
     } catch (const platform::ProgramExit& exit) {
       code = exit.code;
     }
-    // Whatever the end, the printer gets what was sent to it.
-    program->DeliverPending();
+    // Whatever the end, the printer gets what was sent to it; after a
+    // Ctrl-Break only what it takes at once.
+    program->DeliverPending(/*after_break=*/code == 255);
   } catch (const platform::ProgramExit& exit) {
     code = exit.code;
   }

@@ -57,6 +57,10 @@ struct PrintSettings {
   // Key COMPRESS: glyphs sent as compressed rows where that is fewer bytes.
   // For PCL 5 printers only (LaserJet III, 4 and later); off by default.
   bool COMPRESS = false;
+  // Key STALLTIME: seconds a printer may take no byte (and a connection or
+  // the open of the output may hang) before it is a printing error; 0:
+  // wait for ever.
+  uint32_t STALLTIME = 30;
   bool ContinuousNumbering = false;
   char AsciiTypeface = '3';                             // '3' Courier, '6' Letter Gothic
   std::string AsciiFontMacro{pcl::kDefaultAsciiFontMacro};  // 28 bytes

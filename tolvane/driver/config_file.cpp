@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -103,6 +104,11 @@ void ApplyConfigLine(std::string_view line, std::string_view file_name, int line
     s.EVICTION = value == "FARTHEST" ? Eviction::kFarthest : Eviction::kQueue;
   } else if (key == "COMPRESS") {
     s.COMPRESS = FlagValue(value);
+  } else if (key == "STALLTIME") {
+    // Seconds; a value that does not parse or is negative counts as 0 (no
+    // limit), more than a day is a day.
+    const int32_t seconds = IntegerValue(value);
+    s.STALLTIME = seconds <= 0 ? 0 : std::min<uint32_t>(static_cast<uint32_t>(seconds), 86400);
   }
 }
 

@@ -40,7 +40,8 @@ Fields Dump(const PrintSettings& s) {
           {"ENCODING", num(static_cast<int>(s.ENCODING))},
           {"BEEP", num(s.BEEP)},
           {"EVICTION", num(static_cast<int>(s.EVICTION))},
-          {"COMPRESS", num(s.COMPRESS)}};
+          {"COMPRESS", num(s.COMPRESS)},
+          {"STALLTIME", num(s.STALLTIME)}};
 }
 
 struct LineCase {
@@ -94,6 +95,10 @@ TEST(ConfigLineTest, KeysValuesAndChecks) {
       {{"ENCODING=UTF8", "ENCODING=LATIN1"},
        {{"ENCODING", "2"}},
        {"TOLVANE.CFG: line 2 ENCODING must be AUTO, GB, BIG5, UTF8 or GB18030, kept"}},
+      {{"STALLTIME=5"}, {{"STALLTIME", "5"}}, {}},
+      {{"STALLTIME=0"}, {{"STALLTIME", "0"}}, {}},  // wait for ever
+      {{"STALLTIME=-3"}, {{"STALLTIME", "0"}}, {}},
+      {{"STALLTIME=999999"}, {{"STALLTIME", "86400"}}, {}},
       {{"", "   ", "; only a comment", "  ;x=1"}, {}, {}},
       {{"just some words"}, {}, {"TOLVANE.CFG: line 1 unknown"}},
       {{"COPIES=2", "=5"}, {{"COPIES", "2"}}, {"TOLVANE.CFG: line 2 unknown"}},

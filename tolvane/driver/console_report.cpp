@@ -31,12 +31,15 @@ std::string SpinnerText(const tv::Spinner& spinner, int count) {
 }
 
 void ConsoleReport::BeginJob(std::string_view shown_name) {
-  console_.Write("Printing ");
-  console_.Write(shown_name);
+  job_head_ = "Printing ";
+  job_head_ += shown_name;
+  console_.Write(job_head_);
 }
 
 void ConsoleReport::PagesCounted(uint64_t pages, uint64_t not_in_font) {
-  console_.Write(PageCountText(pages, not_in_font));
+  const std::string count = PageCountText(pages, not_in_font);
+  job_head_ += count;
+  console_.Write(count);
   status_ = console_.Where();
   start_ = clock_.Now();
 }
@@ -62,6 +65,15 @@ void ConsoleReport::GlyphSent(int left) {
   console_.GotoXY(spinner_at_);
   spinner_.Advance();
   console_.Write(SpinnerText(spinner_, left));
+}
+
+void ConsoleReport::PageSentAgain(uint64_t page_number) {
+  console_.GotoXY(status_);
+  console_.Write("connection lost; page " + std::to_string(page_number) + " sent again");
+  console_.ClrEol();
+  console_.WriteLine();
+  console_.Write(job_head_);
+  status_ = console_.Where();
 }
 
 bool ConsoleReport::RetryAfterPrintingError() {

@@ -35,6 +35,9 @@ class ConsoleReport final : public PrintProgress, public PrinterOperator {
   void PagesCounted(uint64_t pages, uint64_t not_in_font) override;
   void DownloadStarted(uint64_t page_number, int to_send) override;
   void GlyphSent(int left) override;
+  // "connection lost; page # sent again" ends the job line, and the job
+  // line starts again below it.
+  void PageSentAgain(uint64_t page_number) override;
 
   bool RetryAfterPrintingError() override;
   void WaitInterrupted() override;
@@ -45,6 +48,7 @@ class ConsoleReport final : public PrintProgress, public PrinterOperator {
  private:
   Console& console_;
   platform::Clock& clock_;
+  std::string job_head_;        // "Printing NAME (N pages) - "
   ConsolePosition status_;      // where the job's status goes
   ConsolePosition spinner_at_;  // the spinner within it
   platform::TimeOfDay start_{};

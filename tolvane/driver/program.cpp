@@ -106,13 +106,25 @@ void Program::Startup(const std::vector<std::string>& arguments) {
   // The printer output, switched to raw mode when it is a device; never a
   // file the run reads.
   RefuseOutputThatIsRead(arguments, config.path);
+  // A wait on the printer shows the screen first, ends at a Ctrl-Break,
+  // and becomes a printing error after STALLTIME seconds without progress.
   tv::PortOptions port_options;
   port_options.break_pending = [&ctrl_break = services_.io.ctrl_break()] {
     return ctrl_break.Pending();
   };
+  port_options.before_wait = [&screen = services_.io.screen()] { screen.Flush(); };
+  port_options.stall_seconds = static_cast<int>(settings_.STALLTIME);
   PortOpenResult port = services_.open_port(settings_.OutputName, port_options);
-  if (!port) console_.FatalError("can't initialize " + ShownName(settings_.OutputName));
+  if (!port) {
+    console_.Write(port.error());  // why, on the line above the error
+    console_.FatalError("can't initialize " + ShownName(settings_.OutputName));
+  }
   printer_ = std::make_unique<PrinterOutput>(std::move(*port), report_);
+  // A network printer that comes back after a lost connection is a new
+  // printer: it gets the set-up again, with the settings as they then are.
+  printer_->SetPrinterSetUp([this] {
+    return PrinterSetupBytes(settings_, BuildLineSpacingCommand(settings_.LINESPACING));
+  });
   // The set-up, with plain writes; any refused byte is fatal.
   if (!SendPrinterSetup(*printer_, settings_, BuildLineSpacingCommand(settings_.LINESPACING))) {
     console_.FatalError("can't initialize " + ShownName(settings_.OutputName));
@@ -132,8 +144,8 @@ void Program::Startup(const std::vector<std::string>& arguments) {
   console_.OpenConsoleWindow();
 }
 
-void Program::DeliverPending() {
-  if (printer_) printer_->DeliverPending();
+void Program::DeliverPending(bool after_break) {
+  if (printer_) printer_->DeliverPending(after_break);
 }
 
 void Program::SendCommand(std::string_view bytes) { printer_->SendToPrinter(bytes); }

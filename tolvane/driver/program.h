@@ -65,8 +65,9 @@ class Program : private ArgumentActions {
   int Run(const std::vector<std::string>& arguments);
 
   // At every end of the program: what was sent to the printer and not yet
-  // written out reaches it (no prompt).
-  void DeliverPending();
+  // written out reaches it (no prompt); after a Ctrl-Break only what the
+  // device takes at once.
+  void DeliverPending(bool after_break = false);
 
   const PrintSettings& settings() const { return settings_; }
 

@@ -203,7 +203,7 @@ TEST_F(ProgramTest, UnopenablePrinterIsFatal) {
     code = exit.code;
   }
   EXPECT_EQ(code, 1);
-  EXPECT_EQ(console_.Row(4), "");
+  EXPECT_EQ(console_.Row(4), "refused");  // why the port could not be opened
   EXPECT_EQ(console_.Row(5), "Error: can't initialize TEST");
 }
 

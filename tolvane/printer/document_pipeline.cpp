@@ -1,21 +1,58 @@
 #include "tolvane/printer/document_pipeline.h"
 
+#include <utility>
+#include <vector>
+
 #include "tolvane/printer/download_pass.h"
 #include "tolvane/printer/page_emitter.h"
 
 namespace tolvane {
 
+namespace {
+
+// The pending uses of a page's codes before it is printed, to count them
+// again when the page is sent a second time.
+class PageUses {
+ public:
+  PageUses(const PageCodeList& list, const PendingUses& pending) {
+    uses_.reserve(list.count);
+    for (int i = 0; i < list.count; ++i) {
+      const size_t index = GbIndex(list.codes[i]);
+      uses_.emplace_back(index, pending[index]);
+    }
+  }
+  void Restore(PendingUses& pending) const {
+    for (const auto& [index, uses] : uses_) pending[index] = uses;
+  }
+
+ private:
+  std::vector<std::pair<size_t, uint32_t>> uses_;
+};
+
+}  // namespace
+
 tv::Status SoftFontPagePrinter::PrintPage(const PrintedPage& page) {
   Parts& p = parts_;
-  if (tv::Status sent =
-          DownloadPagePass(p.cache, p.list, page.number, p.font, p.printer, p.progress);
-      !sent) {
-    return sent;
+  const PageUses uses(p.list, p.pending);
+  for (;;) {
+    // A printer that replaced the last one holds no glyphs.
+    if (p.printer.TakePrinterReplaced()) p.cache.Reset();
+    p.printer.BeginPage();
+    if (tv::Status sent =
+            DownloadPagePass(p.cache, p.list, page.number, p.font, p.printer, p.progress);
+        !sent) {
+      return sent;
+    }
+    EmitPage(EmitPageContext{p.settings, p.page, p.list, p.cache, p.pending, p.printer, p.op,
+                             page.number, page.file_name, *page.pause});
+    const bool whole = p.printer.EndPage();
+    if (p.printer.GivenUp()) return tv::Error{kGivenUpText};
+    if (whole) return {};
+    // The connection was lost: the page again, from its start, to the new
+    // printer, with its downloads.
+    uses.Restore(p.pending);
+    p.progress.PageSentAgain(page.number);
   }
-  EmitPage(EmitPageContext{p.settings, p.page, p.list, p.cache, p.pending, p.printer, p.op, page.number,
-                           page.file_name, *page.pause});
-  if (p.printer.GivenUp()) return tv::Error{kGivenUpText};
-  return {};
 }
 
 tv::Expected<uint64_t> PrintDocument(Document& doc, PagePrinter& printer, PrintProgress& progress,

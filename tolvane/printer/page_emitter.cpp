@@ -93,7 +93,11 @@ void EmitPage(const EmitPageContext& c) {
   out.SendToPrinter(pcl::kFormFeed);
   out.Flush();
 
-  if (s.PAUSE && c.pause && !out.GivenUp() && !c.op.PauseAfterPage()) c.pause = false;
+  // No pause for a page that went to a printer that is gone: it is sent
+  // again first.
+  if (s.PAUSE && c.pause && !out.GivenUp() && !out.PageLost() && !c.op.PauseAfterPage()) {
+    c.pause = false;
+  }
 }
 
 }  // namespace tolvane

@@ -33,6 +33,9 @@ class PrintProgress {
   virtual void DownloadStarted(uint64_t page_number, int to_send) = 0;
   // One glyph went; `left` are still to send.
   virtual void GlyphSent(int left) = 0;
+  // The connection to a network printer was lost while the page was sent;
+  // the page goes again whole to the new connection.
+  virtual void PageSentAgain(uint64_t /*page_number*/) {}
 };
 
 }  // namespace tolvane

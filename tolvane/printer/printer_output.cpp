@@ -12,7 +12,7 @@ PrinterOutput::PrinterOutput(std::unique_ptr<tv::PrinterPort> port, PrinterOpera
 }
 
 void PrinterOutput::SendToPrinter(std::string_view bytes) {
-  if (given_up_) return;
+  if (given_up_ || page_lost_) return;
   buffer_.append(bytes);
   if (buffer_.size() >= kPageLimit) Flush();
 }
@@ -25,11 +25,12 @@ void PrinterOutput::SelectAsciiFont() {
   ascii_selected_ = true;
 }
 
-bool PrinterOutput::WriteOut(bool at_exit) {
+bool PrinterOutput::WriteOut(bool at_exit, bool at_once) {
   while (written_ < buffer_.size()) {
     const size_t offered = buffer_.size() - written_;
+    const uint8_t* data = reinterpret_cast<const uint8_t*>(buffer_.data()) + written_;
     const tv::PortWriteResult r =
-        port_->Write(reinterpret_cast<const uint8_t*>(buffer_.data()) + written_, offered);
+        at_once ? port_->WriteAvailable(data, offered) : port_->Write(data, offered);
     const size_t taken = r.taken < offered ? r.taken : offered;
     written_ += taken;
     taken_ += taken;
@@ -50,19 +51,59 @@ bool PrinterOutput::WriteOut(bool at_exit) {
 
 void PrinterOutput::Flush() {
   while (!given_up_ && !WriteOut()) {
-    // Should the program end while the operator is asked, the bytes from
-    // the failed one on are not delivered (DeliverPending).
-    awaiting_retry_ = true;
-    const bool retry = operator_.RetryAfterPrintingError();
-    awaiting_retry_ = false;
-    if (!retry) {
-      given_up_ = true;
-      buffer_.clear();
-      written_ = 0;
-      return;
-    }
-    port_->PrepareRetry();
+    if (!RetryAfterFailure()) return;
   }
+}
+
+bool PrinterOutput::RetryAfterFailure() {
+  // Should the program end while the operator is asked, the bytes from
+  // the failed one on are not delivered (DeliverPending).
+  awaiting_retry_ = true;
+  const bool retry = operator_.RetryAfterPrintingError();
+  awaiting_retry_ = false;
+  if (!retry) {
+    given_up_ = true;
+    buffer_.clear();
+    written_ = 0;
+    return false;
+  }
+  const unsigned connection = port_->Connection();
+  port_->PrepareRetry();
+  if (port_->Connection() != connection) {
+    // A new printer: the set-up again, and nothing of what was pending; the
+    // page in progress is sent again whole by the page printer.
+    buffer_ = setup_ ? setup_() : std::string();
+    written_ = 0;
+    ascii_selected_ = false;
+    replaced_ = true;
+    if (in_page_) page_lost_ = true;
+  }
+  return true;
+}
+
+void PrinterOutput::DrainWithRetry() {
+  for (;;) {
+    Flush();
+    if (given_up_) return;
+    const tv::PortWriteResult r = port_->Drain();
+    if (r.ok && !r.interrupted) return;
+    if (r.interrupted) {
+      operator_.WaitInterrupted();
+      continue;
+    }
+    if (!RetryAfterFailure()) return;
+  }
+}
+
+void PrinterOutput::BeginPage() {
+  in_page_ = true;
+  page_lost_ = false;
+}
+
+bool PrinterOutput::EndPage() {
+  DrainWithRetry();
+  in_page_ = false;
+  return !std::exchange(page_lost_, false);
 }
 
 bool PrinterOutput::WritePlain(std::string_view bytes) {
@@ -76,16 +117,16 @@ bool PrinterOutput::WritePlain(std::string_view bytes) {
   return false;
 }
 
-void PrinterOutput::DeliverPending() {
+void PrinterOutput::DeliverPending(bool at_once) {
   if (!port_) return;
-  if (!awaiting_retry_ && !plain_failed_) WriteOut(/*at_exit=*/true);
+  if (!awaiting_retry_ && !plain_failed_) WriteOut(/*at_exit=*/true, at_once);
   buffer_.clear();
   written_ = 0;
 }
 
 bool PrinterOutput::Close() {
   if (!port_) return true;
-  if (!plain_failed_ && !given_up_) Flush();
+  if (!plain_failed_ && !given_up_) DrainWithRetry();
   return port_->Close();
 }
 

@@ -11,13 +11,24 @@
 // The buffer is written out at every page end and before every wait for a
 // key (Flush), and at every end of the program (DeliverPending, called by
 // main). The printer set-up goes through WritePlain, without any prompt.
+//
+// A network printer whose connection drops is a new printer when the retry
+// connects again: the bytes the kernel accepted may never have reached it,
+// and it holds none of the soft fonts. So the retry sends the set-up again
+// (SetPrinterSetUp), drops the rest of what was pending, and the page in
+// progress (BeginPage..EndPage) is lost: its bytes are dropped until its
+// end, EndPage says so, and the page printer sends it again from its start
+// after resetting the slot cache (TakePrinterReplaced). At every page end
+// and at the close the printer must acknowledge the whole stream (Drain).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/printer_port/printer_port.h"
@@ -35,7 +46,7 @@ class PrinterOutput {
   void SendToPrinter(std::string_view bytes);
   // One byte of text (inline: page emission sends most bytes this way).
   void SendByte(uint8_t byte) {
-    if (given_up_) return;
+    if (given_up_ || page_lost_) return;
     buffer_.push_back(static_cast<char>(byte));
     if (buffer_.size() >= kPageLimit) Flush();
   }
@@ -52,6 +63,21 @@ class PrinterOutput {
   // Writes out everything sent so far; at a failure the operator is asked,
   // and the write is retried from the byte that failed.
   void Flush();
+
+  // The set-up a new printer gets (after a reconnection), built when needed
+  // from the settings as they then stand.
+  void SetPrinterSetUp(std::function<std::string()> setup) { setup_ = std::move(setup); }
+  // The bytes from here to EndPage are one page.
+  void BeginPage();
+  // Writes the page out and waits until the printer has acknowledged it
+  // (with the operator's retry). False when the page did not reach the
+  // printer that now holds the connection: it must be sent again whole.
+  bool EndPage();
+  // True once after the printer was replaced by a new connection: the
+  // caller forgets which glyphs the printer held.
+  bool TakePrinterReplaced() { return std::exchange(replaced_, false); }
+  // The page in progress went to a printer that is gone.
+  bool PageLost() const { return page_lost_; }
   // The operator gave up at a printing error: nothing more is sent.
   bool GivenUp() const { return given_up_; }
 
@@ -63,12 +89,13 @@ class PrinterOutput {
   // At every end of the program: writes out what was sent and not yet
   // written, without prompting; stops at the first failure. After ESC at
   // the printing-error prompt, the bytes from the failed byte on are
-  // dropped instead.
-  void DeliverPending();
+  // dropped instead. After a Ctrl-Break (`at_once`) only what the device
+  // takes at once is written: nothing waits any more.
+  void DeliverPending(bool at_once = false);
 
-  // The normal end: writes out what is pending (with the operator retry,
-  // like every printer write) and closes the device. False when closing
-  // failed.
+  // The normal end: writes out what is pending and waits until the printer
+  // has acknowledged the whole stream (with the operator retry, like every
+  // printer write), then closes the device. False when closing failed.
   bool Close();
 
   // The port's file descriptor, for device control (-1 when none).
@@ -82,8 +109,14 @@ class PrinterOutput {
   static constexpr size_t kPageLimit = size_t{4} << 20;
 
   // Writes buffer_[written_..] to the port; false at the first failure,
-  // with written_ at the byte that failed.
-  bool WriteOut(bool at_exit = false);
+  // with written_ at the byte that failed. `at_once`: without waiting.
+  bool WriteOut(bool at_exit = false, bool at_once = false);
+  // After a failure: asks the operator, then prepares the retry; a new
+  // connection is a new printer. False when the operator gave up.
+  bool RetryAfterFailure();
+  // Waits until the printer acknowledged everything written (Drain), with
+  // the operator's retry.
+  void DrainWithRetry();
 
   std::unique_ptr<tv::PrinterPort> port_;
   PrinterOperator& operator_;
@@ -96,6 +129,10 @@ class PrinterOutput {
   bool awaiting_retry_ = false;
   bool plain_failed_ = false;
   bool given_up_ = false;
+  std::function<std::string()> setup_;
+  bool in_page_ = false;
+  bool page_lost_ = false;
+  bool replaced_ = false;
 };
 
 }  // namespace tolvane
