@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -22,10 +23,18 @@ bool Readable(int fd) {
 
 }  // namespace
 
-NetworkPrinter::NetworkPrinter(std::vector<ConnectionPlan> plan, bool accept)
+NetworkPrinter::NetworkPrinter(std::vector<ConnectionPlan> plan, bool accept, bool small_window)
     : plan_(std::move(plan)) {
   if (plan_.empty()) plan_.push_back({});
   listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (small_window) {
+    // Small segments too: with loopback's 64 KB ones a window this small
+    // would stall.
+    const int window = 8192;
+    const int segment = 1024;
+    setsockopt(listener_, SOL_SOCKET, SO_RCVBUF, &window, sizeof window);
+    setsockopt(listener_, IPPROTO_TCP, TCP_MAXSEG, &segment, sizeof segment);
+  }
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -107,6 +116,20 @@ void NetworkPrinter::Serve() {
       std::lock_guard lock(mutex_);
       connections_[index].bytes.append(buf, static_cast<size_t>(n));
     }
+    if (plan.kind == ConnectionPlan::kDropAfter && !ended) {
+      // A connection that breaks: what the kernel acknowledged is the
+      // printer's, the rest meets the reset. Reading nothing more keeps the
+      // window shut, so what was acknowledged is exactly what waits in the
+      // queue: taken without reading it.
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      int offset = 0;
+      setsockopt(conn, SOL_SOCKET, SO_PEEK_OFF, &offset, sizeof offset);
+      ssize_t n;
+      while ((n = recv(conn, buf, sizeof buf, MSG_PEEK | MSG_DONTWAIT)) > 0) {
+        std::lock_guard lock(mutex_);
+        connections_[index].bytes.append(buf, static_cast<size_t>(n));
+      }
+    }
     {
       std::lock_guard lock(mutex_);
       connections_[index].finished = ended;
@@ -136,6 +159,8 @@ StallingFifo::StallingFifo(std::string path, size_t bytes) : path_(std::move(pat
       if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     if (fd < 0) return;
+    // A small pipe, so that a stopped reader soon stops the writer.
+    fcntl(fd, F_SETPIPE_SZ, 4096);
     char buf[16384];
     size_t got = 0;
     bool writer_seen = false;

@@ -18,7 +18,8 @@ namespace tvtest {
 struct ConnectionPlan {
   enum Kind {
     kReadAll,      // reads until the other side closes
-    kDropAfter,    // reads `bytes`, then drops the connection (a reset)
+    kDropAfter,    // reads `bytes`, then drops the connection (a reset); what
+                   // the kernel acknowledged meanwhile counts as received
     kStopReading,  // reads `bytes`, then reads nothing more (stays open)
   };
   Kind kind = kReadAll;
@@ -30,8 +31,11 @@ class NetworkPrinter {
   // Accepts one connection after another; connection i follows plan[i]
   // (the last plan for every later one). With `accept` false it listens
   // but never accepts: the kernel's queue takes a connection or two, and
-  // nothing is read.
-  explicit NetworkPrinter(std::vector<ConnectionPlan> plan, bool accept = true);
+  // nothing is read. With `small_window` it receives like a printer on a
+  // real network (a window of a few KB, small segments): the sender soon
+  // waits on what the printer reads, and little is acknowledged ahead.
+  explicit NetworkPrinter(std::vector<ConnectionPlan> plan, bool accept = true,
+                          bool small_window = false);
   ~NetworkPrinter();
   NetworkPrinter(const NetworkPrinter&) = delete;
   NetworkPrinter& operator=(const NetworkPrinter&) = delete;

@@ -1,0 +1,209 @@
+// The built tolvane at a pseudo-terminal against printer stand-ins: a FIFO
+// whose reader stops, a FIFO nobody reads, and network printers that drop
+// the connection at many byte offsets. The operator's keys and Ctrl-C come
+// from the test.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/printer_stand_ins.h"
+#include "tests/support/program_run.h"
+#include "tests/support/synthetic_font.h"
+#include "tests/support/test_files.h"
+#include "tools/pcl2png/pcl_decoder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using tvtest::ConnectionPlan;
+using tvtest::NetworkPrinter;
+using tvtest::ReadFile;
+using tvtest::WriteFile;
+
+constexpr const char kPrompt[] = "Printing error.  Press any key to retry, or ESC to abort...";
+
+// Four pages of 4 lines; with one soft font, every page downloads glyphs
+// and evicts those of the pages before.
+std::string FourPageJob() {
+  std::string job;
+  for (int page = 0; page < 4; ++page) {
+    for (int line = 0; line < 4; ++line) {
+      job += "p" + std::to_string(page + 1) + " ";
+      for (int i = 0; i < 12; ++i) {
+        const int n = page * 48 + line * 12 + i;
+        job += static_cast<char>(0xB0 + n / 94);
+        job += static_cast<char>(0xA1 + n % 94);
+      }
+      job += "\r\n";
+    }
+  }
+  return job;
+}
+
+class LinkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteFile(dir_ / "CCLIB.24", tvtest::SyntheticFontFile(24, false));
+    WriteFile(dir_ / "JOB.GB", FourPageJob());
+  }
+  void Config(const std::string& output, int stall_seconds = 5) {
+    WriteFile(dir_ / "TOLVANE.CFG", "OUTPUT=" + output + "\nHPSOFT=1\nPAGESIZE=4\nSTALLTIME=" +
+                                        std::to_string(stall_seconds) + "\n");
+  }
+  tvtest::RunOptions AtTerminal() const {
+    tvtest::RunOptions options;
+    options.dir = dir_.string();
+    options.terminal = true;
+    options.stdin_pipe = false;
+    options.merge_stderr = true;
+    return options;
+  }
+  // The bytes of a run to a file: what every printer must get in the end.
+  std::string CleanRun() {
+    Config("clean.prn");
+    tvtest::ProgramRun run(TOLVANE_BIN, {"JOB"}, AtTerminal());
+    EXPECT_EQ(run.Wait(), 0) << run.out;
+    return ReadFile(dir_ / "CLEAN.PRN");
+  }
+
+  tvtest::ScratchDir scratch_{"tv_link"};
+  fs::path dir_{scratch_.path()};
+};
+
+std::vector<pcl2png::DecodedPage> Decode(const std::string& stream,
+                                         std::vector<std::string>* errors = nullptr) {
+  pcl2png::PclDecoder decoder(
+      [](const pcl2png::Glyph48& g) { return tvtest::IdentifySyntheticGlyph(g, 24, 0); });
+  decoder.Decode(stream);
+  if (errors) *errors = decoder.errors();
+  return decoder.pages();
+}
+
+// A printer that stops taking bytes: the screen shows the banner while the
+// write waits, the stall becomes the printing-error prompt, and a key goes
+// on from the exact byte once the printer reads again.
+TEST_F(LinkTest, StalledPrinterBringsThePromptAndLosesNothing) {
+  const std::string clean = CleanRun();
+  const std::string fifo = (dir_ / "printer").string();
+  tvtest::StallingFifo printer(fifo, 3000);
+  Config(fifo, 1);
+  tvtest::ProgramRun run(TOLVANE_BIN, {"JOB"}, AtTerminal());
+  ASSERT_TRUE(run.WaitForOutput("Tolvane v2.6", std::chrono::seconds(5))) << "screen not shown";
+  const auto start = Clock::now();
+  ASSERT_TRUE(run.WaitForOutput(kPrompt, std::chrono::seconds(10))) << run.out;
+  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(500));
+  printer.Resume();
+  run.Type(" ");
+  EXPECT_EQ(run.Wait(), 0) << run.out;
+  EXPECT_TRUE(printer.Received() == clean) << printer.Received().size() << " of " << clean.size();
+}
+
+// One Ctrl-C ends a write that blocks after some bytes went, and the end
+// of the program does not block again on the printer.
+TEST_F(LinkTest, OneCtrlCStopsABlockedWrite) {
+  const std::string fifo = (dir_ / "printer").string();
+  tvtest::StallingFifo printer(fifo, 3000);
+  Config(fifo, 0);  // wait for ever
+  tvtest::ProgramRun run(TOLVANE_BIN, {"JOB"}, AtTerminal());
+  for (int i = 0; i < 100 && printer.Received().size() < 3000; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_EQ(printer.Received().size(), 3000u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const auto pressed = Clock::now();
+  run.Signal(SIGINT);
+  EXPECT_EQ(run.Wait(std::chrono::seconds(10)), 255) << run.out;
+  EXPECT_LT(Clock::now() - pressed, std::chrono::seconds(2));
+  EXPECT_NE(run.out.find("^C"), std::string::npos) << run.out;
+}
+
+// An output that nobody opens for reading: after the stall time a message
+// that says why, then the start-up's fatal error.
+TEST_F(LinkTest, OutputThatNobodyReadsFailsTheStartUp) {
+  const std::string fifo = (dir_ / "nobody").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  Config(fifo, 1);
+  tvtest::ProgramRun run(TOLVANE_BIN, {"JOB"}, AtTerminal());
+  EXPECT_EQ(run.Wait(std::chrono::seconds(10)), 1);
+  EXPECT_NE(run.out.find("nobody reads it"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Error: can't initialize"), std::string::npos) << run.out;
+}
+
+// A network printer that drops the connection at byte k (within the
+// set-up, a glyph download, text, a form feed, on every page): the retry
+// connects to a new printer, which gets the set-up and the page in
+// progress again from its start. The first connection holds every page
+// before that one whole, the last one a complete job from it on, every
+// glyph its own; the job ends as a success only so.
+TEST_F(LinkTest, DroppedConnectionSendsThePageAgainToTheNewPrinter) {
+  const std::string clean = CleanRun();
+  std::vector<std::string> errors;
+  const std::vector<pcl2png::DecodedPage> pages = Decode(clean, &errors);
+  ASSERT_TRUE(errors.empty());
+  ASSERT_EQ(pages.size(), 4u);
+
+  std::vector<size_t> offsets = {40, 120};  // the set-up
+  for (size_t k = 200; k < clean.size(); k += clean.size() / 11) offsets.push_back(k);
+  // Just before each page's form feed (after the carriage return that ends
+  // its page-number line).
+  for (size_t at = clean.find("\r\f"); at != std::string::npos; at = clean.find("\r\f", at + 1)) {
+    offsets.push_back(at + 1);
+  }
+  int dropped = 0;
+  int whole_before_drop = 0;
+  for (const size_t k : offsets) {
+    SCOPED_TRACE("dropped after byte " + std::to_string(k));
+    const auto began = Clock::now();
+    NetworkPrinter printer({{ConnectionPlan::kDropAfter, k}, {ConnectionPlan::kReadAll, 0}},
+                           /*accept=*/true, /*small_window=*/true);
+    Config(printer.Name());
+    tvtest::ProgramRun run(TOLVANE_BIN, {"JOB"}, AtTerminal());
+    if (!run.WaitForOutput(kPrompt, std::chrono::seconds(10))) {
+      // The printer had acknowledged the whole job before the drop: it
+      // holds all of it, and nothing is sent again.
+      ASSERT_EQ(run.Wait(), 0) << run.out;
+      ASSERT_TRUE(printer.WaitForConnections(1, 5));
+      ASSERT_EQ(printer.Received().size(), 1u);
+      EXPECT_TRUE(printer.Received()[0] == clean) << printer.Received()[0].size() << " of " << clean.size();
+      ++whole_before_drop;
+      continue;
+    }
+    run.Type(" ");
+    ASSERT_EQ(run.Wait(), 0) << run.out;
+    ASSERT_TRUE(printer.WaitForConnections(2, 5));
+    const std::vector<std::string> received = printer.Received();
+    ASSERT_EQ(received.size(), 2u);
+    ++dropped;
+
+    // The page sent again, by the console line; none when the drop came
+    // after the last page was acknowledged.
+    size_t resent = pages.size() + 1;
+    const size_t said = run.out.find("connection lost; page ");
+    if (said != std::string::npos) resent = std::stoul(run.out.substr(said + 22));
+    ASSERT_GE(resent, 1u);
+
+    const std::vector<pcl2png::DecodedPage> first = Decode(received[0]);
+    ASSERT_GE(first.size(), resent - 1);
+    for (size_t p = 0; p + 1 < resent; ++p) EXPECT_EQ(first[p].lines, pages[p].lines) << p;
+
+    const std::vector<pcl2png::DecodedPage> last = Decode(received[1], &errors);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    ASSERT_EQ(last.size(), pages.size() + 1 - resent);
+    for (size_t p = 0; p < last.size(); ++p) {
+      EXPECT_EQ(last[p].lines, pages[resent - 1 + p].lines) << p;
+    }
+    // The new printer got the set-up first.
+    EXPECT_EQ(received[1].substr(0, 2), "\x1b" "E");
+    EXPECT_LT(Clock::now() - began, std::chrono::seconds(3));
+  }
+  // Most drops come while the job is still being sent.
+  EXPECT_GT(dropped, whole_before_drop);
+}
+
+}  // namespace
