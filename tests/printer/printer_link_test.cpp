@@ -69,7 +69,7 @@ class LinkTest : public ::testing::Test {
     Config("clean.prn");
     tvtest::ProgramRun run(TOLVANE_BIN, {"JOB"}, AtTerminal());
     EXPECT_EQ(run.Wait(), 0) << run.out;
-    return ReadFile(dir_ / "CLEAN.PRN");
+    return ReadFile(dir_ / "clean.prn");
   }
 
   tvtest::ScratchDir scratch_{"tv_link"};

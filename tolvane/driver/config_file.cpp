@@ -107,7 +107,7 @@ void ApplyConfigLine(std::string_view line, std::string_view file_name, int line
   } else if (key == "STALLTIME") {
     // Seconds; a value that does not parse or is negative counts as 0 (no
     // limit), more than a day is a day.
-    const int32_t seconds = IntegerValue(value);
+    const int32_t seconds = NumberValue(value);
     s.STALLTIME = seconds <= 0 ? 0 : std::min<uint32_t>(static_cast<uint32_t>(seconds), 86400);
   }
 }
