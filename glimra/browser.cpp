@@ -48,7 +48,7 @@ CommandLine ReadCommandLine(const std::vector<std::string>& args) {
       }
       s.HeaderSize = *header;
     } else {
-      s.FontFileName = tv::CutTo(text, kFontNameLimit);
+      s.FontFileName = text;  // a path: no length limit of its own
     }
   }
   if (s.FontFileName.empty()) result.fatal_message = kUsageText;

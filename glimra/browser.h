@@ -28,14 +28,13 @@ inline constexpr char kUsageText[] =
     "where: -s24 = 24x24; -s48 = 48x48; -s16 = 16x16 (default=24x24)\r\n"
     "       -h#  = header size in bytes (default=0)\r\n"
     "       file = Chinese font file";
-inline constexpr size_t kFontNameLimit = 80;
 inline constexpr int kGlyphsPerBlock = 94;
 
 struct BrowserSettings {
   uint8_t FontSize = 24;      // dots per side: 16, 24 or 48
   uint16_t BlockSize = 6768;  // 94 records
   int32_t HeaderSize = 0;     // bytes before the first record
-  std::string FontFileName;   // upper-cased, at most 80 characters
+  std::string FontFileName;   // upper-cased; found ignoring case
 };
 
 // The command line read: the settings, or the message that ends the program
