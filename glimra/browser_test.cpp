@@ -209,10 +209,10 @@ TEST(ReadCommandLineTest, Options) {
   }
 }
 
-TEST(ReadCommandLineTest, FileNameIsUpperCasedCutAndTheLastOneWins) {
-  std::string long_name(100, 'x');
+TEST(ReadCommandLineTest, FileNameIsUpperCasedWholeAndTheLastOneWins) {
+  std::string long_name(100, 'x');  // a path: not cut at 80 bytes
   CommandLine line = ReadCommandLine({"first.24", "-s16", long_name + "\xe9"});
-  EXPECT_EQ(line.settings.FontFileName, std::string(80, 'X'));
+  EXPECT_EQ(line.settings.FontFileName, std::string(100, 'X') + "\xe9");
   line = ReadCommandLine({"first.24", "second\xe9.f"});
   EXPECT_EQ(line.settings.FontFileName, "SECOND\xe9.F");  // only a..z change
 }
