@@ -6,6 +6,8 @@
 
 #include <array>
 
+#include "common/text_util.h"
+
 namespace devctl {
 namespace {
 
@@ -35,14 +37,6 @@ void MakeRaw(termios& t) {
   t.c_cflag |= CS8;
   t.c_cc[VMIN] = 1;
   t.c_cc[VTIME] = 0;
-}
-
-std::string UpperAscii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
 }
 
 }  // namespace
@@ -77,7 +71,7 @@ void SetRawMode(int handle) {
 std::string DevicePathFor(std::string_view name) {
   std::string_view bare = name;
   if (!bare.empty() && bare.back() == ':') bare.remove_suffix(1);
-  const std::string upper = UpperAscii(bare);
+  const std::string upper = tv::UpperCase(bare);
   struct Mapping {
     const char* dos;
     const char* path;

@@ -13,11 +13,13 @@
 #include <mach-o/dyld.h>
 #endif
 
+#include "common/text_util.h"
+
 namespace platform {
 
 namespace {
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char Upper(char c) { return tv::UpperCaseChar(c); }
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;

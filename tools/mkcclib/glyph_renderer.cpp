@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "common/font_format/gb_font_layout.h"
+#include "common/text_util.h"
 
 namespace mkcclib {
 namespace {
@@ -670,8 +671,7 @@ bool GlyphRenderer::Draw(std::optional<GbPosition> gb, char32_t unicode, uint8_t
 bool NameTellsSimplifiedChinese(std::string_view name) {
   std::string word;
   auto tells = [](const std::string& w) {
-    std::string upper;
-    for (char c : w) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string upper = tv::UpperCase(w);
     return upper == "SC" || upper == "CN" || upper == "GB" || upper == "PRC" || upper == "HANS" ||
            upper == "GBK" || upper == "GB18030" || upper == "SIMPLIFIED" || upper == "CHS";
   };
