@@ -5,25 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "common/unicode/decode_test_support.h"
+
 namespace tv::unicode {
 namespace {
 
-const uint8_t* Bytes(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
+using testing::Bytes;
 
-// The text decoded to the end, an invalid code written as -length.
-std::vector<long> DecodeAll(const std::string& text) {
-  std::vector<long> out;
-  const uint8_t* p = Bytes(text);
-  const uint8_t* end = p + text.size();
-  while (p < end) {
-    const Decoded d = DecodeGb18030AtEnd(p, end);
-    EXPECT_GT(d.length, 0);
-    if (d.length == 0) break;
-    out.push_back(d.valid ? static_cast<long>(d.code) : -static_cast<long>(d.length));
-    p += d.length;
-  }
-  return out;
-}
+std::vector<long> DecodeAll(const std::string& text) { return testing::DecodeAll(text, DecodeGb18030AtEnd); }
 
 TEST(Gb18030Test, DecodesOneTwoAndFourByteCodes) {
   struct Case {

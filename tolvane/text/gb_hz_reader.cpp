@@ -29,26 +29,6 @@ inline bool StorePair(PageCursor& cursor, uint8_t r, uint8_t c, bool hzskip) {
   return cursor.AppendCode(MakeGbCode(r, c));
 }
 
-// A byte of ASCII mode that is neither a row byte nor "~". True when the
-// page ends (FF).
-inline bool HandleAsciiByte(PageCursor& cursor, uint8_t b) {
-  if (b >= 0x20 && b <= 0x7F) {
-    cursor.Append(b);
-    return false;
-  }
-  switch (b) {
-    case kFf:
-      return true;
-    case kLf:
-      cursor.NewLine();
-      return false;
-    case kTab:
-      cursor.AppendTab();
-      return false;
-    default:  // CR, other control bytes, 0x80..0xFF: dropped
-      return false;
-  }
-}
 
 // "~" in ASCII mode. True when the page ends.
 inline bool HandleTilde(PageReadState& state, PageCursor& cursor, InputFile& in) {
@@ -74,7 +54,7 @@ inline bool HandleTilde(PageReadState& state, PageCursor& cursor, InputFile& in)
       break;
   }
   cursor.Append(kTilde);
-  return HandleAsciiByte(cursor, e);
+  return AppendAsciiByte(cursor, e);
 }
 
 // A byte of GB mode that is not a row byte. True when the page ends.
@@ -244,7 +224,7 @@ void ReadPage(PageReadState& state) {
     } else if (b == kTilde) {
       page_ends = HandleTilde(state, cursor, in);
     } else {
-      page_ends = HandleAsciiByte(cursor, b);
+      page_ends = AppendAsciiByte(cursor, b);
     }
     if (page_ends) return;
     cursor.EndItem();

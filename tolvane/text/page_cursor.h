@@ -153,4 +153,26 @@ class PageCursor {
   uint8_t* data_;
 };
 
+// A byte outside any escape as every reader takes it: 0x20..0x7F appended,
+// LF a new line, TAB spaces to the next stop, FF the end of the page
+// (true); CR, other control bytes and 0x80..0xFF dropped.
+inline bool AppendAsciiByte(PageCursor& cursor, uint8_t b) {
+  if (b >= 0x20 && b <= 0x7F) {
+    cursor.Append(b);
+    return false;
+  }
+  switch (b) {
+    case 0x0C:  // FF
+      return true;
+    case 0x0A:  // LF
+      cursor.NewLine();
+      return false;
+    case 0x09:  // TAB
+      cursor.AppendTab();
+      return false;
+    default:
+      return false;
+  }
+}
+
 }  // namespace tolvane

@@ -53,25 +53,6 @@ struct Gb18030 {
 
 constexpr bool IsSkippedRow(GbCode code) { return GbRowByte(code) >= 0xAA && GbRowByte(code) <= 0xAF; }
 
-// An ASCII byte. True when the page ends (FF).
-inline bool PutAscii(PageCursor& cursor, uint8_t b) {
-  if (b >= 0x20) {
-    cursor.Append(b);
-    return false;
-  }
-  switch (b) {
-    case kFf:
-      return true;
-    case kLf:
-      cursor.NewLine();
-      return false;
-    case kTab:
-      cursor.AppendTab();
-      return false;
-    default:  // CR and other control bytes: dropped
-      return false;
-  }
-}
 
 // A character beyond ASCII, with a GB2312 font file. True when the page ends.
 inline bool PutWithGbFont(PageCursor& cursor, PageCodeList& list, char32_t c, bool hzskip) {
@@ -230,7 +211,7 @@ void ReadPage(PageReadState& state) {
       cursor.AppendUnknown();
       return false;
     }
-    if (d.code < 0x80) return PutAscii(cursor, static_cast<uint8_t>(d.code));
+    if (d.code < 0x80) return AppendAsciiByte(cursor, static_cast<uint8_t>(d.code));
     if constexpr (kUnicodeFont) {
       return PutWithUnicodeFont(cursor, list, u, d.code);
     } else {
@@ -272,7 +253,7 @@ void ReadPage(PageReadState& state) {
     if (b < 0x80) {
       if (b == kSub) return;  // the input ends here
       ++p;
-      page_ends = PutAscii(cursor, b);
+      page_ends = AppendAsciiByte(cursor, b);
     } else {
       const uc::Decoded d = Codec::Decode(p, span.end);
       if (d.length == 0) {  // cut by the end of the buffer: held back

@@ -336,16 +336,21 @@ def Stats(table, how):
     return "\n".join(lines) + "\n"
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--output", help="file to write (default: standard output)")
-    parser.add_argument("--stats", action="store_true",
-                        help="print the counts of the table to standard error")
+def AddDataArguments(parser):
+    """The options that name the traditional-to-simplified data."""
     parser.add_argument("--opencc-dir", default="/usr/share/opencc")
     parser.add_argument("--opencc-dict", default="opencc_dict",
                         help="the opencc_dict program (default: from PATH)")
     parser.add_argument("--unihan", default="/usr/share/unicode/Unihan_Variants.txt.bz2",
                         help="Unihan_Variants.txt, plain or bz2 (unicode-data)")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--output", help="file to write (default: standard output)")
+    parser.add_argument("--stats", action="store_true",
+                        help="print the counts of the table to standard error")
+    AddDataArguments(parser)
     args = parser.parse_args()
 
     table, how = BuildTable(Converter(args.opencc_dict, args.opencc_dir, args.unihan))

@@ -271,9 +271,7 @@ def main():
     parser.add_argument("--output", help="file to write (default: standard output)")
     parser.add_argument("--stats", action="store_true",
                         help="print the sizes of the tables to standard error")
-    parser.add_argument("--opencc-dir", default="/usr/share/opencc")
-    parser.add_argument("--opencc-dict", default="opencc_dict")
-    parser.add_argument("--unihan", default="/usr/share/unicode/Unihan_Variants.txt.bz2")
+    big5.AddDataArguments(parser)
     parser.add_argument("--ucd-dir", default="/usr/share/unicode")
     parser.add_argument("--iconv", default="iconv", help="the C library's iconv program")
     args = parser.parse_args()
