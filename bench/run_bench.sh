@@ -74,7 +74,7 @@ median() { python3 -c "import json,sys; print(json.load(open(sys.argv[1]))['resu
 setup_run() {  # DIR HPSOFT EVICTION READER COMPRESS
   mkdir -p "$1"
   {
-    echo "OUTPUT=out.pcl"
+    echo "OUTPUT=OUT.PCL"
     echo "GLIMRA=$font"
     echo "HPSOFT=$2"
     if [ "$3" = farthest ]; then echo "EVICTION=FARTHEST"; fi
@@ -106,6 +106,7 @@ while IFS=$'\t' read -r name doc reader utf8; do
         # be the file system's time, not the program's).
         (cd "$dir" && hyperfine -N -w 1 -r "$runs" --prepare "rm -f $dir/OUT.PCL" \
           --export-json times.json "$tolvane $doc" >/dev/null 2>&1)
+        [ -s "$dir/OUT.PCL" ] || { echo "tolvane wrote no $dir/OUT.PCL" >&2; exit 1; }
         # pages distinct queue farthest bound pcl_pages pcl_downloads
         # pcl_download_bytes
         sim_out=$("$sim" "${big5_flag[@]}" --pcl "$dir/OUT.PCL" "$hpsoft" "$doc")
