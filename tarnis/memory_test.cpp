@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/devctl/device_control.h"
 #include "common/pcl/printer_commands.h"
 #include "common/pcl/soft_font.h"
 #include "common/spinner.h"
@@ -69,16 +70,8 @@ class StickyPrinter {
 // Whether `name` begins with a DOS device name that the memory test cuts
 // the port name to (LPT1:, COM10 and the like).
 bool StartsWithDosDevice(std::string_view name) {
-  const std::string_view head = name.substr(0, 4);
-  std::string upper(head);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  for (std::string_view dos : {"LPT1", "LPT2", "LPT3", "COM1", "COM2", "PRN", "PRN:", "NUL",
-                               "NUL:"}) {
-    if (upper == dos) return true;
-  }
-  return false;
+  const std::string head(name.substr(0, 4));
+  return devctl::DevicePathFor(head) != head;
 }
 
 // The bytes of one all-black character download with character code `code`
