@@ -27,7 +27,7 @@ bool WantsNonBlocking(int fd, bool owned) {
 }  // namespace
 
 FdPort::FdPort(int fd, bool owned, const PortOptions& options)
-    : fd_(fd), owned_(owned), options_(options) {
+    : fd_(fd), owned_(owned), is_terminal_(fd >= 0 && isatty(fd)), options_(options) {
   if (fd_ < 0 || !WantsNonBlocking(fd_, owned_)) return;
   const int flags = fcntl(fd_, F_GETFL);
   if (flags < 0 || (flags & O_NONBLOCK) != 0) return;
@@ -49,7 +49,7 @@ PortWriteResult FdPort::WriteAvailable(const uint8_t* data, size_t size) {
 PortWriteResult FdPort::Drain() {
   if (fd_ < 0) return {0, false};
   // A terminal line (a serial printer) until its output queue is empty.
-  if (!isatty(fd_)) return {};
+  if (!is_terminal_) return {};
   return WaitForEmptyQueue(fd_, TIOCOUTQ, options_);
 }
 

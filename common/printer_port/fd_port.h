@@ -31,6 +31,7 @@ class FdPort : public PrinterPort {
 
   int fd_;
   bool owned_;
+  bool is_terminal_;      // a terminal line: its output queue is drained
   int saved_flags_ = -1;  // the status flags to give back, or -1
   PortOptions options_;
 };

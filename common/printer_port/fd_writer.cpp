@@ -62,6 +62,8 @@ PortWriteResult WaitForEmptyQueue(int fd, unsigned long request, const PortOptio
   PortWriteResult result;
   StallTimer timer(options);
   int last = -1;
+  // Short pauses first: a queue that empties soon costs the page end little.
+  long pause_ns = 1'000'000;
   for (;;) {
     int queued = 0;
     if (ioctl(fd, request, &queued) != 0) return result;  // nothing to tell
@@ -84,8 +86,9 @@ PortWriteResult WaitForEmptyQueue(int fd, unsigned long request, const PortOptio
       return result;
     }
     if (options.before_wait) options.before_wait();
-    timespec pause{0, 20'000'000};
+    timespec pause{0, pause_ns};
     nanosleep(&pause, nullptr);
+    pause_ns = std::min(pause_ns * 2, 20'000'000L);
   }
 }
 
