@@ -34,7 +34,9 @@ std::string FourPageJob() {
   std::string job;
   for (int page = 0; page < 4; ++page) {
     for (int line = 0; line < 4; ++line) {
-      job += "p" + std::to_string(page + 1) + " ";
+      job += 'p';
+      job += std::to_string(page + 1);
+      job += ' ';
       for (int i = 0; i < 12; ++i) {
         const int n = page * 48 + line * 12 + i;
         job += static_cast<char>(0xB0 + n / 94);
