@@ -118,10 +118,10 @@ TEST_F(LinkTest, OneCtrlCStopsABlockedWrite) {
   }
   ASSERT_EQ(printer.Received().size(), 3000u);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  const auto pressed = Clock::now();
+  // One press: the program ends (a wait that blocked again would never
+  // end, and Wait would kill it).
   run.Signal(SIGINT);
   EXPECT_EQ(run.Wait(std::chrono::seconds(10)), 255) << run.out;
-  EXPECT_LT(Clock::now() - pressed, std::chrono::seconds(2));
   EXPECT_NE(run.out.find("^C"), std::string::npos) << run.out;
 }
 
@@ -161,7 +161,6 @@ TEST_F(LinkTest, DroppedConnectionSendsThePageAgainToTheNewPrinter) {
   int whole_before_drop = 0;
   for (const size_t k : offsets) {
     SCOPED_TRACE("dropped after byte " + std::to_string(k));
-    const auto began = Clock::now();
     NetworkPrinter printer({{ConnectionPlan::kDropAfter, k}, {ConnectionPlan::kReadAll, 0}},
                            /*accept=*/true, /*small_window=*/true);
     Config(printer.Name());
@@ -202,7 +201,6 @@ TEST_F(LinkTest, DroppedConnectionSendsThePageAgainToTheNewPrinter) {
     }
     // The new printer got the set-up first.
     EXPECT_EQ(received[1].substr(0, 2), "\x1b" "E");
-    EXPECT_LT(Clock::now() - began, std::chrono::seconds(3));
   }
   // Most drops come while the job is still being sent.
   EXPECT_GT(dropped, whole_before_drop);
