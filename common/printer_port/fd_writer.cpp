@@ -63,7 +63,7 @@ PortWriteResult WaitForEmptyQueue(int fd, unsigned long request, const PortOptio
   StallTimer timer(options);
   int last = -1;
   // Short pauses first: a queue that empties soon costs the page end little.
-  long pause_ns = 1'000'000;
+  long pause_ns = 100'000;
   for (;;) {
     int queued = 0;
     if (ioctl(fd, request, &queued) != 0) return result;  // nothing to tell
