@@ -91,13 +91,27 @@ Expected<UnicodeFontIndex> UnicodeFontIndex::Parse(std::span<const uint8_t> byte
   }
   UnicodeFontIndex index;
   index.header_ = *header;
-  index.code_points_.reserve(header->glyph_count);
-  std::optional<char32_t> previous;
-  for (uint32_t i = 0; i < header->glyph_count; ++i) {
-    const char32_t c = Le32(&bytes[kUnicodeFontHeaderBytes + int64_t{i} * kCodePointBytes]);
-    if (std::optional<Error> e = CheckTableEntry(i, c, previous)) return *e;
-    index.code_points_.push_back(c);
+  // Every program that opens the file reads the whole table: one pass
+  // without branches decides whether all of it is sound; only a bad table
+  // is walked again, for the first entry at fault.
+  const uint32_t count = header->glyph_count;
+  index.code_points_.resize(count);
+  const uint8_t* table = bytes.data() + kUnicodeFontHeaderBytes;
+  char32_t* out = index.code_points_.data();
+  bool sound = true;
+  char32_t previous = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    const char32_t c = Le32(table + int64_t{i} * kCodePointBytes);
+    out[i] = c;
+    sound &= IsScalarValue(c) & (i == 0 || c > previous);
     previous = c;
+  }
+  if (!sound) {
+    std::optional<char32_t> before;
+    for (uint32_t i = 0; i < count; ++i) {
+      if (std::optional<Error> e = CheckTableEntry(i, out[i], before)) return *e;
+      before = out[i];
+    }
   }
   return index;
 }

@@ -1,5 +1,7 @@
 #include "common/unicode/utf8.h"
 
+#include <cstring>
+
 namespace tv::unicode {
 namespace {
 
@@ -71,19 +73,40 @@ bool StartsWithUtf8Bom(const uint8_t* p, const uint8_t* end) {
   return end - p >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF;
 }
 
-void Utf8Detector::Feed(const uint8_t* p, const uint8_t* end) {
-  while (p < end && !Decided()) {
-    if (carried_ == 0 && *p < 0x80) {  // ASCII, the bulk of most texts
+const uint8_t* Utf8Detector::SkipCommon(const uint8_t* p, const uint8_t* end) {
+  bool multi_byte = false;
+  for (;;) {
+    // Eight bytes of ASCII at a time, the bulk of most texts.
+    uint64_t word;
+    while (end - p >= 8 && (std::memcpy(&word, p, 8), (word & 0x8080808080808080u) == 0)) p += 8;
+    if (p == end) break;
+    const uint8_t b = *p;
+    if (b < 0x80) {
       ++p;
-      started_ = true;
       continue;
     }
     // A whole three-byte sequence of E1..EC or EE..EF (no overlong form, no
     // surrogate possible): most of CJK text.
-    if (carried_ == 0 && started_ && end - p >= 3 && *p >= 0xE1 && *p <= 0xEF && *p != 0xED &&
-        IsContinuation(p[1]) && IsContinuation(p[2])) {
+    if (end - p >= 3 && static_cast<uint8_t>(b - 0xE1) <= 0x0E && b != 0xED &&
+        ((p[1] & 0xC0) | (p[2] & 0xC0) << 8) == 0x8080) {
       p += 3;
-      multi_byte_ = true;
+      multi_byte = true;
+      continue;
+    }
+    break;
+  }
+  multi_byte_ = multi_byte_ || multi_byte;
+  return p;
+}
+
+void Utf8Detector::Feed(const uint8_t* p, const uint8_t* end) {
+  while (p < end && !Decided()) {
+    if (carried_ == 0 && started_) {
+      p = SkipCommon(p, end);
+      if (p == end) return;
+    } else if (carried_ == 0 && *p < 0x80) {
+      ++p;
+      started_ = true;
       continue;
     }
     // Complete the sequence held back from the last chunk, or begin one.

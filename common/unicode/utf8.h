@@ -50,6 +50,10 @@ class Utf8Detector {
   bool Decided() const { return bom_ || !valid_; }
 
  private:
+  // Past the ASCII bytes and whole common three-byte sequences from `p`
+  // on (when nothing is carried and the start is behind).
+  const uint8_t* SkipCommon(const uint8_t* p, const uint8_t* end);
+
   uint8_t carry_[4] = {};
   uint8_t carried_ = 0;
   bool started_ = false;

@@ -82,6 +82,9 @@ TEST(Utf8Test, DetectorTellsUtf8FromGbAndAscii) {
       {"a mark later is no byte-order mark", {"a\xEF\xBB\xBF\xFF"}, false},
       {"valid, cut at the very end", {"\xE4\xBD\xA0\xE5\xA5"}, true},
       {"one invalid byte late", {"\xE4\xBD\xA0", std::string(100, 'x') + "\xFF"}, false},
+      {"a surrogate after runs of ASCII", {std::string(13, 'x') + "\xE4\xBD\xA0\xED\xA0\x80"}, false},
+      {"an overlong form amid Chinese", {"\xE4\xBD\xA0\xE0\x80\x80\xE4\xBD\xA0"}, false},
+      {"a lead byte cut after runs of ASCII", {std::string(9, 'a') + "\xE4", "\xBD\xA0"}, true},
       {"empty", {}, false},
   };
   for (const Case& c : cases) {
