@@ -1,5 +1,6 @@
 #include "common/platform/process_signals.h"
 
+#include <pthread.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -195,5 +196,14 @@ bool SetFileToRemove(std::string_view path) {
 }
 
 void ClearFileToRemove() { remove_valid = 0; }
+
+FatalSignalsHeld::FatalSignalsHeld() {
+  sigset_t held;
+  sigemptyset(&held);
+  for (int sig : {SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&held, sig);
+  pthread_sigmask(SIG_BLOCK, &held, &saved_);
+}
+
+FatalSignalsHeld::~FatalSignalsHeld() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
 
 }  // namespace platform::signals

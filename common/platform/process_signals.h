@@ -4,6 +4,8 @@
 // signal handler touches lives here.
 #pragma once
 
+#include <signal.h>
+
 #include <cstddef>
 #include <string_view>
 
@@ -43,6 +45,19 @@ void ClearScreenReset();
 inline constexpr size_t kMaxRemovePath = 4096;
 bool SetFileToRemove(std::string_view path);
 void ClearFileToRemove();
+// While one lives, SIGTERM, SIGHUP and SIGQUIT wait (and come when it
+// goes): a file created and then named for removal is never left behind
+// by a signal that comes between the two.
+class FatalSignalsHeld {
+ public:
+  FatalSignalsHeld();
+  ~FatalSignalsHeld();
+  FatalSignalsHeld(const FatalSignalsHeld&) = delete;
+  FatalSignalsHeld& operator=(const FatalSignalsHeld&) = delete;
+
+ private:
+  sigset_t saved_;
+};
 // For programs without a Ctrl-Break switch: SIGINT is fatal too (it puts
 // the terminal back and removes that file before it ends the program); left
 // alone when SIGINT is ignored or the break handler is installed.

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <thread>
 
@@ -159,11 +160,16 @@ TEST(PrinterPort, DevicesAndFailures) {
 TEST(PrinterPort, SocketReconnectsForTheRetry) {
   Listener listener;
   std::string second;
+  // The first connection is reset only once the port has it open: a reset
+  // that came before the connect was seen through is a failed open.
+  std::promise<void> opened;
+  std::future<void> opened_seen = opened.get_future();
   std::thread server([&] {
-    // The first connection is closed at once, unread: the client's writes
-    // meet a reset.
+    // The first connection is closed unread: the client's writes meet a
+    // reset.
     const int first = accept(listener.fd, nullptr, nullptr);
     if (first < 0) return;
+    opened_seen.wait();
     linger off{1, 0};
     setsockopt(first, SOL_SOCKET, SO_LINGER, &off, sizeof off);
     close(first);
@@ -174,7 +180,29 @@ TEST(PrinterPort, SocketReconnectsForTheRetry) {
     while ((n = read(conn, buf, sizeof buf)) > 0) second.append(buf, static_cast<size_t>(n));
     close(conn);
   });
+  // However the test ends, the server is woken from its accept and joined.
+  struct Joiner {
+    std::thread& thread;
+    int fd;
+    std::promise<void>& opened;
+    bool told = false;
+    void Tell() {
+      if (!told) opened.set_value();
+      told = true;
+    }
+    void Join() {
+      Tell();
+      if (thread.joinable()) thread.join();
+    }
+    // A test that stopped early: the accept that waits for a connection
+    // that never comes is ended.
+    ~Joiner() {
+      if (thread.joinable()) shutdown(fd, SHUT_RDWR);
+      Join();
+    }
+  } joiner{server, listener.fd, opened};
   auto port = Open(listener.Name());
+  joiner.Tell();
   ASSERT_NE(port, nullptr);
   EXPECT_TRUE(port->IsDevice());
   const std::string chunk(4096, 'a');
@@ -188,7 +216,7 @@ TEST(PrinterPort, SocketReconnectsForTheRetry) {
   ASSERT_TRUE(port->PrepareRetry());
   EXPECT_TRUE(Send(*port, "rest of the job"));
   EXPECT_TRUE(port->Close());
-  server.join();
+  joiner.Join();
   EXPECT_EQ(second, "rest of the job");
 }
 

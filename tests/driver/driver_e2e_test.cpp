@@ -402,7 +402,9 @@ TEST_F(DriverTest, TemporaryCopyGoesOnEveryWayOut) {
   for (int sig : {SIGTERM, SIGHUP, SIGQUIT}) {
     Tolvane run(dir_, {"/!"}, {"TMPDIR=" + tmp.string()});
     run.Feed("some text");
-    for (int i = 0; i < 2000 && fs::is_empty(tmp); ++i) {
+    // A start-up under a sanitizer on a busy machine may take seconds.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (fs::is_empty(tmp) && std::chrono::steady_clock::now() < give_up) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ASSERT_FALSE(fs::is_empty(tmp)) << sig;

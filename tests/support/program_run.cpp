@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <thread>
@@ -169,6 +170,19 @@ bool ProgramRun::WaitForOutput(std::string_view text, std::chrono::milliseconds 
   for (;;) {
     const bool running = Poll();
     if (out.find(text) != std::string::npos) return true;
+    if (!running || Clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+bool ProgramRun::WaitForKeyMode(std::chrono::milliseconds timeout) {
+  if (terminal_ < 0) return false;
+  const auto deadline = Clock::now() + timeout;
+  for (;;) {
+    const bool running = Poll();
+    // The master side reads the modes the program set on its side.
+    termios modes;
+    if (tcgetattr(terminal_, &modes) == 0 && (modes.c_lflag & ISIG) == 0) return true;
     if (!running || Clock::now() > deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }

@@ -49,6 +49,10 @@ class ProgramRun {
   // time is up; true when it appeared.
   bool WaitForOutput(std::string_view text,
                      std::chrono::milliseconds timeout = std::chrono::seconds(20));
+  // Polls until the program's terminal has its signal keys off, that is
+  // until it waits for a key and reads Ctrl-C as one (with `terminal`; a
+  // prompt shows a moment before); true when it did.
+  bool WaitForKeyMode(std::chrono::milliseconds timeout = std::chrono::seconds(20));
   // Ends standard input and waits for the end (killing the program after
   // the timeout, a test failure). The exit code; -1 after a signal.
   int Wait(std::chrono::milliseconds timeout = std::chrono::seconds(60));

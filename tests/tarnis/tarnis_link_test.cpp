@@ -32,6 +32,9 @@ TEST(TarnisLink, CtrlCAtTheStartPromptSendsNothing) {
   tvtest::ProgramRun run(TARNIS_BIN, {printer.Name()}, AtTerminal(dir));
   ASSERT_TRUE(run.WaitForOutput(kPrompt)) << run.out;
   EXPECT_NE(run.out.find("Port used: " + printer.Name()), std::string::npos) << run.out;
+  // Typed before the key wait begins, Ctrl-C would be the terminal's
+  // signal, which the program ignores here.
+  ASSERT_TRUE(run.WaitForKeyMode());
   run.Type("\x03");
   EXPECT_EQ(run.Wait(std::chrono::seconds(10)), 255);
   EXPECT_NE(run.out.find("^C"), std::string::npos);

@@ -59,6 +59,8 @@ class TempFile {
   bool Create(const std::string& pattern) {
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
+    // A signal between the creation and the naming would leave the file.
+    platform::signals::FatalSignalsHeld held;
     fd_ = mkostemp(name.data(), O_CLOEXEC);
     if (fd_ < 0) return false;
     path_ = name.data();
