@@ -103,6 +103,8 @@ TEST_F(LinkTest, StalledPrinterBringsThePromptAndLosesNothing) {
   printer.Resume();
   run.Type(" ");
   EXPECT_EQ(run.Wait(), 0) << run.out;
+  // The program's last bytes may still be in the pipe.
+  EXPECT_TRUE(printer.WaitForEnd());
   EXPECT_TRUE(printer.Received() == clean) << printer.Received().size() << " of " << clean.size();
 }
 

@@ -178,7 +178,8 @@ StallingFifo::StallingFifo(std::string path, size_t bytes) : path_(std::move(pat
         std::lock_guard lock(mutex_);
         received_.append(buf, static_cast<size_t>(n));
       } else if (n == 0 && writer_seen) {
-        break;  // the writer closed
+        ended_ = true;  // the writer closed
+        break;
       } else if (n == 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
       }
@@ -190,6 +191,15 @@ StallingFifo::StallingFifo(std::string path, size_t bytes) : path_(std::move(pat
 StallingFifo::~StallingFifo() {
   stop_ = true;
   if (thread_.joinable()) thread_.join();
+}
+
+bool StallingFifo::WaitForEnd(std::chrono::milliseconds timeout) const {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!ended_) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
 }
 
 std::string StallingFifo::Received() const {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
@@ -88,12 +89,16 @@ class StallingFifo {
 
   void Resume() { resume_ = true; }
   std::string Received() const;
+  // Waits until the writer closed the FIFO and all it wrote was read (a
+  // program that ended may have left bytes in the pipe); true when so.
+  bool WaitForEnd(std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
 
  private:
   std::string path_;
   size_t bytes_;
   std::atomic<bool> resume_ = false;
   std::atomic<bool> stop_ = false;
+  std::atomic<bool> ended_ = false;
   mutable std::mutex mutex_;
   std::string received_;
   std::thread thread_;
