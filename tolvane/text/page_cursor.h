@@ -96,6 +96,15 @@ class PageCursor {
   // For the readers' fast paths: a copy of the cursor's working state to
   // work on in registers (stores into the line may alias anything in
   // memory), handed back with Put() before the cursor is used again.
+  // Lists a code that the page has not used yet (the caller knows it is
+  // fresh, e.g. a page-local glyph code given out at first use). True when
+  // the list is full.
+  bool ListFreshCode(GbCode code) {
+    list_.codes[list_.count] = code;
+    list_.count = static_cast<uint16_t>(list_.count + 1);
+    return list_.count >= list_.PageCodeLimit;
+  }
+
   struct Run {
     uint8_t* data;
     int len;
@@ -119,6 +128,10 @@ class PageCursor {
       seen[index] = 1;
       codes[count] = code;
       count += static_cast<int>(fresh);
+      return count >= limit;
+    }
+    bool ListFreshCode(GbCode code) {
+      codes[count++] = code;
       return count >= limit;
     }
   };

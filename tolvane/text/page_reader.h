@@ -23,9 +23,10 @@ namespace tolvane {
 struct UnicodeReadState {
   // The glyphs of a Unicode font file; nullptr with a GB2312 font file.
   const UnicodeGlyphMap* glyphs = nullptr;
-  // Per glyph key: its position in the page's list + 1, 0 when the page
-  // has not used it; `referenced` names the keys set.
-  std::vector<uint16_t> ref_of;
+  // Per glyph key: its page-local code (GlyphRefCode of its position in
+  // the page's list), 0 when the page has not used it; `referenced` names
+  // the keys set.
+  std::vector<GbCode> ref_of;
   std::vector<GlyphKey> referenced;
   // A sequence cut by the end of the input buffer, and the input offset
   // after it (held bytes from another offset are stale: the input was

@@ -73,16 +73,25 @@ inline bool PutWithGbFont(PageCursor& cursor, PageCodeList& list, char32_t c, bo
   return cursor.AppendCode(gb);
 }
 
-// The page-local code of a glyph of the page, listing it at the next
-// position when the page has not used it yet.
-inline GbCode RefCodeOf(PageCodeList& list, UnicodeReadState& u, GlyphKey key) {
-  uint16_t& ref = u.ref_of[key];
-  if (ref == 0) {  // first on this page: listed at the next position
-    list.keys[list.count] = key;
-    ref = static_cast<uint16_t>(list.count + 1);
-    u.referenced.push_back(key);
-  }
-  return GlyphRefCode(ref - 1);
+// The page-local code of a glyph that the page has not used yet: the
+// code of the list's position `count`, where its key goes.
+inline GbCode GiveRefCode(PageCodeList& list, UnicodeReadState& u, GlyphKey key, int count) {
+  const GbCode code = GlyphRefCode(count);
+  list.keys[count] = key;
+  u.ref_of[key] = code;
+  u.referenced.push_back(key);
+  return code;
+}
+
+// Appends the page-local code of a glyph, listing it when it is the
+// page's first use. True when the page ends.
+inline bool AppendGlyph(PageCursor& cursor, PageCodeList& list, UnicodeReadState& u,
+                        GlyphKey key) {
+  GbCode code = u.ref_of[key];
+  const bool fresh = code == 0;
+  if (fresh) code = GiveRefCode(list, u, key, list.count);
+  cursor.Append2(GbRowByte(code), GbCellByte(code));
+  return fresh && cursor.ListFreshCode(code);
 }
 
 // A character beyond ASCII, with a Unicode font file. True when the page ends.
@@ -106,7 +115,7 @@ inline bool PutWithUnicodeFont(PageCursor& cursor, PageCodeList& list, UnicodeRe
       }
     }
   }
-  return cursor.AppendCode(RefCodeOf(list, u, key));
+  return AppendGlyph(cursor, list, u, key);
 }
 
 // Makes the glyph tables of a Unicode font file ready for a page: forgets
@@ -161,28 +170,31 @@ size_t FastRun(PageCursor& cursor, PageCodeList& list, UnicodeReadState& u, cons
     } else {
       const uc::Decoded d = Codec::Decode(p, end);
       if (d.length == 0 || !d.valid) break;
-      GbCode code;
       if constexpr (kUnicodeFont) {
         const GlyphKey key = u.glyphs->Find(d.code);
         if (key == kNoGlyph) break;
-        uint16_t& ref = u.ref_of[key];
-        if (ref == 0) {
-          list.keys[run.count] = key;
-          ref = static_cast<uint16_t>(run.count + 1);
-          u.referenced.push_back(key);
+        GbCode code = u.ref_of[key];
+        const bool fresh = code == 0;
+        if (fresh) code = GiveRefCode(list, u, key, run.count);
+        p += d.length;
+        run.data[run.len] = GbRowByte(code);
+        run.data[run.len + 1] = GbCellByte(code);
+        run.len += 2;
+        if (fresh && run.ListFreshCode(code)) {
+          page_ends = true;
+          break;
         }
-        code = GlyphRefCode(ref - 1);
       } else {
-        code = uc::UnicodeToGb2312(d.code);
+        const GbCode code = uc::UnicodeToGb2312(d.code);
         if (code == 0 || (hzskip && IsSkippedRow(code))) break;
-      }
-      p += d.length;
-      run.data[run.len] = GbRowByte(code);
-      run.data[run.len + 1] = GbCellByte(code);
-      run.len += 2;
-      if (run.ListCode(code)) {
-        page_ends = true;
-        break;
+        p += d.length;
+        run.data[run.len] = GbRowByte(code);
+        run.data[run.len + 1] = GbCellByte(code);
+        run.len += 2;
+        if (run.ListCode(code)) {
+          page_ends = true;
+          break;
+        }
       }
     }
     if (run.len >= run.width) {
@@ -320,9 +332,11 @@ void ReadGbHzPageToGlyphs(PageReadState& state) {
       if (key == kNoGlyph) {
         line[i] = line[i + 1] = '?';
       } else {
-        const bool fresh = u.ref_of[key] == 0;
-        const GbCode ref = RefCodeOf(list, u, key);
-        if (fresh) list.codes[list.count++] = ref;
+        GbCode ref = u.ref_of[key];
+        if (ref == 0) {
+          ref = GiveRefCode(list, u, key, list.count);
+          list.codes[list.count++] = ref;
+        }
         line[i] = GbRowByte(ref);
         line[i + 1] = GbCellByte(ref);
       }
