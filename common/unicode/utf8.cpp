@@ -75,14 +75,15 @@ bool StartsWithUtf8Bom(const uint8_t* p, const uint8_t* end) {
 
 const uint8_t* Utf8Detector::SkipCommon(const uint8_t* p, const uint8_t* end) {
   bool multi_byte = false;
-  for (;;) {
-    // Eight bytes of ASCII at a time, the bulk of most texts.
-    uint64_t word;
-    while (end - p >= 8 && (std::memcpy(&word, p, 8), (word & 0x8080808080808080u) == 0)) p += 8;
-    if (p == end) break;
+  while (p < end) {
     const uint8_t b = *p;
     if (b < 0x80) {
+      // Then eight bytes of ASCII at a time, the bulk of most texts.
       ++p;
+      uint64_t word;
+      while (end - p >= 8 && (std::memcpy(&word, p, 8), (word & 0x8080808080808080u) == 0)) {
+        p += 8;
+      }
       continue;
     }
     // A whole three-byte sequence of E1..EC or EE..EF (no overlong form, no

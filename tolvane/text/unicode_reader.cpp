@@ -20,16 +20,22 @@ constexpr uint8_t kFf = 0x0C;
 constexpr char32_t kWhiteSquareCharacter = 0x25A1;
 
 struct Utf8 {
-  // The common case inline: a whole three-byte sequence of E1..EC or
-  // EE..EF (no overlong form, no surrogate possible); the rest as
-  // DecodeUtf8 decodes it.
+  // The common case: a whole three-byte sequence of E1..EC or EE..EF (no
+  // overlong form, no surrogate possible), most of CJK text. False for
+  // anything else, which Decode takes.
+  static bool DecodeCommon(const uint8_t* p, const uint8_t* end, char32_t& c) {
+    if (end - p < 3) return false;
+    const uint32_t b = p[0];
+    // Continuation bytes are 0x80..0xBF: with the top bit flipped, below 0x40.
+    const uint32_t c1 = p[1] ^ 0x80u;
+    const uint32_t c2 = p[2] ^ 0x80u;
+    if ((c1 | c2) >= 0x40 || b - 0xE1 > 0x0E || b == 0xED) return false;
+    c = static_cast<char32_t>((b & 0x0F) << 12 | c1 << 6 | c2);
+    return true;
+  }
   static uc::Decoded Decode(const uint8_t* p, const uint8_t* end) {
-    const uint8_t b = p[0];
-    if (end - p >= 3 && b >= 0xE1 && b != 0xED && b <= 0xEF && (p[1] & 0xC0) == 0x80 &&
-        (p[2] & 0xC0) == 0x80) {
-      return {static_cast<char32_t>((b & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F)), 3,
-              true};
-    }
+    char32_t c;
+    if (DecodeCommon(p, end, c)) return {c, 3, true};
     return uc::DecodeUtf8(p, end);
   }
   static uc::Decoded DecodeAtEnd(const uint8_t* p, const uint8_t* end) {
@@ -37,12 +43,14 @@ struct Utf8 {
   }
 };
 struct Big5 {
+  static bool DecodeCommon(const uint8_t*, const uint8_t*, char32_t&) { return false; }
   static uc::Decoded Decode(const uint8_t* p, const uint8_t* end) { return uc::DecodeBig5(p, end); }
   static uc::Decoded DecodeAtEnd(const uint8_t* p, const uint8_t* end) {
     return uc::DecodeBig5AtEnd(p, end);
   }
 };
 struct Gb18030 {
+  static bool DecodeCommon(const uint8_t*, const uint8_t*, char32_t&) { return false; }
   static uc::Decoded Decode(const uint8_t* p, const uint8_t* end) {
     return uc::DecodeGb18030(p, end);
   }
@@ -75,7 +83,7 @@ inline bool PutWithGbFont(PageCursor& cursor, PageCodeList& list, char32_t c, bo
 
 // The page-local code of a glyph that the page has not used yet: the
 // code of the list's position `count`, where its key goes.
-inline GbCode GiveRefCode(PageCodeList& list, UnicodeReadState& u, GlyphKey key, int count) {
+[[gnu::always_inline]] inline GbCode GiveRefCode(PageCodeList& list, UnicodeReadState& u, GlyphKey key, int count) {
   const GbCode code = GlyphRefCode(count);
   list.keys[count] = key;
   u.ref_of[key] = code;
@@ -168,15 +176,21 @@ size_t FastRun(PageCursor& cursor, PageCodeList& list, UnicodeReadState& u, cons
         break;
       }
     } else {
-      const uc::Decoded d = Codec::Decode(p, end);
-      if (d.length == 0 || !d.valid) break;
+      char32_t c;
+      int length = 3;
+      if (!Codec::DecodeCommon(p, end, c)) {
+        const uc::Decoded d = Codec::Decode(p, end);
+        if (d.length == 0 || !d.valid) break;
+        c = d.code;
+        length = d.length;
+      }
       if constexpr (kUnicodeFont) {
-        const GlyphKey key = u.glyphs->Find(d.code);
+        const GlyphKey key = u.glyphs->Find(c);
         if (key == kNoGlyph) break;
         GbCode code = u.ref_of[key];
         const bool fresh = code == 0;
         if (fresh) code = GiveRefCode(list, u, key, run.count);
-        p += d.length;
+        p += length;
         run.data[run.len] = GbRowByte(code);
         run.data[run.len + 1] = GbCellByte(code);
         run.len += 2;
@@ -185,9 +199,9 @@ size_t FastRun(PageCursor& cursor, PageCodeList& list, UnicodeReadState& u, cons
           break;
         }
       } else {
-        const GbCode code = uc::UnicodeToGb2312(d.code);
+        const GbCode code = uc::UnicodeToGb2312(c);
         if (code == 0 || (hzskip && IsSkippedRow(code))) break;
-        p += d.length;
+        p += length;
         run.data[run.len] = GbRowByte(code);
         run.data[run.len + 1] = GbCellByte(code);
         run.len += 2;
