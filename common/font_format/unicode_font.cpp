@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -98,14 +99,19 @@ Expected<UnicodeFontIndex> UnicodeFontIndex::Parse(std::span<const uint8_t> byte
   index.code_points_.resize(count);
   const uint8_t* table = bytes.data() + kUnicodeFontHeaderBytes;
   char32_t* out = index.code_points_.data();
-  bool sound = true;
-  char32_t previous = 0;
-  for (uint32_t i = 0; i < count; ++i) {
-    const char32_t c = Le32(table + int64_t{i} * kCodePointBytes);
-    out[i] = c;
-    sound &= IsScalarValue(c) & (i == 0 || c > previous);
-    previous = c;
+  if constexpr (std::endian::native == std::endian::little) {
+    if (count > 0) std::memcpy(out, table, size_t{count} * kCodePointBytes);
+  } else {
+    for (uint32_t i = 0; i < count; ++i) out[i] = Le32(table + int64_t{i} * kCodePointBytes);
   }
+  // Increasing from entry to entry and at most U+10FFFF at the last entry
+  // bound them all; a surrogate anywhere is the remaining fault.
+  uint32_t faults = count > 0 && out[count - 1] > 0x10FFFF;
+  for (uint32_t i = 0; i < count; ++i) {
+    faults |= static_cast<uint32_t>(out[i] - 0xD800 < 0x800);
+    if (i > 0) faults |= static_cast<uint32_t>(out[i] <= out[i - 1]);
+  }
+  const bool sound = faults == 0;
   if (!sound) {
     std::optional<char32_t> before;
     for (uint32_t i = 0; i < count; ++i) {

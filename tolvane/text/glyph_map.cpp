@@ -11,20 +11,19 @@ UnicodeGlyphMap::UnicodeGlyphMap(std::span<const char32_t> code_points)
     bmp16_.clear();
     bmp_.assign(0x10000, kNoGlyph);
   }
-  GlyphKey key = 0;
-  for (char32_t c : code_points) {
-    if (c < 0x10000) {
-      if (wide_) {
-        bmp_[c] = key;
-      } else {
-        bmp16_[c] = static_cast<uint16_t>(key);
-      }
+  // The code points increase: the BMP ones come first.
+  const size_t in_bmp = static_cast<size_t>(
+      std::lower_bound(code_points.begin(), code_points.end(), char32_t{0x10000}) -
+      code_points.begin());
+  for (size_t key = 0; key < in_bmp; ++key) {
+    if (wide_) {
+      bmp_[code_points[key]] = static_cast<GlyphKey>(key);
     } else {
-      if (beyond_.empty()) first_beyond_ = key;
-      beyond_.push_back(c);
+      bmp16_[code_points[key]] = static_cast<uint16_t>(key);
     }
-    ++key;
   }
+  first_beyond_ = static_cast<GlyphKey>(in_bmp);
+  beyond_.assign(code_points.begin() + static_cast<ptrdiff_t>(in_bmp), code_points.end());
 }
 
 GlyphKey UnicodeGlyphMap::FindWide(char32_t c) const {
