@@ -1,6 +1,6 @@
 #include "tolvane/text/encoding_detect.h"
 
-#include <algorithm>
+#include <cstring>
 
 #include "common/unicode/utf8.h"
 
@@ -10,8 +10,10 @@ tv::Expected<bool> IsUtf8Text(InputFile& input) {
   tv::unicode::Utf8Detector detector;
   while (!detector.Decided() && !input.AtEnd()) {
     const InputFile::Span span = input.Buffered();
-    // The input ends before a SUB byte.
-    const uint8_t* end = std::find(span.begin, span.end, kSub);
+    // The input ends before a SUB byte (memchr: the C library's search
+    // takes many bytes a step).
+    const void* sub = std::memchr(span.begin, kSub, static_cast<size_t>(span.end - span.begin));
+    const uint8_t* end = sub != nullptr ? static_cast<const uint8_t*>(sub) : span.end;
     detector.Feed(span.begin, end);
     input.Consume(static_cast<size_t>(end - span.begin));
   }
