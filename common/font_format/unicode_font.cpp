@@ -83,8 +83,32 @@ Expected<UnicodeFontHeader> ParseUnicodeFontHeader(std::span<const uint8_t> head
   return result;
 }
 
+UnicodeFontIndex& UnicodeFontIndex::operator=(const UnicodeFontIndex& other) {
+  if (this == &other) return *this;
+  header_ = other.header_;
+  if (other.owned_.empty()) {
+    owned_.clear();
+    code_points_ = other.code_points_;
+  } else {
+    owned_ = other.owned_;
+    code_points_ = owned_;
+  }
+  return *this;
+}
+
 Expected<UnicodeFontIndex> UnicodeFontIndex::Parse(std::span<const uint8_t> bytes,
                                                    int64_t file_size) {
+  return Check(bytes, file_size, false);
+}
+
+Expected<UnicodeFontIndex> UnicodeFontIndex::ParseMapped(std::span<const uint8_t> file) {
+  const bool in_place = std::endian::native == std::endian::little &&
+                        reinterpret_cast<uintptr_t>(file.data()) % alignof(char32_t) == 0;
+  return Check(file, static_cast<int64_t>(file.size()), in_place);
+}
+
+Expected<UnicodeFontIndex> UnicodeFontIndex::Check(std::span<const uint8_t> bytes,
+                                                   int64_t file_size, bool in_place) {
   Expected<UnicodeFontHeader> header = ParseUnicodeFontHeader(bytes, file_size);
   if (!header) return Error{header.error()};
   if (static_cast<int64_t>(bytes.size()) < header->RecordsOffset()) {
@@ -95,21 +119,28 @@ Expected<UnicodeFontIndex> UnicodeFontIndex::Parse(std::span<const uint8_t> byte
   // Every program that opens the file reads the whole table: one pass
   // without branches decides whether all of it is sound; only a bad table
   // is walked again, for the first entry at fault.
-  const uint32_t count = header->glyph_count;
-  index.code_points_.resize(count);
+  const uint32_t count = header->glyph_count;  // 1 or more
   const uint8_t* table = bytes.data() + kUnicodeFontHeaderBytes;
-  char32_t* out = index.code_points_.data();
-  if constexpr (std::endian::native == std::endian::little) {
-    if (count > 0) std::memcpy(out, table, size_t{count} * kCodePointBytes);
+  const char32_t* out;
+  if (in_place) {
+    out = reinterpret_cast<const char32_t*>(table);
   } else {
-    for (uint32_t i = 0; i < count; ++i) out[i] = Le32(table + int64_t{i} * kCodePointBytes);
+    index.owned_.resize(count);
+    char32_t* copy = index.owned_.data();
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(copy, table, size_t{count} * kCodePointBytes);
+    } else {
+      for (uint32_t i = 0; i < count; ++i) copy[i] = Le32(table + int64_t{i} * kCodePointBytes);
+    }
+    out = copy;
   }
+  index.code_points_ = std::span<const char32_t>(out, count);
   // Increasing from entry to entry and at most U+10FFFF at the last entry
   // bound them all; a surrogate anywhere is the remaining fault.
-  uint32_t faults = count > 0 && out[count - 1] > 0x10FFFF;
-  for (uint32_t i = 0; i < count; ++i) {
-    faults |= static_cast<uint32_t>(out[i] - 0xD800 < 0x800);
-    if (i > 0) faults |= static_cast<uint32_t>(out[i] <= out[i - 1]);
+  uint32_t faults = (out[count - 1] > 0x10FFFF) | (out[0] - 0xD800 < 0x800);
+  for (uint32_t i = 1; i < count; ++i) {
+    faults |= static_cast<uint32_t>(out[i] <= out[i - 1]) |
+              static_cast<uint32_t>(out[i] - 0xD800 < 0x800);
   }
   const bool sound = faults == 0;
   if (!sound) {

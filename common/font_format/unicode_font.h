@@ -68,11 +68,21 @@ class UnicodeFontIndex {
   // Reads the header and the table from an open file and checks them; the
   // file's size is taken from the descriptor.
   static Expected<UnicodeFontIndex> Read(int fd);
+  // As Parse, for the bytes of the whole file mapped in memory: the index
+  // uses the table where it lies (on a little-endian machine), so `file`
+  // must outlive it.
+  static Expected<UnicodeFontIndex> ParseMapped(std::span<const uint8_t> file);
+
+  UnicodeFontIndex() = default;
+  UnicodeFontIndex(const UnicodeFontIndex& other) { *this = other; }
+  UnicodeFontIndex& operator=(const UnicodeFontIndex& other);
+  UnicodeFontIndex(UnicodeFontIndex&& other) noexcept = default;
+  UnicodeFontIndex& operator=(UnicodeFontIndex&& other) noexcept = default;
 
   int glyph_size() const { return header_.glyph_size; }
   int record_bytes() const;
   uint32_t glyph_count() const { return header_.glyph_count; }
-  const std::vector<char32_t>& code_points() const { return code_points_; }
+  std::span<const char32_t> code_points() const { return code_points_; }
 
   // The index of the record of `c`, or nothing when the font lacks it.
   std::optional<uint32_t> RecordIndex(char32_t c) const;
@@ -80,8 +90,14 @@ class UnicodeFontIndex {
   int64_t RecordPosition(uint32_t index) const;
 
  private:
+  // Checks the header and the table at the start of `bytes`; the table is
+  // used in place when `in_place`, else copied.
+  static Expected<UnicodeFontIndex> Check(std::span<const uint8_t> bytes, int64_t file_size,
+                                          bool in_place);
+
   UnicodeFontHeader header_;
-  std::vector<char32_t> code_points_;
+  std::vector<char32_t> owned_;               // the table, when copied
+  std::span<const char32_t> code_points_;     // the table: owned_, or in the file's bytes
 };
 
 // The header and the code point table that begin a Unicode font file of

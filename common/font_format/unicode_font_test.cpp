@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <functional>
+#include <optional>
+#include <utility>
 #include <string>
 
 #include "common/font_format/gb_font_layout.h"
@@ -34,16 +36,27 @@ void PutLe32(std::vector<uint8_t>& bytes, size_t at, uint32_t v) {
 Expected<UnicodeFontIndex> ParseAll(const std::vector<uint8_t>& bytes) {
   return UnicodeFontIndex::Parse(bytes, static_cast<int64_t>(bytes.size()));
 }
+// The table used where it lies in the bytes, as in a mapped file.
+Expected<UnicodeFontIndex> ParseInPlace(const std::vector<uint8_t>& bytes) {
+  return UnicodeFontIndex::ParseMapped(bytes);
+}
+using Parser = Expected<UnicodeFontIndex> (*)(const std::vector<uint8_t>&);
+constexpr Parser kParsers[] = {ParseAll, ParseInPlace};
 
 TEST(UnicodeFontIndex, FindsTheRecordOfEveryCodePointItHolds) {
-  for (int size : {24, 48}) {
+  for (const auto& [size, parse] : {std::pair{24, kParsers[0]}, std::pair{48, kParsers[0]},
+                                    std::pair{24, kParsers[1]}, std::pair{48, kParsers[1]}}) {
     const std::vector<char32_t> points = {0x41, 0x3002, 0x4E2D, 0x56FD, 0xAC00, 0x20000};
     const std::vector<uint8_t> bytes = FontBytes(size, points);
-    Expected<UnicodeFontIndex> index = ParseAll(bytes);
-    ASSERT_TRUE(index) << index.error();
+    Expected<UnicodeFontIndex> parsed = parse(bytes);
+    ASSERT_TRUE(parsed) << parsed.error();
+    // A copy stands on its own once the one it was made from is gone.
+    std::optional<UnicodeFontIndex> original(std::move(*parsed));
+    const std::optional<UnicodeFontIndex> index(*original);
+    original.reset();
     EXPECT_EQ(index->glyph_size(), size);
     EXPECT_EQ(index->glyph_count(), points.size());
-    EXPECT_EQ(index->code_points(), points);
+    EXPECT_EQ(std::vector<char32_t>(index->code_points().begin(), index->code_points().end()), points);
     for (uint32_t k = 0; k < points.size(); ++k) {
       ASSERT_EQ(index->RecordIndex(points[k]), k);
       const int64_t at = index->RecordPosition(k);
@@ -89,13 +102,15 @@ TEST(UnicodeFontIndex, DamagedFilesAreRefusedWithTheirReason) {
        "(0xD800) is not a Unicode character"},
       {"past U+10FFFF", [](auto& b) { PutLe32(b, 24, 0x110000); }, "code point 2 (0x110000)"},
   };
-  for (const Case& c : cases) {
-    std::vector<uint8_t> bytes = FontBytes(24, {0x4E2D, 0x4E2E, 0x56FD, 0x9F99, 0xFF01});
-    ASSERT_EQ(bytes.size(), 16u + 5 * 4 + 5 * 72);
-    c.damage(bytes);
-    Expected<UnicodeFontIndex> index = ParseAll(bytes);
-    ASSERT_FALSE(index) << c.what;
-    EXPECT_THAT(index.error(), HasSubstr(c.message)) << c.what;
+  for (const Parser parse : kParsers) {
+    for (const Case& c : cases) {
+      std::vector<uint8_t> bytes = FontBytes(24, {0x4E2D, 0x4E2E, 0x56FD, 0x9F99, 0xFF01});
+      ASSERT_EQ(bytes.size(), 16u + 5 * 4 + 5 * 72);
+      c.damage(bytes);
+      Expected<UnicodeFontIndex> index = parse(bytes);
+      ASSERT_FALSE(index) << c.what;
+      EXPECT_THAT(index.error(), HasSubstr(c.message)) << c.what;
+    }
   }
 }
 

@@ -32,6 +32,7 @@ void FontFile::Close() {
   map_size_ = 0;
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
+  unicode_.reset();  // its table may lie in the map
 }
 
 void FontFile::MapFile(int64_t size) {
@@ -64,10 +65,18 @@ tv::Expected<FontFileCheck> FontFile::OpenFontFile(const PrintSettings& settings
   uint8_t magic[font_format::kUnicodeFontMagic.size()];
   if (font_format::ReadAt(fd_, 0, magic, sizeof magic) &&
       font_format::HasUnicodeFontMagic(magic)) {
-    tv::Expected<font_format::UnicodeFontIndex> index = font_format::UnicodeFontIndex::Read(fd_);
-    if (!index) return tv::Error{"Bad Unicode font file " + ShownName(settings.FontFileName) + ": " + index.error()};
-    unicode_ = std::move(*index);
+    // The code point table is used where it lies in the map; read when the
+    // file cannot be mapped.
     if (S_ISREG(st.st_mode)) MapFile(static_cast<int64_t>(st.st_size));
+    tv::Expected<font_format::UnicodeFontIndex> index =
+        map_ != nullptr
+            ? font_format::UnicodeFontIndex::ParseMapped(std::span<const uint8_t>(map_, map_size_))
+            : font_format::UnicodeFontIndex::Read(fd_);
+    if (!index) {
+      return tv::Error{"Bad Unicode font file " + ShownName(settings.FontFileName) + ": " +
+                       index.error()};
+    }
+    unicode_ = std::move(*index);
     header_ = 0;
     glyph_size_ = unicode_->glyph_size();
     skip_ = false;

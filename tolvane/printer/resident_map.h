@@ -4,9 +4,9 @@
 // Written by the slot cache; page emission reads slots.
 #pragma once
 
-#include <algorithm>
-#include <vector>
 #include <cstdint>
+
+#include "common/zeroed_array.h"
 
 #include "tolvane/core/glyph_key.h"
 
@@ -25,13 +25,13 @@ class ResidentMap {
   bool IsResident(GlyphKey key) const { return slots_[key].font_id != 0; }
   FontSlot& operator[](GlyphKey key) { return slots_[key]; }
   const FontSlot& operator[](GlyphKey key) const { return slots_[key]; }
-  void Clear() { std::fill(slots_.begin(), slots_.end(), FontSlot{}); }
+  void Clear() { slots_.Clear(); }
   // Room for `glyphs` keys, none resident.
-  void Resize(size_t glyphs) { slots_.assign(glyphs, FontSlot{}); }
+  void Resize(size_t glyphs) { slots_.Assign(glyphs); }
   size_t size() const { return slots_.size(); }
 
  private:
-  std::vector<FontSlot> slots_ = std::vector<FontSlot>(kGbTableSize);
+  tv::ZeroedArray<FontSlot> slots_ = tv::ZeroedArray<FontSlot>(kGbTableSize);
 };
 
 }  // namespace tolvane

@@ -38,7 +38,7 @@ void SlotCache::Create(uint8_t hpsoft, size_t glyphs) {
   hpsoft_ = hpsoft;
   limit_ = hpsoft * 94;
   resident_.Resize(glyphs);
-  page_mark_.assign(glyphs, 0);
+  page_mark_.Assign(glyphs);
   page_generation_ = 0;
   free_.assign(limit_, FontSlot{});
   queue_.assign(limit_, 0);
@@ -73,7 +73,7 @@ void SlotCache::BeginPage(const PageCodeList& list, uint64_t page_number) {
   page_number_ = page_number;
   candidates_ranked_ = false;
   if (++page_generation_ == 0) {
-    std::fill(page_mark_.begin(), page_mark_.end(), 0);
+    page_mark_.Clear();
     page_generation_ = 1;
   }
   for (int p = 0; p < list.count; ++p) page_mark_[list.KeyAt(p)] = page_generation_;

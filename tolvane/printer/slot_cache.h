@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "common/zeroed_array.h"
 #include "tolvane/core/glyph_key.h"
 #include "tolvane/printer/resident_map.h"
 #include "tolvane/text/page_buffer.h"
@@ -88,7 +89,7 @@ class SlotCache {
   int free_count_ = 0;
   std::vector<GlyphKey> queue_;
   size_t queue_count_ = 0;
-  std::vector<uint32_t> page_mark_ = std::vector<uint32_t>(kGbTableSize, 0);
+  tv::ZeroedArray<uint32_t> page_mark_ = tv::ZeroedArray<uint32_t>(kGbTableSize);
   uint32_t page_generation_ = 0;
 
   // The farthest-next-use order. The victims of one page are entries that

@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "common/zeroed_array.h"
 #include "tolvane/core/glyph_key.h"
 
 namespace tolvane {
@@ -20,10 +21,8 @@ class UnicodeGlyphMap {
   explicit UnicodeGlyphMap(std::span<const char32_t> code_points);
 
   GlyphKey Find(char32_t c) const {
-    if (c < 0x10000 && !wide_) {
-      const uint16_t key = bmp16_[c];
-      return key == kNoGlyph16 ? kNoGlyph : key;
-    }
+    // An entry of 0 (no glyph) gives kNoGlyph.
+    if (c < 0x10000 && !wide_) return GlyphKey{bmp16_[c]} - 1;
     return FindWide(c);
   }
   uint32_t glyph_count() const { return count_; }
@@ -33,12 +32,14 @@ class UnicodeGlyphMap {
  private:
   GlyphKey FindWide(char32_t c) const;
 
-  // The keys of the BMP in 16 bits while they fit (half the cache lines of
-  // the lookup that every character makes), else in 32.
-  static constexpr uint16_t kNoGlyph16 = 0xFFFF;
+  // The keys of the BMP, each plus one (0: no glyph; the table starts as
+  // zeros and only the pages of the font's characters are written), in 16
+  // bits while they fit (half the cache lines of the lookup that every
+  // character makes), else in 32.
+  static constexpr size_t kMost16 = 0xFFFF;  // glyphs whose keys fit in bmp16_
   bool wide_ = false;
-  std::vector<uint16_t> bmp16_ = std::vector<uint16_t>(0x10000, kNoGlyph16);
-  std::vector<GlyphKey> bmp_;
+  tv::ZeroedArray<uint16_t> bmp16_ = tv::ZeroedArray<uint16_t>(0x10000);
+  tv::ZeroedArray<GlyphKey> bmp_;
   std::vector<char32_t> beyond_;  // code points above U+FFFF, sorted
   GlyphKey first_beyond_ = 0;     // the key of beyond_[0]
   uint32_t count_ = 0;

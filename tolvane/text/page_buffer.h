@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "common/zeroed_array.h"
 #include "tolvane/core/gb_code.h"
 #include "tolvane/core/glyph_key.h"
 
@@ -76,16 +77,22 @@ struct PageCodeList {
 class PendingUses {
  public:
   PendingUses() = default;
-  void Resize(size_t glyphs) { counts_.assign(glyphs, 0); }
+  void Resize(size_t glyphs) { counts_.Assign(glyphs); }
   size_t size() const { return counts_.size(); }
-  void fill(uint32_t value) { std::fill(counts_.begin(), counts_.end(), value); }
+  void fill(uint32_t value) {
+    if (value == 0) {
+      counts_.Clear();
+    } else {
+      std::fill(counts_.begin(), counts_.end(), value);
+    }
+  }
   uint32_t& operator[](GlyphKey key) { return counts_[key]; }
   uint32_t operator[](GlyphKey key) const { return counts_[key]; }
   auto begin() const { return counts_.begin(); }
   auto end() const { return counts_.end(); }
 
  private:
-  std::vector<uint32_t> counts_ = std::vector<uint32_t>(kGbTableSize, 0);
+  tv::ZeroedArray<uint32_t> counts_ = tv::ZeroedArray<uint32_t>(kGbTableSize);
 };
 
 }  // namespace tolvane

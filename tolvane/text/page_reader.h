@@ -12,6 +12,7 @@
 #include <array>
 #include <vector>
 
+#include "common/zeroed_array.h"
 #include "tolvane/core/reader_options.h"
 #include "tolvane/text/glyph_map.h"
 #include "tolvane/text/input_file.h"
@@ -26,7 +27,7 @@ struct UnicodeReadState {
   // Per glyph key: its page-local code (GlyphRefCode of its position in
   // the page's list), 0 when the page has not used it; `referenced` names
   // the keys set.
-  std::vector<GbCode> ref_of;
+  tv::ZeroedArray<GbCode> ref_of;
   std::vector<GlyphKey> referenced;
   // A sequence cut by the end of the input buffer, and the input offset
   // after it (held bytes from another offset are stale: the input was

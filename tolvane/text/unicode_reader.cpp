@@ -130,7 +130,7 @@ inline bool PutWithUnicodeFont(PageCursor& cursor, PageCodeList& list, UnicodeRe
 // the glyphs of the page before.
 void BeginGlyphPage(PageCodeList& list, UnicodeReadState& u) {
   if (u.ref_of.size() != u.glyphs->glyph_count()) {
-    u.ref_of.assign(u.glyphs->glyph_count(), 0);
+    u.ref_of.Assign(u.glyphs->glyph_count());
   } else {
     for (GlyphKey key : u.referenced) u.ref_of[key] = 0;
   }

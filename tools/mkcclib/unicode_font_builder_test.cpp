@@ -82,7 +82,7 @@ TEST(BuildUnicodeFontFile, HoldsWhatTheFontHasWithTheGlyphsOfTheGbFile) {
       // Not A, which is neither in the blocks nor in GB2312 or BIG5; both
       // code points of GB2312's middle dot (U+00B7 and U+30FB), whichever
       // the font has it by.
-      EXPECT_EQ(index->code_points(),
+      EXPECT_EQ(std::vector<char32_t>(index->code_points().begin(), index->code_points().end()),
                 (std::vector<char32_t>{0x00B7, 0x3002, 0x30FB, 0x554A, 0x56FD, 0xFF0C}));
     }
   }

@@ -1,9 +1,12 @@
 // Fuzz target: any bytes as a Unicode font file. The parser either refuses
 // them with a message or hands out an index whose every record lies within
 // the bytes and whose lookups find each code point's own record.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <span>
+#include <vector>
 
 #include "common/font_format/glyph_record.h"
 #include "common/font_format/unicode_font.h"
@@ -21,6 +24,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const uint8_t> bytes(data, size);
   tv::Expected<ff::UnicodeFontIndex> index =
       ff::UnicodeFontIndex::Parse(bytes, static_cast<int64_t>(size));
+  // The table used where it lies (as from a mapped file, aligned as a map
+  // is) passes and fails alike, with the same code points.
+  std::vector<uint32_t> aligned((size + 3) / 4);
+  if (size > 0) std::memcpy(aligned.data(), data, size);
+  const tv::Expected<ff::UnicodeFontIndex> mapped = ff::UnicodeFontIndex::ParseMapped(
+      std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(aligned.data()), size));
+  Check(mapped.ok() == index.ok());
+  if (mapped.ok()) {
+    Check(std::equal(mapped->code_points().begin(), mapped->code_points().end(),
+                     index->code_points().begin(), index->code_points().end()));
+  } else {
+    Check(mapped.error() == index.error());
+  }
   if (!index) {
     Check(!index.error().empty());
     return 0;
