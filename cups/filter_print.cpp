@@ -11,7 +11,6 @@
 #include "tolvane/printer/printer_output.h"
 #include "tolvane/printer/printer_setup.h"
 #include "tolvane/printer/slot_cache.h"
-#include "tolvane/text/encoding_detect.h"
 #include "tolvane/text/input_file.h"
 #include "tolvane/text/page_buffer.h"
 #include "tolvane/text/page_reader.h"
@@ -124,11 +123,6 @@ FilterPrintResult PrintJobDocument(const FilterJob& job, const std::string& font
   AccountedPagePrinter accounted(soft_fonts, report, s.COPIES, cancelled);
 
   tolvane::PageReadState read(input, page, list, tolvane::ReaderOptionsOf(s));
-  if (read.options.detect_utf8) {
-    const Expected<bool> utf8 = tolvane::IsUtf8Text(input);
-    if (!utf8) return {Error{utf8.error()}, 0};
-    if (*utf8) read.options.encoding = tolvane::TextEncoding::kUtf8;
-  }
   tolvane::Document doc{read,    tolvane::SelectPageReader(read.options.encoding),
                         tolvane::PageRangeOf(s), pending, farthest ? &future : nullptr, false};
   const Expected<uint64_t> printed = tolvane::PrintDocument(doc, accounted, op, shown_name);

@@ -42,12 +42,16 @@ bool StartsWithUtf8Bom(const uint8_t* p, const uint8_t* end);
 // A text of ASCII alone is not (it reads the same as GB2312 or HZ).
 class Utf8Detector {
  public:
+  // `at_start` false: the bytes fed continue a text (a byte-order mark is
+  // then a character like any other).
+  explicit Utf8Detector(bool at_start = true) : started_(!at_start) {}
   void Feed(const uint8_t* p, const uint8_t* end);
   // After the last chunk, or once Decided().
   bool IsUtf8() const;
   // True when no further bytes can change the answer (a byte-order mark
   // at the start, or an invalid sequence): the rest need not be fed.
   bool Decided() const { return bom_ || !valid_; }
+  bool HasByteOrderMark() const { return bom_; }
 
  private:
   // Past the ASCII bytes and whole common three-byte sequences from `p`

@@ -36,6 +36,8 @@ void ConsoleReport::BeginJob(std::string_view shown_name) {
   console_.Write(job_head_);
 }
 
+void ConsoleReport::ReadAsUtf8() { console_.Write(" as UTF-8"); }
+
 void ConsoleReport::PagesCounted(uint64_t pages, uint64_t not_in_font) {
   const std::string count = PageCountText(pages, not_in_font);
   job_head_ += count;

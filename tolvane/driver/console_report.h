@@ -32,6 +32,8 @@ class ConsoleReport final : public PrintProgress, public PrinterOperator {
   // the count text: " - " and the status).
   void EndJob();
 
+  // " as UTF-8" on the job line.
+  void ReadAsUtf8() override;
   void PagesCounted(uint64_t pages, uint64_t not_in_font) override;
   void DownloadStarted(uint64_t page_number, int to_send) override;
   void GlyphSent(int left) override;

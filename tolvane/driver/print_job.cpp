@@ -4,7 +4,6 @@
 
 #include "common/platform/files.h"
 
-#include "tolvane/text/encoding_detect.h"
 
 namespace tolvane {
 namespace {
@@ -46,19 +45,7 @@ void PrintJob(JobContext& job, const std::string& path, std::string_view shown_n
   }
   job.read.options = ReaderOptionsOf(job.settings);
   job.report.BeginJob(shown_name);
-  PageReader reader = job.reader;
-  bool utf8_found = false;
-  if (job.read.options.detect_utf8) {
-    const tv::Expected<bool> utf8 = IsUtf8Text(input);
-    if (!utf8) job.console.Stop(utf8.failure());
-    if (*utf8) {
-      utf8_found = true;
-      job.read.options.encoding = TextEncoding::kUtf8;
-      reader = SelectPageReader(TextEncoding::kUtf8);
-    }
-  }
-  if (utf8_found) job.console.Write(" as UTF-8");
-  Document doc{job.read,    reader, PageRangeOf(job.settings), job.pending,
+  Document doc{job.read,    job.reader, PageRangeOf(job.settings), job.pending,
                job.prescan_observer, job.settings.PAUSE};
   const tv::Expected<uint64_t> next_page = PrintDocument(doc, job.printer, job.report, shown_name);
   if (!next_page) job.console.Stop(next_page.failure());

@@ -59,10 +59,24 @@ tv::Expected<uint64_t> PrintDocument(Document& doc, PagePrinter& printer, PrintP
                                      std::string_view file_name) {
   InputFile& input = *doc.read.input;
   doc.read.HzMode = false;
-  const tv::Expected<uint64_t> counted =
-      ScanPendingUses(doc.read, doc.reader, doc.range, doc.pending, doc.prescan_observer);
-  if (!counted) return counted.failure();
-  progress.PagesCounted(*counted, doc.read.not_in_font);
+  uint64_t counted = 0;
+  if (doc.read.options.detect_utf8) {
+    const tv::Expected<TellingScan> told = ScanPendingUsesTellingUtf8(
+        doc.read, doc.reader, doc.range, doc.pending, doc.prescan_observer);
+    if (!told) return told.failure();
+    if (told->utf8) {
+      doc.read.options.encoding = TextEncoding::kUtf8;
+      doc.reader = SelectPageReader(TextEncoding::kUtf8, doc.read.unicode.glyphs != nullptr);
+      progress.ReadAsUtf8();
+    }
+    counted = told->pages;
+  } else {
+    const tv::Expected<uint64_t> pages =
+        ScanPendingUses(doc.read, doc.reader, doc.range, doc.pending, doc.prescan_observer);
+    if (!pages) return pages.failure();
+    counted = *pages;
+  }
+  progress.PagesCounted(counted, doc.read.not_in_font);
   if (tv::Status restarted = RestartReading(doc.read); !restarted) return restarted.failure();
 
   bool pause = doc.pause;

@@ -62,8 +62,11 @@ class SoftFontPagePrinter final : public PagePrinter {
 // The message of the error that ends a document when the operator gives up.
 inline constexpr const char kGivenUpText[] = "printing given up at a printing error";
 
-// One document: its input (open in `read`), how it is read, which pages are
-// printed, the uses the pre-scan counts, and the pause flag it starts with.
+// One document: its input (open in `read`, at its first byte), how it is
+// read, which pages are printed, the uses the pre-scan counts, and the
+// pause flag it starts with. With read.options.detect_utf8 the pre-scan
+// tells a UTF-8 file (then read with the UTF-8 reader) from one that
+// `reader` reads.
 struct Document {
   PageReadState& read;
   PageReader reader;

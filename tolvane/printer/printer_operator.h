@@ -25,6 +25,9 @@ class PrinterOperator {
 class PrintProgress {
  public:
   virtual ~PrintProgress() = default;
+  // ENCODING=AUTO: the pre-scan found the document to be UTF-8 text (told
+  // before PagesCounted).
+  virtual void ReadAsUtf8() {}
   // The pre-scan counted the pages of the document that will be printed,
   // and on them the characters that the font has no glyph for.
   virtual void PagesCounted(uint64_t pages, uint64_t not_in_font) = 0;

@@ -35,6 +35,9 @@ struct UnicodeReadState {
   uint8_t pending[4] = {};
   int pending_count = 0;
   uint64_t pending_offset = 0;
+  // Invalid sequences read (each shown as one substitute), except one that
+  // the end of the input cuts short.
+  uint64_t invalid_sequences = 0;
 };
 
 // Everything a page reader works on.

@@ -1,5 +1,7 @@
 #include "tolvane/text/prescan.h"
 
+#include "tolvane/text/encoding_detect.h"
+
 namespace tolvane {
 namespace {
 
@@ -46,6 +48,45 @@ tv::Expected<uint64_t> ScanPendingUses(PageReadState& state, PageReader reader,
   if (state.input->failure()) return *state.input->failure();
   if (observer != nullptr) observer->End();
   return printed;
+}
+
+tv::Expected<TellingScan> ScanPendingUsesTellingUtf8(PageReadState& state, PageReader other,
+                                                     const PageRange& range, PendingUses& uses,
+                                                     PreScanObserver* observer) {
+  InputFile& input = *state.input;
+  auto scan = [&](bool utf8) -> tv::Expected<TellingScan> {
+    const tv::Expected<uint64_t> pages =
+        ScanPendingUses(state, utf8 ? ReadUtf8Page : other, range, uses, observer);
+    if (!pages) return pages.failure();
+    return TellingScan{*pages, utf8};
+  };
+  const tv::Expected<Utf8Start> start = PeekUtf8Start(input);
+  if (!start) return start.failure();
+  switch (*start) {
+    case Utf8Start::kNotUtf8:
+      return scan(false);
+    case Utf8Start::kByteOrderMark:
+      return scan(true);
+    case Utf8Start::kAsciiOnly: {
+      const tv::Expected<bool> utf8 = IsUtf8Text(input);
+      if (!utf8) return utf8.failure();
+      return scan(*utf8);
+    }
+    case Utf8Start::kMultiByte:
+      break;
+  }
+  state.unicode.invalid_sequences = 0;
+  tv::Expected<TellingScan> as_utf8 = scan(true);
+  if (!as_utf8) return as_utf8;
+  bool valid = state.unicode.invalid_sequences == 0;
+  if (valid && !input.AtEnd()) {  // the print range ended before the file
+    const tv::Expected<bool> rest = RestIsValidUtf8(input);
+    if (!rest) return rest.failure();
+    valid = *rest;
+  }
+  if (valid) return as_utf8;
+  if (tv::Status restarted = RestartReading(state); !restarted) return restarted.failure();
+  return scan(false);
 }
 
 tv::Status RestartReading(PageReadState& state) {

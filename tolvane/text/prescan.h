@@ -40,6 +40,23 @@ tv::Expected<uint64_t> ScanPendingUses(PageReadState& state, PageReader reader,
                                        const PageRange& range, PendingUses& uses,
                                        PreScanObserver* observer = nullptr);
 
+// ENCODING=AUTO: the counting pass of a file whose encoding is told on the
+// way (encoding_detect.h), with the UTF-8 reader for a UTF-8 file, else
+// with `other` (the GB2312/HZ reader). The first bytes choose the reader
+// of the pass; the UTF-8 reader's own check of every sequence decides the
+// rest, so a UTF-8 file is read once. Only when the file's end says
+// otherwise (an invalid sequence late in a file that started as UTF-8)
+// is the pass made again, with `other`; a file that starts with ASCII
+// alone is looked through first. The input must be at its first byte;
+// it is left where the last pass or look stopped (see RestartReading).
+struct TellingScan {
+  uint64_t pages = 0;  // in range, as ScanPendingUses counts them
+  bool utf8 = false;   // read as UTF-8
+};
+tv::Expected<TellingScan> ScanPendingUsesTellingUtf8(PageReadState& state, PageReader other,
+                                                     const PageRange& range, PendingUses& uses,
+                                                     PreScanObserver* observer = nullptr);
+
 // After the counting pass: HzMode off and the input at its first byte.
 tv::Status RestartReading(PageReadState& state);
 

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "tolvane/text/encoding_detect.h"
 #include "tolvane/text/text_test_support.h"
 
 namespace tolvane {
@@ -121,6 +123,59 @@ TEST(PreScan, CharacterUsedMoreThan65535Times) {
   EXPECT_EQ(uses[GbIndex(0xB0A1)], 70000u);
   // 42 characters a line, 44 lines a page.
   EXPECT_EQ(scan.pages, (70000u + 42 * 44 - 1) / (42 * 44));
+}
+
+TEST(PreScan, TellingUtf8AgreesWithTheWholeFileAndScansWithItsReader) {
+  // Each file is told as the whole file's detection tells it, and the
+  // pass counts what a pass with that reader alone counts, whichever way
+  // the first bytes pointed.
+  const std::string ni = "\xE4\xBD\xA0";  // U+4F60
+  // The first buffer ends with the lead byte E4.
+  const std::string cut_at_buffer = ni + std::string(kInputBufferSize - 4, 'x') + "\xE4";
+  struct Case {
+    const char* what;
+    std::string bytes;
+    uint32_t to;  // the last page in range
+    bool utf8;
+  };
+  const Case cases[] = {
+      {"UTF-8 Chinese", ni + "\xE5\xA5\xBD\f\xE4\xB8\x96", 99, true},
+      {"GB2312", "\xC4\xE3\xBA\xC3\f\xC4\xE3", 99, false},
+      {"HZ", "~{<:Ky~}\n", 99, false},
+      {"empty", "", 99, false},
+      {"ASCII past the first bytes, then UTF-8", std::string(5000, 'a') + ni, 99, true},
+      {"ASCII past the first bytes, then GB2312", std::string(5000, 'a') + "\xC4\xE3", 99, false},
+      {"UTF-8, then an invalid byte late", ni + std::string(5000, 'x') + "\xFF", 99, false},
+      {"UTF-8, an invalid byte after the range", ni + "\f" + ni + "\f\xFF", 1, false},
+      {"UTF-8, the range ends early", ni + "\f" + ni + "\f" + ni, 1, true},
+      {"byte-order mark, then GB2312", "\xEF\xBB\xBF\xC4\xE3", 99, true},
+      {"cut at the very end", ni + "\xE5\xA5", 99, true},
+      {"cut where SUB ends the input", ni + "\xE5\xA5\x1A\xFF", 99, true},
+      {"cut by the buffer, whole", cut_at_buffer + "\xBD\xA0" + ni, 99, true},
+      {"cut by the buffer, invalid", cut_at_buffer + "\xBD\x41" + ni, 99, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ReaderHarness told_h(c.bytes, {});
+    ReaderHarness alone(c.bytes, {});
+    told_h.range.to = alone.range.to = c.to;
+    const tv::Expected<bool> whole = IsUtf8Text(alone.input);
+    ASSERT_TRUE(whole.ok());
+    EXPECT_EQ(*whole, c.utf8);
+
+    PendingUses uses, expected_uses;
+    const tv::Expected<TellingScan> told =
+        ScanPendingUsesTellingUtf8(told_h.state, ReadGbHzPage, told_h.range, uses);
+    ASSERT_TRUE(told.ok());
+    EXPECT_EQ(told->utf8, c.utf8);
+    const tv::Expected<uint64_t> pages = ScanPendingUses(
+        alone.state, c.utf8 ? ReadUtf8Page : ReadGbHzPage, alone.range, expected_uses);
+    ASSERT_TRUE(pages.ok());
+    EXPECT_EQ(told->pages, *pages);
+    EXPECT_EQ(told_h.state.not_in_font, alone.state.not_in_font);
+    EXPECT_EQ(std::vector<uint32_t>(uses.begin(), uses.end()),
+              std::vector<uint32_t>(expected_uses.begin(), expected_uses.end()));
+  }
 }
 
 }  // namespace

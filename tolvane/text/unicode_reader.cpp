@@ -231,9 +231,11 @@ void ReadPage(PageReadState& state) {
   const bool hzskip = state.options.hz_skip;
   if (u.pending_count > 0 && u.pending_offset != in.Offset()) u.pending_count = 0;  // rewound
 
-  // One decoded item. True when the page ends.
-  auto put = [&](const uc::Decoded& d) {
+  // One decoded item (`cut_by_the_end`: a sequence the end of the input
+  // cut short). True when the page ends.
+  auto put = [&](const uc::Decoded& d, bool cut_by_the_end = false) {
     if (!d.valid) {
+      if (!cut_by_the_end) ++u.invalid_sequences;
       cursor.AppendUnknown();
       return false;
     }
@@ -255,11 +257,12 @@ void ReadPage(PageReadState& state) {
         u.pending[u.pending_count++] = in.ReadByte();
         d = Codec::Decode(u.pending, u.pending + u.pending_count);
       }
-      if (d.length == 0) d = Codec::DecodeAtEnd(u.pending, u.pending + u.pending_count);
+      const bool cut_by_the_end = d.length == 0;
+      if (cut_by_the_end) d = Codec::DecodeAtEnd(u.pending, u.pending + u.pending_count);
       std::copy(u.pending + d.length, u.pending + u.pending_count, u.pending);
       u.pending_count -= d.length;
       u.pending_offset = in.Offset();
-      if (put(d)) return;
+      if (put(d, cut_by_the_end)) return;
       cursor.EndItem();
       continue;
     }
@@ -287,8 +290,11 @@ void ReadPage(PageReadState& state) {
         std::copy(p, span.end, u.pending);
         p = span.end;
       } else {
+        // A sequence that SUB, where the input ends, cuts short.
+        const bool cut_by_the_end = !d.valid && p + d.length < span.end && p[d.length] == kSub &&
+                                    Codec::Decode(p, p + d.length).length == 0;
         p += d.length;
-        page_ends = put(d);
+        page_ends = put(d, cut_by_the_end);
       }
     }
     in.Consume(static_cast<size_t>(p - span.begin));

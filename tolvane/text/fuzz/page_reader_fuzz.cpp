@@ -20,6 +20,7 @@
 #include "tolvane/text/gb_hz_reader.h"
 #include "tolvane/text/page_invariants.h"
 #include "tolvane/text/page_reader.h"
+#include "tolvane/text/prescan.h"
 
 namespace {
 
@@ -123,8 +124,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (unicode_font) state.unicode.glyphs = &glyphs;
   const PageReader reader = SelectPageReader(options.encoding, unicode_font);
   if (options.encoding == TextEncoding::kUtf8) {
-    if (!IsUtf8Text(input)) Fail("detection");
+    const tv::Expected<bool> whole = IsUtf8Text(input);
+    if (!whole) Fail("detection");
     if (input.Offset() != 0) Fail("detection did not rewind");
+    // ENCODING=AUTO tells the file as the whole file's detection does,
+    // also when the print range ends after the first page.
+    for (const uint32_t to : {kNoLastPage, uint32_t{1}}) {
+      InputFile told_input;
+      if (!told_input.Open(file.path())) Fail("open");
+      PageBuffer told_page;
+      told_page.Create(pagesize, linewidth);
+      PageCodeList told_list;
+      told_list.Create(list.PageCodeLimit);
+      PageReadState told_state(told_input, told_page, told_list, options);
+      if (unicode_font) told_state.unicode.glyphs = &glyphs;
+      PageRange range;
+      range.to = to;
+      PendingUses uses;
+      if (unicode_font) uses.Resize(glyphs.glyph_count());
+      const tv::Expected<TellingScan> told = ScanPendingUsesTellingUtf8(
+          told_state, SelectPageReader(TextEncoding::kGbHz, unicode_font), range, uses);
+      if (!told) Fail("telling scan");
+      if (told->utf8 != *whole) Fail("the telling scan and the whole file's detection differ");
+    }
   }
 
   RulesReader rules;
