@@ -120,17 +120,27 @@ int main(int argc, char** argv) {
       return 1;
     }
     close(fd);
-    const tolvane::UnicodeGlyphMap glyphs(index->code_points());
+    tolvane::UnicodeGlyphMap glyphs(index->code_points());
+    const size_t map_empty = glyphs.MemoryBytes();
+    for (char32_t c : index->code_points()) glyphs.Find(c);  // the most a document can use
     // Per glyph key: the resident map's slot, the pending count, the slot
     // cache's page mark, the reader's page-local reference, the
-    // farthest-next-use record's start and cursor.
+    // farthest-next-use record's start and cursor. The tables are sized
+    // for every glyph of the font but keys are given in the order the
+    // document meets its glyphs, so a document touches only the first
+    // entries: as many as it has distinct glyphs.
     const size_t per_key = sizeof(tolvane::FontSlot) + 4 + 4 + 2 + 8;
     const size_t keys = index->glyph_count();
     const size_t gb_keys = 8178;
-    std::printf("glyph-keyed tables, %zu glyphs: %zu bytes per key, %.0f KB (GB2312 order, 8178 "
-                "keys: %.0f KB);\n  code point map %.0f KB, the font's code point table %.0f KB\n",
+    std::printf("glyph-keyed tables, %zu glyphs: %zu bytes per key, %.0f KB of address space "
+                "(GB2312 order, 8178 keys: %.0f KB);\n  touched: %zu bytes per distinct glyph "
+                "of the document (1000 glyphs: %.0f KB)\n",
                 keys, per_key, static_cast<double>(per_key * keys) / 1024,
-                static_cast<double>(per_key * gb_keys) / 1024,
+                static_cast<double>(per_key * gb_keys) / 1024, per_key,
+                static_cast<double>(per_key * 1000) / 1024);
+    std::printf("  code point map %.1f KB at the start, %.0f KB with every glyph of the font "
+                "looked up; the font's code point table %.0f KB (in the mapped file)\n",
+                static_cast<double>(map_empty) / 1024,
                 static_cast<double>(glyphs.MemoryBytes()) / 1024,
                 static_cast<double>(keys * 4) / 1024);
   }

@@ -26,6 +26,7 @@
 #include <system_error>
 
 #include "common/font_format/gb_font_layout.h"
+#include "common/font_format/unicode_font.h"
 #include "common/platform/program_exit.h"
 #include "cups/filter_print.h"
 #include "cups/job_options.h"
@@ -158,7 +159,8 @@ bool CopyStandardInput(const std::string& to, std::string* error) {
 
 // The font file of the job in the font directory (TOLVANE_FONT_DIR in the
 // environment, which a site sets with the scheduler's SetEnv, else the
-// installed one), its glyph size and rows told from its size.
+// installed one), its glyph size and rows told from its size, or a Unicode
+// font file.
 bool LocateFont(tv::cups::FilterJob& job, std::string* path, std::string* error) {
   const char* dir = std::getenv("TOLVANE_FONT_DIR");
   *path = std::string(dir && *dir ? dir : TOLVANE_FONT_DIR) + "/" + job.font_name;
@@ -167,6 +169,14 @@ bool LocateFont(tv::cups::FilterJob& job, std::string* path, std::string* error)
     *error = "font file " + *path + " not found";
     return false;
   }
+  // A Unicode font file is told by its magic string; its header gives
+  // the glyph size, and opening it checks the header and the table.
+  uint8_t magic[tv::font_format::kUnicodeFontMagic.size()] = {};
+  const int fd = open(path->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  const bool unicode = fd >= 0 && read(fd, magic, sizeof magic) == sizeof magic &&
+                       tv::font_format::HasUnicodeFontMagic(magic);
+  if (fd >= 0) close(fd);
+  if (unicode) return true;
   const auto shape = tv::font_format::ShapeOfSize(st.st_size);
   if (!shape || (shape->size != 24 && shape->size != 48)) {
     *error = "font file " + *path + " is not a 24 x 24 or 48 x 48 Chinese font file (" +

@@ -112,18 +112,23 @@ FilterPrintResult PrintJobDocument(const FilterJob& job, const std::string& font
   if (!tolvane::SendPrinterSetup(printer, s, tolvane::BuildLineSpacingCommand(s.LINESPACING))) {
     return {Error{"cannot write to the standard output"}, 0};
   }
+  // The tables keyed by glyph, sized from the font file.
   tolvane::SlotCache cache;
-  cache.Create(s.HPSOFT);
+  cache.Create(s.HPSOFT, font.GlyphKeyCount());
   tolvane::FutureUses future;
   const bool farthest = s.EVICTION == tolvane::Eviction::kFarthest;
   if (farthest) cache.UseFarthestEviction(&future);
+  future.SetGlyphCount(font.GlyphKeyCount());
   tolvane::PendingUses pending{};
+  pending.Resize(font.GlyphKeyCount());
   tolvane::SoftFontPagePrinter soft_fonts(
       {s, page, list, cache, pending, font, printer, op, op});
   AccountedPagePrinter accounted(soft_fonts, report, s.COPIES, cancelled);
 
   tolvane::PageReadState read(input, page, list, tolvane::ReaderOptionsOf(s));
-  tolvane::Document doc{read,    tolvane::SelectPageReader(read.options.encoding),
+  read.unicode.glyphs = font.glyph_map();
+  tolvane::Document doc{read,
+                        tolvane::SelectPageReader(read.options.encoding, read.unicode.glyphs != nullptr),
                         tolvane::PageRangeOf(s), pending, farthest ? &future : nullptr, false};
   const Expected<uint64_t> printed = tolvane::PrintDocument(doc, accounted, op, shown_name);
   result.pages = accounted.pages;

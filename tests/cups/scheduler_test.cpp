@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "common/font_format/unicode_font.h"
+#include "common/unicode/utf8.h"
 #include "tests/cups/private_scheduler.h"
 #include "tests/support/printer_stand_ins.h"
 #include "tests/support/program_run.h"
@@ -473,6 +475,45 @@ TEST(FilterProgram, StandardInputIsCopiedAndRemovedOnEveryWayOut) {
   cancelled.Signal(SIGTERM);
   EXPECT_EQ(cancelled.Wait(), 1);
   EXPECT_TRUE(fs::is_empty(tmp)) << fs::directory_iterator(tmp)->path();
+}
+
+// A job that names a Unicode font file: the filter reads the text for
+// that font's glyphs, as the print driver does, and the printer gets the
+// same bytes (every glyph its character's own, traditional and kana and
+// hangul alike).
+TEST(FilterProgram, UnicodeFontPrintsAsTheDriverDoes) {
+  tvtest::ScratchDir dir;
+  const std::string text = Sample("utf8-sample.txt");
+  // A font of every character of the sample, each glyph its own dots.
+  std::set<char32_t> chars = {0x25A1};
+  const auto* p = reinterpret_cast<const uint8_t*>(text.data());
+  const auto* end = p + text.size();
+  while (p < end) {
+    const tv::unicode::Decoded d = tv::unicode::DecodeUtf8AtEnd(p, end);
+    if (d.valid && d.code >= 0x80) chars.insert(d.code);
+    p += d.length;
+  }
+  const std::vector<char32_t> points(chars.begin(), chars.end());
+  const auto prologue = tv::font_format::UnicodeFontPrologue(24, points);
+  ASSERT_TRUE(prologue);
+  std::string font(prologue->begin(), prologue->end());
+  std::mt19937 random(7);
+  for (size_t i = 0; i < points.size() * 72; ++i) font += static_cast<char>(random());
+  WriteFile(dir.path() + "/CCLIBU.24", font);
+  const std::string doc = dir.path() + "/utf8.txt";
+  WriteFile(doc, text);
+
+  const std::vector<std::string> env = {"TOLVANE_FONT_DIR=" + dir.path(),
+                                        "PPD=" + std::string(PPD_FILE)};
+  ASSERT_EQ(RunToFile(FILTER_BIN, {"0", "u", "memo", "1", "TolvaneFont=CCLIBU.24", doc}, env,
+                      dir.path() + "/filter.pcl"),
+            0);
+  WriteFile(dir.path() + "/TOLVANE.CFG", "OUTPUT=OUT.PCL\nGLIMRA=" + dir.path() + "/CCLIBU.24\n");
+  ASSERT_EQ(RunToFile(TOLVANE_BIN, {doc}, {}, dir.path() + "/console.log", dir.path()), 0);
+  const std::string direct = ReadFile(dir.path() + "/OUT.PCL");
+  ASSERT_FALSE(direct.empty());
+  EXPECT_EQ(ReadFile(dir.path() + "/filter.pcl"), direct);
+  EXPECT_EQ(ReadFile(dir.path() + "/console.log").find("not in the font"), std::string::npos);
 }
 
 }  // namespace

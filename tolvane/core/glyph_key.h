@@ -1,9 +1,11 @@
-// GlyphKey: a glyph of the font file, by the number of its record: for a
-// font file in GB2312 order the GbIndex of its code (0..8177, rows 10..15
-// counted whether the file holds them or not), for a Unicode font file the
-// record's place in the file (0..G-1). The slot cache, the pre-scan's
-// counts and the farthest-next-use record are keyed by it, with tables of
-// GlyphKeyCount() entries.
+// GlyphKey: a glyph of the font file. For a font file in GB2312 order it
+// is the number of its record, the GbIndex of its code (0..8177, rows
+// 10..15 counted whether the file holds them or not); for a Unicode font
+// file it is given by the font's UnicodeGlyphMap in the order the run meets
+// the glyphs (0, 1, 2, ...; below the font's glyph count G), and the map
+// gives the record of each. The slot cache, the pre-scan's counts and the
+// farthest-next-use record are keyed by it, with tables of GlyphKeyCount()
+// entries of which a document with a Unicode font touches only the first.
 #pragma once
 
 #include <cstdint>

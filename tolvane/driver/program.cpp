@@ -163,12 +163,7 @@ void Program::OpenFont() {
   if (check->too_small) console_.WriteLine(kFontTooSmallText);
   // The tables keyed by glyph, sized from the font file; with a Unicode
   // font file the readers look characters up in its map.
-  if (const font_format::UnicodeFontIndex* index = font_.unicode_index()) {
-    glyphs_ = UnicodeGlyphMap(index->code_points());
-    read_.unicode.glyphs = &glyphs_;
-  } else {
-    read_.unicode.glyphs = nullptr;
-  }
+  read_.unicode.glyphs = font_.glyph_map();
   pending_.Resize(font_.GlyphKeyCount());
   future_.SetGlyphCount(font_.GlyphKeyCount());
 }

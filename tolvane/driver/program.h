@@ -100,7 +100,6 @@ class Program : private ArgumentActions {
   SlotCache cache_;
   FutureUses future_;  // EVICTION=FARTHEST
   FontFile font_;
-  UnicodeGlyphMap glyphs_;  // of a Unicode font file
   std::unique_ptr<PrinterOutput> printer_;
   InputFile input_;
   PageReadState read_{input_, page_, list_};

@@ -32,6 +32,7 @@ void FontFile::Close() {
   map_size_ = 0;
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
+  glyphs_.reset();
   unicode_.reset();  // its table may lie in the map
 }
 
@@ -77,6 +78,7 @@ tv::Expected<FontFileCheck> FontFile::OpenFontFile(const PrintSettings& settings
                        index.error()};
     }
     unicode_ = std::move(*index);
+    glyphs_.emplace(unicode_->code_points());
     header_ = 0;
     glyph_size_ = unicode_->glyph_size();
     skip_ = false;
@@ -109,8 +111,8 @@ const LargeGlyph* FontFile::ReadGlyph(GlyphKey key) {
   if (fd_ < 0) return nullptr;
   int64_t position;
   if (unicode_) {
-    if (key >= unicode_->glyph_count()) return nullptr;
-    position = unicode_->RecordPosition(key);
+    if (key >= glyphs_->KeyCount()) return nullptr;
+    position = unicode_->RecordPosition(glyphs_->RecordOf(key));
   } else {
     if (key >= static_cast<GlyphKey>(kGbTableSize)) return nullptr;
     position = GlyphRecordPosition(GbCodeOfKey(key), header_, glyph_size_, skip_);

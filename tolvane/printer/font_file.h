@@ -21,6 +21,7 @@
 #include "tolvane/core/settings.h"
 #include "tolvane/printer/printer_output.h"
 #include "tolvane/printer/resident_map.h"
+#include "tolvane/text/glyph_map.h"
 
 namespace tolvane {
 
@@ -81,8 +82,13 @@ class FontFile {
   const font_format::UnicodeFontIndex* unicode_index() const {
     return unicode_ ? &*unicode_ : nullptr;
   }
-  // The number of glyph keys: kGbTableSize for a file in GB2312 order, the
-  // glyph count of a Unicode font file.
+  // The glyph keys of a Unicode font file, which the page readers give as
+  // they meet its characters (ReadGlyph reads the record of each);
+  // nullptr for a font file in GB2312 order. Valid until the next open or
+  // close.
+  UnicodeGlyphMap* glyph_map() { return glyphs_ ? &*glyphs_ : nullptr; }
+  // The bound of the glyph keys: kGbTableSize for a file in GB2312 order,
+  // the glyph count of a Unicode font file.
   size_t GlyphKeyCount() const;
 
   // Reads the record of glyph `key` as a 48 x 48 glyph (a 24 x 24 record
@@ -117,6 +123,7 @@ class FontFile {
   int glyph_size_ = 24;
   bool skip_ = false;
   std::optional<font_format::UnicodeFontIndex> unicode_;
+  std::optional<UnicodeGlyphMap> glyphs_;  // keys of unicode_
   pcl::DotData dot_data_ = pcl::DotData::kBitmap;
   SmallGlyph small_{};
   LargeGlyph large_{};

@@ -4,38 +4,74 @@
 
 namespace tolvane {
 
-UnicodeGlyphMap::UnicodeGlyphMap(std::span<const char32_t> code_points)
-    : count_(static_cast<uint32_t>(code_points.size())) {
-  wide_ = code_points.size() > kMost16;
-  if (wide_) {
-    bmp16_ = {};
-    bmp_.Assign(0x10000);
-  }
-  // The code points increase: the BMP ones come first.
-  const size_t in_bmp = static_cast<size_t>(
-      std::lower_bound(code_points.begin(), code_points.end(), char32_t{0x10000}) -
-      code_points.begin());
-  for (size_t key = 0; key < in_bmp; ++key) {
-    if (wide_) {
-      bmp_[code_points[key]] = static_cast<GlyphKey>(key + 1);
-    } else {
-      bmp16_[code_points[key]] = static_cast<uint16_t>(key + 1);
-    }
-  }
-  first_beyond_ = static_cast<GlyphKey>(in_bmp);
-  beyond_.assign(code_points.begin() + static_cast<ptrdiff_t>(in_bmp), code_points.end());
+UnicodeGlyphMap::UnicodeGlyphMap(std::span<const char32_t> code_points) : points_(code_points) {
+  // Room for every block, taken from the system only as blocks are made.
+  entries_.reserve(block_of_.size() * kBlockSize);
 }
 
-GlyphKey UnicodeGlyphMap::FindWide(char32_t c) const {
-  if (c < 0x10000) return bmp_[c] - 1;
-  const auto at = std::lower_bound(beyond_.begin(), beyond_.end(), c);
-  if (at == beyond_.end() || *at != c) return kNoGlyph;
-  return first_beyond_ + static_cast<GlyphKey>(at - beyond_.begin());
+GlyphKey UnicodeGlyphMap::RecordIndex(char32_t c) {
+  auto first = points_.begin();
+  auto last = points_.end();
+  if (c < 0x10000) {
+    const size_t block = c / kBlockSize;
+    if (table_lo_[block] == 0) {
+      const char32_t start = static_cast<char32_t>(block * kBlockSize);
+      const auto lo = std::lower_bound(first, last, start);
+      const auto hi = std::lower_bound(lo, last, static_cast<char32_t>(start + kBlockSize));
+      table_lo_[block] = static_cast<uint32_t>(lo - first) + 1;
+      table_hi_[block] = static_cast<uint32_t>(hi - first);
+    }
+    last = first + table_hi_[block];
+    first += table_lo_[block] - 1;
+  }
+  const auto at = std::lower_bound(first, last, c);
+  if (at == last || *at != c) return kNoGlyph;
+  return static_cast<GlyphKey>(at - points_.begin());
+}
+
+GlyphKey UnicodeGlyphMap::NewKey(GlyphKey record) {
+  records_.push_back(record);
+  return KeyCount() - 1;
+}
+
+GlyphKey UnicodeGlyphMap::LookUp(char32_t c) {
+  if (c >= 0x10000) {
+    const auto [at, fresh] = wide_.try_emplace(c, kNoGlyph);
+    if (fresh) {
+      const GlyphKey record = RecordIndex(c);
+      if (record != kNoGlyph) at->second = NewKey(record);
+    }
+    return at->second;
+  }
+  uint16_t& block = block_of_[c / kBlockSize];
+  if (block == kNoBlock) {
+    block = static_cast<uint16_t>(entries_.size() / kBlockSize);
+    entries_.resize(entries_.size() + kBlockSize, kNotLookedUp);
+  }
+  uint16_t& entry = entries_[size_t{block} * kBlockSize + c % kBlockSize];
+  if (entry == kBeyond16) return wide_.at(c);
+  // Not looked up yet (Find takes every other entry).
+  const GlyphKey record = RecordIndex(c);
+  if (record == kNoGlyph) {
+    entry = kAbsent;
+    return kNoGlyph;
+  }
+  const GlyphKey key = NewKey(record);
+  if (key + kKeyBase < kBeyond16) {
+    entry = static_cast<uint16_t>(key + kKeyBase);
+  } else {
+    entry = kBeyond16;
+    wide_.emplace(c, key);
+  }
+  return key;
 }
 
 size_t UnicodeGlyphMap::MemoryBytes() const {
-  return bmp16_.size() * sizeof(uint16_t) + bmp_.size() * sizeof(GlyphKey) +
-         beyond_.size() * sizeof(char32_t);
+  // The entries of wide_ as a node each.
+  return sizeof(block_of_) + sizeof(table_lo_) + sizeof(table_hi_) +
+         entries_.size() * sizeof(uint16_t) +
+         wide_.size() * (sizeof(char32_t) + sizeof(GlyphKey) + 2 * sizeof(void*)) +
+         records_.size() * sizeof(uint32_t);
 }
 
 }  // namespace tolvane

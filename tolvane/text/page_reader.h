@@ -22,8 +22,9 @@ namespace tolvane {
 
 // What the Unicode readers (unicode_reader.h) keep from call to call.
 struct UnicodeReadState {
-  // The glyphs of a Unicode font file; nullptr with a GB2312 font file.
-  const UnicodeGlyphMap* glyphs = nullptr;
+  // The glyphs of a Unicode font file (the readers give its keys as they
+  // meet its characters); nullptr with a GB2312 font file.
+  UnicodeGlyphMap* glyphs = nullptr;
   // Per glyph key: its page-local code (GlyphRefCode of its position in
   // the page's list), 0 when the page has not used it; `referenced` names
   // the keys set.

@@ -148,9 +148,10 @@ TEST(Gb18030ReaderTest, DecodesToUnicodeThenPrintsAsUtf8Does) {
 }
 
 TEST(Utf8ReaderTest, WithAUnicodeFontEveryGlyphIsKeyedOnItsPage) {
-  // Keys: U+25A1 0, U+3042 1, U+4E2D 2, U+56FD 3, U+570B 4, U+D55C 5.
+  // Records: U+25A1 0, U+3042 1, U+4E2D 2, U+56FD 3, U+570B 4, U+D55C 5;
+  // the keys are given in the order the text meets the glyphs.
   const std::vector<char32_t> points = {0x25A1, 0x3042, 0x4E2D, 0x56FD, 0x570B, 0xD55C};
-  const UnicodeGlyphMap glyphs(points);
+  UnicodeGlyphMap glyphs(points);
   // country (traditional), middle, han, a, an emoji, country again; page
   // two: body (traditional: neither it nor its simplified form is in the
   // font), middle.
@@ -161,7 +162,15 @@ TEST(Utf8ReaderTest, WithAUnicodeFontEveryGlyphIsKeyedOnItsPage) {
   const Pages pages = ReadAll(h, ReadUtf8Page);
   EXPECT_EQ(pages.lines, (std::vector<Lines>{{"<A1A1><A1A2><A1A3><A1A4><A1A5><A1A1>"},
                                              {"<A1A1><A1A2>"}}));
-  EXPECT_EQ(pages.keys, (std::vector<std::vector<uint32_t>>{{4, 2, 5, 1, 0}, {0, 2}}));
+  EXPECT_EQ(pages.keys, (std::vector<std::vector<uint32_t>>{{0, 1, 2, 3, 4}, {4, 1}}));
+  std::vector<uint32_t> records;
+  for (GlyphKey key = 0; key < glyphs.KeyCount(); ++key) records.push_back(glyphs.RecordOf(key));
+  EXPECT_EQ(records, (std::vector<uint32_t>{4, 2, 5, 1, 0}));
+  // Looked up again, a character keeps its key; one the font lacks has none.
+  EXPECT_EQ(glyphs.Find(0x4E2D), 1u);
+  EXPECT_EQ(glyphs.Find(0x9AD4), kNoGlyph);
+  EXPECT_EQ(glyphs.Find(0x1F600), kNoGlyph);
+  EXPECT_EQ(glyphs.KeyCount(), 5u);
   EXPECT_EQ(pages.not_in_font, 2u);
 }
 

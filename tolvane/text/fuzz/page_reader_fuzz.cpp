@@ -78,16 +78,16 @@ class MemoryFile {
 
 // A Unicode font's glyphs: every third ideograph, kana, some hangul, and
 // the white square.
-const UnicodeGlyphMap& FuzzGlyphs() {
-  static const UnicodeGlyphMap glyphs = [] {
-    std::vector<char32_t> points = {0x25A1};
-    for (char32_t c = 0x3041; c <= 0x30FF; ++c) points.push_back(c);
-    for (char32_t c = 0x4E00; c <= 0x9FFF; c += 3) points.push_back(c);
-    for (char32_t c = 0xAC00; c <= 0xB000; ++c) points.push_back(c);
-    points.push_back(0x20000);
-    return UnicodeGlyphMap(points);
+const std::vector<char32_t>& FuzzFontPoints() {
+  static const std::vector<char32_t> points = [] {
+    std::vector<char32_t> p = {0x25A1};
+    for (char32_t c = 0x3041; c <= 0x30FF; ++c) p.push_back(c);
+    for (char32_t c = 0x4E00; c <= 0x9FFF; c += 3) p.push_back(c);
+    for (char32_t c = 0xAC00; c <= 0xB000; ++c) p.push_back(c);
+    p.push_back(0x20000);
+    return p;
   }();
-  return glyphs;
+  return points;
 }
 
 }  // namespace
@@ -120,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!input.Open(file.path())) Fail("open");
   PageReadState state(input, page, list, options);
   state.HzMode = hz_mode;
-  const UnicodeGlyphMap& glyphs = FuzzGlyphs();
+  UnicodeGlyphMap glyphs(FuzzFontPoints());
   if (unicode_font) state.unicode.glyphs = &glyphs;
   const PageReader reader = SelectPageReader(options.encoding, unicode_font);
   if (options.encoding == TextEncoding::kUtf8) {
@@ -176,7 +176,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (unicode_font) {
       std::vector<bool> keyed(glyphs.glyph_count(), false);
       for (int i = 0; i < list.count; ++i) {
-        if (list.keys[i] >= glyphs.glyph_count()) Fail("a key past the font");
+        if (list.keys[i] >= glyphs.KeyCount()) Fail("a key the map never gave");
+        if (glyphs.RecordOf(list.keys[i]) >= glyphs.glyph_count()) Fail("a record past the font");
         if (keyed[list.keys[i]]) Fail("a glyph listed twice on a page");
         keyed[list.keys[i]] = true;
       }
