@@ -15,10 +15,21 @@ tv::Status DownloadPagePass(SlotCache& cache, const PageCodeList& list, uint64_t
   int left = GlyphsToSend(cache, list);
   progress.DownloadStarted(page_number, left);
   cache.BeginPage(list, page_number);
+  // The glyphs the printer lacks are exactly the ones not resident now (no
+  // code of the page leaves the printer during its pass): the record of
+  // the one after next is asked for while a glyph is sent.
+  int ahead = 0;
+  auto prefetch_next = [&] {
+    while (ahead < list.count && cache.resident_map().IsResident(list.KeyAt(ahead))) ++ahead;
+    if (ahead < list.count) font.PrefetchGlyph(list.KeyAt(ahead++));
+  };
+  prefetch_next();
   for (int p = 0; p < list.count; ++p) {
     const GlyphKey code = list.KeyAt(p);
     const std::optional<FontSlot> slot = cache.MakeResident(code);
     if (!slot) continue;
+    if (ahead <= p) ahead = p + 1;
+    prefetch_next();
     if (tv::Status sent = font.DownloadGlyph(code, *slot, printer); !sent) return sent;
     if (left > 0) --left;
     progress.GlyphSent(left);

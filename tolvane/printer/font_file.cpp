@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -107,16 +108,35 @@ size_t FontFile::GlyphKeyCount() const {
   return unicode_ ? unicode_->glyph_count() : static_cast<size_t>(kGbTableSize);
 }
 
+int64_t FontFile::RecordPositionOf(GlyphKey key) const {
+  if (unicode_) {
+    if (key >= glyphs_->KeyCount()) return -1;
+    return unicode_->RecordPosition(glyphs_->RecordOf(key));
+  }
+  if (key >= static_cast<GlyphKey>(kGbTableSize)) return -1;
+  return GlyphRecordPosition(GbCodeOfKey(key), header_, glyph_size_, skip_);
+}
+
+void FontFile::PrefetchGlyph(GlyphKey key) const {
+  if (map_ == nullptr) return;
+  const int64_t position = RecordPositionOf(key);
+  const size_t bytes = glyph_size_ == 48 ? large_.size() : small_.size();
+  if (position < 0 || static_cast<uint64_t>(position) > map_size_ ||
+      map_size_ - static_cast<uint64_t>(position) < bytes) {
+    return;
+  }
+  // Every cache line of the record (72 or 288 bytes).
+  constexpr size_t kLine = 64;
+  const uint8_t* record = map_ + position;
+  for (size_t at = 0; at < bytes + kLine - 1; at += kLine) {
+    __builtin_prefetch(record + std::min(at, bytes - 1));
+  }
+}
+
 const LargeGlyph* FontFile::ReadGlyph(GlyphKey key) {
   if (fd_ < 0) return nullptr;
-  int64_t position;
-  if (unicode_) {
-    if (key >= glyphs_->KeyCount()) return nullptr;
-    position = unicode_->RecordPosition(glyphs_->RecordOf(key));
-  } else {
-    if (key >= static_cast<GlyphKey>(kGbTableSize)) return nullptr;
-    position = GlyphRecordPosition(GbCodeOfKey(key), header_, glyph_size_, skip_);
-  }
+  const int64_t position = RecordPositionOf(key);
+  if (position < 0) return nullptr;
   const size_t bytes = glyph_size_ == 48 ? large_.size() : small_.size();
   uint8_t* into = glyph_size_ == 48 ? large_.data() : small_.data();
   if (map_ != nullptr) {

@@ -96,6 +96,11 @@ class FontFile {
   // until the next read.
   const LargeGlyph* ReadGlyph(GlyphKey key);
 
+  // Asks the memory for the record of `key` ahead of its ReadGlyph (a
+  // record of a mapped file may be far from the last one read); does
+  // nothing for a key without a record or a file read by pread.
+  void PrefetchGlyph(GlyphKey key) const;
+
   // Reads the glyph of `key` and sends it as the character download into
   // `slot`. A record that cannot be read whole is an error ("can't read
   // font"), before any byte of it is sent.
@@ -111,6 +116,8 @@ class FontFile {
   const LargeGlyph& LastGlyph() const { return large_; }
 
  private:
+  // The byte position of the record of `key` (-1: none the file could hold).
+  int64_t RecordPositionOf(GlyphKey key) const;
   // Maps the open file read-only when it is a regular file; else leaves
   // the positioned read.
   void MapFile(int64_t size);
