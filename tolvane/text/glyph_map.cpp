@@ -10,22 +10,16 @@ UnicodeGlyphMap::UnicodeGlyphMap(std::span<const char32_t> code_points) : points
   blocks_.fill(kUnmadeBlock.data());
   // Room for every block, taken from the system only as blocks are made.
   made_.reserve(kBlocks);
-  offsets_.reserve(kBlocks);
 }
 
 void UnicodeGlyphMap::MakeBlock(size_t block) {
   const char32_t start = static_cast<char32_t>(block * kBlockSize);
   const auto lo = std::lower_bound(points_.begin(), points_.end(), start);
   const auto hi = std::lower_bound(lo, points_.end(), static_cast<char32_t>(start + kBlockSize));
-  Block& entries = made_.emplace_back();
-  auto& offsets = offsets_.emplace_back();
-  entries.fill(kAbsent);
-  for (auto at = lo; at != hi; ++at) {
-    entries[*at - start] = kNotKeyed;
-    offsets[*at - start] = static_cast<uint8_t>(at - lo);
-  }
+  Block& entries = made_.emplace_back();  // all kNotKeyed
   made_index_[block] = static_cast<uint16_t>(made_.size() - 1);
   table_lo_[block] = static_cast<uint32_t>(lo - points_.begin());
+  table_count_[block] = static_cast<uint16_t>(hi - lo);
   blocks_[block] = entries.data();
 }
 
@@ -51,7 +45,20 @@ GlyphKey UnicodeGlyphMap::LookUp(char32_t c) {
   uint16_t& entry = made_[made][c % kBlockSize];
   if (entry == kBeyond16) return wide_.at(c);
   if (entry != kNotKeyed) return entry - kKeyBase;  // kAbsent: kNoGlyph
-  const GlyphKey key = NewKey(table_lo_[block] + offsets_[made][c % kBlockSize]);
+  // The record: in a block the font has whole, at the character's place;
+  // else searched among the block's records.
+  GlyphKey record = table_lo_[block] + c % kBlockSize;
+  if (table_count_[block] != kBlockSize) {
+    const auto lo = points_.begin() + table_lo_[block];
+    const auto hi = lo + table_count_[block];
+    const auto at = std::lower_bound(lo, hi, c);
+    if (at == hi || *at != c) {
+      entry = kAbsent;
+      return kNoGlyph;
+    }
+    record = static_cast<GlyphKey>(at - points_.begin());
+  }
+  const GlyphKey key = NewKey(record);
   if (key + kKeyBase < kBeyond16) {
     entry = static_cast<uint16_t>(key + kKeyBase);
   } else {
@@ -64,7 +71,7 @@ GlyphKey UnicodeGlyphMap::LookUp(char32_t c) {
 size_t UnicodeGlyphMap::MemoryBytes() const {
   // The entries of wide_ as a node each.
   return sizeof(blocks_) + sizeof(made_index_) + sizeof(table_lo_) +
-         made_.size() * (sizeof(Block) + kBlockSize) +
+         sizeof(table_count_) + made_.size() * sizeof(Block) +
          wide_.size() * (sizeof(char32_t) + sizeof(GlyphKey) + 2 * sizeof(void*)) +
          records_.size() * sizeof(uint32_t);
 }

@@ -48,12 +48,11 @@ class UnicodeGlyphMap {
 
  private:
   // The Basic Multilingual Plane in blocks of 256 code points. A block is
-  // made when a character of it is first looked up, from the part of the
-  // font's table in it (so a document touches as few pages as it has
-  // blocks); until then it is the shared block of kNotKeyed. An entry is
-  // kAbsent when the font has no glyph for the character, kNotKeyed before
-  // its glyph has a key, kBeyond16 when its key does not fit in 16 bits
-  // (kept in wide_), else its key + kKeyBase.
+  // made when a character of it is first looked up (so a document touches
+  // as few pages as it has blocks); until then it is the shared block of
+  // kNotKeyed. An entry is kNotKeyed before the character's first look-up,
+  // kAbsent when the font has no glyph for it, kBeyond16 when its key does
+  // not fit in 16 bits (kept in wide_), else its key + kKeyBase.
   static constexpr size_t kBlockSize = 256;
   static constexpr size_t kBlocks = 0x10000 / kBlockSize;
   static constexpr uint16_t kNotKeyed = 0;
@@ -72,13 +71,13 @@ class UnicodeGlyphMap {
 
   std::span<const char32_t> points_;
   std::array<const uint16_t*, kBlocks> blocks_;
-  // The blocks made: entries, and per entry the record's place from the
-  // first record of the block (table_lo_); room for every block is
-  // reserved, so the storage never moves.
+  // The blocks made (room for every block is reserved, so the storage
+  // never moves), and per block made the part of the font's table in it:
+  // its first record and how many.
   std::vector<Block> made_;
-  std::vector<std::array<uint8_t, kBlockSize>> offsets_;
   std::array<uint16_t, kBlocks> made_index_{};
   std::array<uint32_t, kBlocks> table_lo_{};
+  std::array<uint16_t, kBlocks> table_count_{};
   std::unordered_map<char32_t, GlyphKey> wide_;  // above U+FFFF, and BMP keys past 16 bits
   std::vector<uint32_t> records_;                // per key
 };

@@ -19,12 +19,16 @@ constexpr uint8_t kLf = 0x0A;
 constexpr uint8_t kFf = 0x0C;
 constexpr char32_t kWhiteSquareCharacter = 0x25A1;
 
+// The address where a three-byte sequence that ends at `end` begins.
+inline uintptr_t LastOfThree(const uint8_t* end) { return reinterpret_cast<uintptr_t>(end) - 3; }
+
 struct Utf8 {
   // The common case: a whole three-byte sequence of E1..EC or EE..EF (no
   // overlong form, no surrogate possible), most of CJK text. False for
-  // anything else, which Decode takes.
-  static bool DecodeCommon(const uint8_t* p, const uint8_t* end, char32_t& c) {
-    if (end - p < 3) return false;
+  // anything else, which Decode takes. `last` is the address of the end
+  // less 3 (LastOfThree): the three bytes are there when p is at most it.
+  static bool DecodeCommon(const uint8_t* p, uintptr_t last, char32_t& c) {
+    if (reinterpret_cast<uintptr_t>(p) > last) return false;
     const uint32_t b = p[0];
     // Continuation bytes are 0x80..0xBF: with the top bit flipped, below 0x40.
     const uint32_t c1 = p[1] ^ 0x80u;
@@ -35,7 +39,7 @@ struct Utf8 {
   }
   static uc::Decoded Decode(const uint8_t* p, const uint8_t* end) {
     char32_t c;
-    if (DecodeCommon(p, end, c)) return {c, 3, true};
+    if (DecodeCommon(p, LastOfThree(end), c)) return {c, 3, true};
     return uc::DecodeUtf8(p, end);
   }
   static uc::Decoded DecodeAtEnd(const uint8_t* p, const uint8_t* end) {
@@ -43,14 +47,14 @@ struct Utf8 {
   }
 };
 struct Big5 {
-  static bool DecodeCommon(const uint8_t*, const uint8_t*, char32_t&) { return false; }
+  static bool DecodeCommon(const uint8_t*, uintptr_t, char32_t&) { return false; }
   static uc::Decoded Decode(const uint8_t* p, const uint8_t* end) { return uc::DecodeBig5(p, end); }
   static uc::Decoded DecodeAtEnd(const uint8_t* p, const uint8_t* end) {
     return uc::DecodeBig5AtEnd(p, end);
   }
 };
 struct Gb18030 {
-  static bool DecodeCommon(const uint8_t*, const uint8_t*, char32_t&) { return false; }
+  static bool DecodeCommon(const uint8_t*, uintptr_t, char32_t&) { return false; }
   static uc::Decoded Decode(const uint8_t* p, const uint8_t* end) {
     return uc::DecodeGb18030(p, end);
   }
@@ -150,7 +154,11 @@ template <class Codec, bool kUnicodeFont>
 size_t FastRun(PageCursor& cursor, PageCodeList& list, UnicodeReadState& u, const uint8_t* begin,
                const uint8_t* end, bool hzskip, bool& page_ends) {
   const uint8_t* p = begin;
+  const uintptr_t last3 = LastOfThree(end);
   PageCursor::Run run = cursor.Take();
+  // Held here, not reloaded after each byte the run stores.
+  UnicodeGlyphMap* const glyphs = u.glyphs;
+  GbCode* const ref_of = kUnicodeFont ? u.ref_of.data() : nullptr;
   while (p < end) {
     const uint8_t b = *p;
     if (b < 0x80) {
@@ -178,16 +186,16 @@ size_t FastRun(PageCursor& cursor, PageCodeList& list, UnicodeReadState& u, cons
     } else {
       char32_t c;
       int length = 3;
-      if (!Codec::DecodeCommon(p, end, c)) {
+      if (!Codec::DecodeCommon(p, last3, c)) {
         const uc::Decoded d = Codec::Decode(p, end);
         if (d.length == 0 || !d.valid) break;
         c = d.code;
         length = d.length;
       }
       if constexpr (kUnicodeFont) {
-        const GlyphKey key = u.glyphs->Find(c);
+        const GlyphKey key = glyphs->Find(c);
         if (key == kNoGlyph) break;
-        GbCode code = u.ref_of[key];
+        GbCode code = ref_of[key];
         const bool fresh = code == 0;
         if (fresh) code = GiveRefCode(list, u, key, run.count);
         p += length;
