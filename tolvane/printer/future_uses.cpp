@@ -58,21 +58,29 @@ void FutureUses::Page(uint64_t page_number, const PageCodeList& list) {
 }
 
 void FutureUses::End() {
-  start_.assign(glyphs_ + 1, 0);
-  cursor_.assign(glyphs_, 0);
+  // The tables cover the codes up to the largest recorded (the keys of a
+  // Unicode font are given in the order the document meets the glyphs, so
+  // that is its distinct glyphs, not the font's); a code past it has no
+  // next use.
+  bound_ = 0;
+  EachKey(page_codes_, 0, page_codes_.size(), [&](GlyphKey code) {
+    if (code < glyphs_ && code >= bound_) bound_ = code + 1;
+  });
+  start_.assign(bound_ + 1, 0);
+  cursor_.assign(bound_, 0);
   uses_.clear();
   // Counting sort of the (page, code) entries by code; within a code the
   // pages stay in increasing order.
   EachKey(page_codes_, 0, page_codes_.size(), [&](GlyphKey code) {
-    if (code < glyphs_) ++start_[code + 1];
+    if (code < bound_) ++start_[code + 1];
   });
-  for (size_t i = 0; i < glyphs_; ++i) start_[i + 1] += start_[i];
-  uses_.resize(start_[glyphs_]);
+  for (size_t i = 0; i < bound_; ++i) start_[i + 1] += start_[i];
+  uses_.resize(start_[bound_]);
   std::copy(start_.begin(), start_.end() - 1, cursor_.begin());
   page_start_.push_back(static_cast<uint32_t>(page_codes_.size()));
   for (uint32_t p = 0; p < pages_seen_; ++p) {
     EachKey(page_codes_, page_start_[p], page_start_[p + 1], [&](GlyphKey code) {
-      if (code < glyphs_) uses_[cursor_[code]++] = p;
+      if (code < bound_) uses_[cursor_[code]++] = p;
     });
   }
   std::copy(start_.begin(), start_.end() - 1, cursor_.begin());
@@ -83,7 +91,7 @@ void FutureUses::End() {
 }
 
 uint64_t FutureUses::NextUseAfter(GlyphKey code, uint64_t page_number) {
-  if (!ready_ || code >= glyphs_) return kNever;
+  if (!ready_ || code >= bound_) return kNever;
   const GlyphKey i = code;
   const uint32_t end = start_[i + 1];
   uint32_t& c = cursor_[i];

@@ -54,6 +54,7 @@ class FutureUses : public PreScanObserver {
  private:
   size_t limit_;
   size_t glyphs_ = kGbTableSize;
+  size_t bound_ = 0;  // after End: the codes below it are grouped
   bool ready_ = false;
   uint64_t full_from_ = kNever;
   uint64_t first_page_ = 0;
