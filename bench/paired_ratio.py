@@ -2,12 +2,15 @@
 """Paired timing of two print jobs on a shared machine.
 
   paired_ratio.py RUNS TOLVANE DIR_A FILE_A DIR_B FILE_B
+  paired_ratio.py --builds RUNS TOLVANE_A TOLVANE_B DIR FILE
 
 Runs job A (tolvane FILE_A in DIR_A) and job B in turn, RUNS pairs after one
 warm-up each, the order flipped from pair to pair so that a change of load
 weighs on both alike; each job's output file OUT.PCL is removed before it
 runs. Prints the median over the pairs of time(A) / time(B), for the wall
 clock and for the CPU time (user + system, from wait4), as "WALL CPU".
+With --builds, job A and job B are the same document printed by two builds
+of tolvane (a change measured against the build before it).
 """
 import os
 import statistics
@@ -33,16 +36,20 @@ def run(tolvane, directory, path):
 
 
 def main():
-    runs, tolvane, dir_a, file_a, dir_b, file_b = sys.argv[1:7]
-    a, b = (dir_a, file_a), (dir_b, file_b)
-    run(tolvane, *a)
-    run(tolvane, *b)
+    if sys.argv[1] == "--builds":
+        runs, tolvane_a, tolvane_b, directory, path = sys.argv[2:7]
+        a, b = (tolvane_a, directory, path), (tolvane_b, directory, path)
+    else:
+        runs, tolvane, dir_a, file_a, dir_b, file_b = sys.argv[1:7]
+        a, b = (tolvane, dir_a, file_a), (tolvane, dir_b, file_b)
+    run(*a)
+    run(*b)
     wall, cpu = [], []
     for i in range(int(runs)):
         if i % 2 == 0:
-            ta, tb = run(tolvane, *a), run(tolvane, *b)
+            ta, tb = run(*a), run(*b)
         else:
-            tb, ta = run(tolvane, *b), run(tolvane, *a)
+            tb, ta = run(*b), run(*a)
         wall.append(ta[0] / tb[0])
         cpu.append(ta[1] / tb[1] if tb[1] > 0 else float("nan"))
     print("%.3f %.3f" % (statistics.median(wall), statistics.median(cpu)))
