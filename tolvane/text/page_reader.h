@@ -25,10 +25,15 @@ struct UnicodeReadState {
   // The glyphs of a Unicode font file (the readers give its keys as they
   // meet its characters); nullptr with a GB2312 font file.
   UnicodeGlyphMap* glyphs = nullptr;
-  // Per glyph key: its page-local code (GlyphRefCode of its position in
-  // the page's list), 0 when the page has not used it; `referenced` names
-  // the keys set.
-  tv::ZeroedArray<GbCode> ref_of;
+  // Per glyph key, on the current page: its page-local code (GlyphRefCode
+  // of its position in the page's list; 0 when the page has not used it)
+  // and how often the page uses it (what the pre-scan counts);
+  // `referenced` names the keys set.
+  struct GlyphOnPage {
+    GbCode code;
+    uint16_t uses;  // at most a page of wide characters: 255 x 127
+  };
+  tv::ZeroedArray<GlyphOnPage> ref_of;
   std::vector<GlyphKey> referenced;
   // A sequence cut by the end of the input buffer, and the input offset
   // after it (held bytes from another offset are stale: the input was

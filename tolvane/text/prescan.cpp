@@ -6,8 +6,18 @@ namespace tolvane {
 namespace {
 
 // Adds every glyph of the page's lines to `uses`. In a line every byte
-// above 0xA0 is the row byte of a code whose cell byte follows it.
-void CountPage(const PageBuffer& page, const PageCodeList& list, PendingUses& uses) {
+// above 0xA0 is the row byte of a code whose cell byte follows it. A page
+// of page-local glyph codes (a Unicode font file) has its counts from the
+// reader, per listed glyph.
+void CountPage(const PageBuffer& page, const PageCodeList& list, const UnicodeReadState& u,
+               PendingUses& uses) {
+  if (list.glyph_refs) {
+    for (int i = 0; i < list.count; ++i) {
+      const GlyphKey key = list.keys[i];
+      if (key < uses.size()) uses[key] += u.ref_of[key].uses;
+    }
+    return;
+  }
   for (int n = 1; n <= page.PageSize(); ++n) {
     const auto line = page.Line(n);
     for (size_t i = 0; i < line.size(); ++i) {
@@ -39,7 +49,7 @@ tv::Expected<uint64_t> ScanPendingUses(PageReadState& state, PageReader reader,
     if (state.input->failure()) return *state.input->failure();
     if (range.Contains(page)) {
       ++printed;
-      CountPage(*state.page, *state.list, uses);
+      CountPage(*state.page, *state.list, state.unicode, uses);
       state.not_in_font += state.list->not_in_font;
       if (observer != nullptr) observer->Page(page, *state.list);
     }

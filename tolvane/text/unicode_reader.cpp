@@ -90,7 +90,7 @@ inline bool PutWithGbFont(PageCursor& cursor, PageCodeList& list, char32_t c, bo
 [[gnu::always_inline]] inline GbCode GiveRefCode(PageCodeList& list, UnicodeReadState& u, GlyphKey key, int count) {
   const GbCode code = GlyphRefCode(count);
   list.keys[count] = key;
-  u.ref_of[key] = code;
+  u.ref_of[key].code = code;
   u.referenced.push_back(key);
   return code;
 }
@@ -99,9 +99,10 @@ inline bool PutWithGbFont(PageCursor& cursor, PageCodeList& list, char32_t c, bo
 // page's first use. True when the page ends.
 inline bool AppendGlyph(PageCursor& cursor, PageCodeList& list, UnicodeReadState& u,
                         GlyphKey key) {
-  GbCode code = u.ref_of[key];
+  GbCode code = u.ref_of[key].code;
   const bool fresh = code == 0;
   if (fresh) code = GiveRefCode(list, u, key, list.count);
+  ++u.ref_of[key].uses;
   cursor.Append2(GbRowByte(code), GbCellByte(code));
   return fresh && cursor.ListFreshCode(code);
 }
@@ -136,7 +137,7 @@ void BeginGlyphPage(PageCodeList& list, UnicodeReadState& u) {
   if (u.ref_of.size() != u.glyphs->glyph_count()) {
     u.ref_of.Assign(u.glyphs->glyph_count());
   } else {
-    for (GlyphKey key : u.referenced) u.ref_of[key] = 0;
+    for (GlyphKey key : u.referenced) u.ref_of[key] = {};
   }
   u.referenced.clear();
   list.keys.resize(list.PageCodeLimit);
@@ -158,7 +159,7 @@ size_t FastRun(PageCursor& cursor, PageCodeList& list, UnicodeReadState& u, cons
   PageCursor::Run run = cursor.Take();
   // Held here, not reloaded after each byte the run stores.
   UnicodeGlyphMap* const glyphs = u.glyphs;
-  GbCode* const ref_of = kUnicodeFont ? u.ref_of.data() : nullptr;
+  UnicodeReadState::GlyphOnPage* const ref_of = kUnicodeFont ? u.ref_of.data() : nullptr;
   while (p < end) {
     const uint8_t b = *p;
     if (b < 0x80) {
@@ -195,9 +196,10 @@ size_t FastRun(PageCursor& cursor, PageCodeList& list, UnicodeReadState& u, cons
       if constexpr (kUnicodeFont) {
         const GlyphKey key = glyphs->Find(c);
         if (key == kNoGlyph) break;
-        GbCode code = ref_of[key];
+        GbCode code = ref_of[key].code;
         const bool fresh = code == 0;
         if (fresh) code = GiveRefCode(list, u, key, run.count);
+        ++ref_of[key].uses;
         p += length;
         run.data[run.len] = GbRowByte(code);
         run.data[run.len + 1] = GbCellByte(code);
@@ -360,11 +362,12 @@ void ReadGbHzPageToGlyphs(PageReadState& state) {
       if (key == kNoGlyph) {
         line[i] = line[i + 1] = '?';
       } else {
-        GbCode ref = u.ref_of[key];
+        GbCode ref = u.ref_of[key].code;
         if (ref == 0) {
           ref = GiveRefCode(list, u, key, list.count);
           list.codes[list.count++] = ref;
         }
+        ++u.ref_of[key].uses;
         line[i] = GbRowByte(ref);
         line[i + 1] = GbCellByte(ref);
       }

@@ -181,6 +181,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (keyed[list.keys[i]]) Fail("a glyph listed twice on a page");
         keyed[list.keys[i]] = true;
       }
+      // The reader's count of each glyph's uses on the page (what the
+      // pre-scan adds up) is the number of its codes in the lines.
+      std::vector<uint32_t> in_lines(list.count, 0);
+      for (int n = 1; n <= page.PageSize(); ++n) {
+        const auto line = page.Line(n);
+        for (size_t i = 0; i + 1 < line.size(); ++i) {
+          if (line[i] <= 0xA0) continue;
+          const size_t index = GbIndex(MakeGbCode(line[i], line[i + 1]));
+          if (index >= in_lines.size()) Fail("a page-local code past the list");
+          ++in_lines[index];
+          ++i;
+        }
+      }
+      for (int i = 0; i < list.count; ++i) {
+        if (state.unicode.ref_of[list.keys[i]].uses != in_lines[static_cast<size_t>(i)]) {
+          Fail("a glyph's uses on the page miscounted");
+        }
+      }
     }
     if (gb_hz) {
       ReadGbHzPageByRules(rules.state);
