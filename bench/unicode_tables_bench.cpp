@@ -77,17 +77,11 @@ Built BuildWithIconv() {
       b.two_byte.push_back(Convert(from, in, 2, out, n) ? Utf32(out, n) : 0);
     }
   }
-  for (uint32_t index = 0; index < 39420; ++index) {
-    uint32_t i = index;
-    char in[4];
-    in[3] = static_cast<char>(0x30 + i % 10);
-    i /= 10;
-    in[2] = static_cast<char>(0x81 + i % 126);
-    i /= 126;
-    in[1] = static_cast<char>(0x30 + i % 10);
-    in[0] = static_cast<char>(0x81 + i / 10);
+  for (uint32_t index = 0; index < tv::unicode::kGb18030FourByteBmpCodes; ++index) {
+    std::string in;
+    tv::unicode::AppendGb18030FourByte(index, in);
     size_t n = sizeof out;
-    b.four_byte.push_back(Convert(from, in, 4, out, n) ? Utf32(out, n) : 0);
+    b.four_byte.push_back(Convert(from, in.data(), 4, out, n) ? Utf32(out, n) : 0);
   }
   for (uint32_t code = 0; code < 0x10000; ++code) {
     const char in[4] = {static_cast<char>(code & 0xFF), static_cast<char>(code >> 8), 0, 0};
@@ -175,16 +169,10 @@ int main(int argc, char** argv) {
       ++at;
     }
   }
-  for (uint32_t index = 0; index < 39420; ++index) {
+  for (uint32_t index = 0; index < tv::unicode::kGb18030FourByteBmpCodes; ++index) {
     std::string bytes;
-    uint32_t i = index;
-    uint8_t in[4];
-    in[3] = static_cast<uint8_t>(0x30 + i % 10);
-    i /= 10;
-    in[2] = static_cast<uint8_t>(0x81 + i % 126);
-    i /= 126;
-    in[1] = static_cast<uint8_t>(0x30 + i % 10);
-    in[0] = static_cast<uint8_t>(0x81 + i / 10);
+    tv::unicode::AppendGb18030FourByte(index, bytes);
+    const auto* in = reinterpret_cast<const uint8_t*>(bytes.data());
     const tv::unicode::Decoded d = tv::unicode::DecodeGb18030AtEnd(in, in + 4);
     if ((d.valid ? d.code : 0) != b.four_byte[index]) ++four;
   }

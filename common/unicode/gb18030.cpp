@@ -11,7 +11,7 @@ namespace {
 
 using tables::kGb18030Trails;
 
-constexpr uint32_t kFourByteBmpCodes = 39420;       // 81308130..8431A439
+constexpr uint32_t kFourByteBmpCodes = kGb18030FourByteBmpCodes;
 constexpr uint32_t kSupplementaryFirst = 189000;    // the index of 90308130
 constexpr uint32_t kSupplementaryCodes = 0x100000;  // U+10000..U+10FFFF
 
@@ -64,7 +64,9 @@ Decoded Decode(const uint8_t* p, const uint8_t* end) {
   return Invalid(4);
 }
 
-void AppendFourByte(uint32_t index, std::string& out) {
+}  // namespace
+
+void AppendGb18030FourByte(uint32_t index, std::string& out) {
   char bytes[4];
   bytes[3] = static_cast<char>(0x30 + index % 10);
   index /= 10;
@@ -74,8 +76,6 @@ void AppendFourByte(uint32_t index, std::string& out) {
   bytes[0] = static_cast<char>(0x81 + index / 10);
   out.append(bytes, 4);
 }
-
-}  // namespace
 
 Decoded DecodeGb18030(const uint8_t* p, const uint8_t* end) { return Decode<false>(p, end); }
 Decoded DecodeGb18030AtEnd(const uint8_t* p, const uint8_t* end) { return Decode<true>(p, end); }
@@ -87,7 +87,7 @@ bool AppendGb18030(char32_t code, std::string& out) {
   }
   if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
   if (code >= 0x10000) {
-    AppendFourByte(kSupplementaryFirst + (code - 0x10000), out);
+    AppendGb18030FourByte(kSupplementaryFirst + (code - 0x10000), out);
     return true;
   }
   // The code of every BMP code point, built once: a two-byte code as its
@@ -111,7 +111,7 @@ bool AppendGb18030(char32_t code, std::string& out) {
   const uint32_t found = (*codes)[code];
   if (found == 0) return false;
   if (found >= 0x10000) {
-    AppendFourByte(found - 0x10000, out);
+    AppendGb18030FourByte(found - 0x10000, out);
   } else {
     out += static_cast<char>(found >> 8);
     out += static_cast<char>(found & 0xFF);

@@ -26,4 +26,10 @@ Decoded DecodeGb18030AtEnd(const uint8_t* p, const uint8_t* end);
 // code points that GB18030-2005 gave up for the characters they stood for.
 bool AppendGb18030(char32_t code, std::string& out);
 
+// The four-byte codes counted from 81308130 (index 0); those of the Basic
+// Multilingual Plane are indexes 0..kGb18030FourByteBmpCodes-1.
+inline constexpr uint32_t kGb18030FourByteBmpCodes = 39420;  // 81308130..8431A439
+// Appends the four bytes of four-byte code `index`.
+void AppendGb18030FourByte(uint32_t index, std::string& out);
+
 }  // namespace tv::unicode

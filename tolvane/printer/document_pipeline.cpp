@@ -64,9 +64,9 @@ tv::Expected<uint64_t> PrintDocument(Document& doc, PagePrinter& printer, PrintP
     const tv::Expected<TellingScan> told = ScanPendingUsesTellingUtf8(
         doc.read, doc.reader, doc.range, doc.pending, doc.prescan_observer);
     if (!told) return told.failure();
+    doc.reader = told->reader;
     if (told->utf8) {
       doc.read.options.encoding = TextEncoding::kUtf8;
-      doc.reader = SelectPageReader(TextEncoding::kUtf8, doc.read.unicode.glyphs != nullptr);
       progress.ReadAsUtf8();
     }
     counted = told->pages;

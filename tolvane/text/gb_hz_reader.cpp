@@ -140,10 +140,7 @@ bool FastRun(PageCursor& cursor, InputFile& in, bool& hz_mode) {
       } else {
         break;
       }
-      if (run.len >= run.width) {
-        cursor.NewLine(run);
-        if (cursor.PageFull()) break;
-      }
+      if (cursor.EndItem(run)) break;
       continue;
     } else if (r >= 0x21 && r <= 0x77 && c >= 0x21 && c <= 0x7E) {
       r = static_cast<uint8_t>(r + 0x80);  // a 7-bit character
@@ -172,25 +169,17 @@ bool FastRun(PageCursor& cursor, InputFile& in, bool& hz_mode) {
       } else {
         break;
       }
-      if (run.len >= run.width) {
-        cursor.NewLine(run);
-        if (cursor.PageFull()) break;
-      }
+      if (cursor.EndItem(run)) break;
       continue;
     }
     if (kHzSkip && IsSkippedRow(r)) break;
-    run.data[run.len] = r;
-    run.data[run.len + 1] = c;
-    run.len += 2;
+    run.Append2(r, c);
     p += 2;
     if (run.ListCode(MakeGbCode(r, c))) {
       page_ends = true;
       break;
     }
-    if (run.len >= run.width) {
-      cursor.NewLine(run);
-      if (cursor.PageFull()) break;
-    }
+    if (cursor.EndItem(run)) break;
   }
   cursor.Put(run);
   in.Consume(static_cast<size_t>(p - span.begin));

@@ -114,6 +114,12 @@ class PageCursor {
     GbCode* codes;
     uint8_t* seen;
 
+    // As PageCursor::Append2.
+    void Append2(uint8_t a, uint8_t b) {
+      data[len] = a;
+      data[len + 1] = b;
+      len += 2;
+    }
     // As PageCursor::AppendTab.
     void AppendTab() {
       int n = 8 - (len & 7);
@@ -152,6 +158,13 @@ class PageCursor {
     NewLine();
     run.data = data_;
     run.len = len_;
+  }
+  // As EndItem(), on the line state held in `run`: true when that filled
+  // the page's last line.
+  bool EndItem(Run& run) {
+    if (run.len < run.width) return false;
+    NewLine(run);
+    return PageFull();
   }
 
  private:

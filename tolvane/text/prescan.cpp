@@ -65,10 +65,10 @@ tv::Expected<TellingScan> ScanPendingUsesTellingUtf8(PageReadState& state, PageR
                                                      PreScanObserver* observer) {
   InputFile& input = *state.input;
   auto scan = [&](bool utf8) -> tv::Expected<TellingScan> {
-    const tv::Expected<uint64_t> pages =
-        ScanPendingUses(state, utf8 ? ReadUtf8Page : other, range, uses, observer);
+    const PageReader reader = utf8 ? ReadUtf8Page : other;
+    const tv::Expected<uint64_t> pages = ScanPendingUses(state, reader, range, uses, observer);
     if (!pages) return pages.failure();
-    return TellingScan{*pages, utf8};
+    return TellingScan{*pages, utf8, reader};
   };
   const tv::Expected<Utf8Start> start = PeekUtf8Start(input);
   if (!start) return start.failure();

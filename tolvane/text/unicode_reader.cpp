@@ -201,9 +201,7 @@ size_t FastRun(PageCursor& cursor, PageCodeList& list, UnicodeReadState& u, cons
         if (fresh) code = GiveRefCode(list, u, key, run.count);
         ++ref_of[key].uses;
         p += length;
-        run.data[run.len] = GbRowByte(code);
-        run.data[run.len + 1] = GbCellByte(code);
-        run.len += 2;
+        run.Append2(GbRowByte(code), GbCellByte(code));
         if (fresh && run.ListFreshCode(code)) {
           page_ends = true;
           break;
@@ -212,19 +210,14 @@ size_t FastRun(PageCursor& cursor, PageCodeList& list, UnicodeReadState& u, cons
         const GbCode code = uc::UnicodeToGb2312(c);
         if (code == 0 || (hzskip && IsSkippedRow(code))) break;
         p += length;
-        run.data[run.len] = GbRowByte(code);
-        run.data[run.len + 1] = GbCellByte(code);
-        run.len += 2;
+        run.Append2(GbRowByte(code), GbCellByte(code));
         if (run.ListCode(code)) {
           page_ends = true;
           break;
         }
       }
     }
-    if (run.len >= run.width) {
-      cursor.NewLine(run);
-      if (cursor.PageFull()) break;
-    }
+    if (cursor.EndItem(run)) break;
   }
   cursor.Put(run);
   return static_cast<size_t>(p - begin);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -57,14 +58,26 @@ Pages ReadAll(ReaderHarness& h, PageReader reader) {
 
 using Lines = std::vector<std::string>;
 
+// A text that fills one page: its lines and the characters not in the font.
+struct OnePageCase {
+  const char* what;
+  std::string text;
+  Lines expected;
+  uint32_t not_in_font;
+};
+
+void ExpectOnePage(std::span<const OnePageCase> cases, PageReader reader) {
+  for (const OnePageCase& c : cases) {
+    ReaderHarness h(c.text, ReaderSetup{});
+    const Pages pages = ReadAll(h, reader);
+    ASSERT_EQ(pages.lines.size(), 1u) << c.what;
+    EXPECT_EQ(pages.lines[0], c.expected) << c.what;
+    EXPECT_EQ(pages.not_in_font, c.not_in_font) << c.what;
+  }
+}
+
 TEST(Utf8ReaderTest, WithAGb2312FontEveryCharacterGoesToAGbCode) {
-  struct Case {
-    const char* what;
-    std::string text;
-    Lines expected;
-    uint32_t not_in_font;
-  };
-  const Case cases[] = {
+  const OnePageCase cases[] = {
       {"simplified", "\xE4\xBD\xA0\xE5\xA5\xBD\xEF\xBC\x8C\xE4\xB8\x96\xE7\x95\x8C\xE3\x80\x82",
        {"<C4E3><BAC3><A3AC><CAC0><BDE7><A1A3>"}, 0},
       {"traditional to simplified", "\xE5\x9C\x8B\xE9\xAB\x94", {"<B9FA><CCE5>"}, 0},
@@ -78,13 +91,7 @@ TEST(Utf8ReaderTest, WithAGb2312FontEveryCharacterGoesToAGbCode) {
       {"byte-order mark and a combining mark", "\xEF\xBB\xBF" "e\xCC\x81", {"e"}, 0},
       {"TAB, CR LF, and ~ as itself", "a\tb\r\n~{x", {"a       b", "~{x"}, 0},
   };
-  for (const Case& c : cases) {
-    ReaderHarness h(c.text, ReaderSetup{});
-    const Pages pages = ReadAll(h, ReadUtf8Page);
-    ASSERT_EQ(pages.lines.size(), 1u) << c.what;
-    EXPECT_EQ(pages.lines[0], c.expected) << c.what;
-    EXPECT_EQ(pages.not_in_font, c.not_in_font) << c.what;
-  }
+  ExpectOnePage(cases, ReadUtf8Page);
 }
 
 TEST(Utf8ReaderTest, PageGeometryAsTheOtherReaders) {
@@ -126,25 +133,13 @@ TEST(Utf8ReaderTest, CharactersCutByTheInputBufferAreWhole) {
 }
 
 TEST(Gb18030ReaderTest, DecodesToUnicodeThenPrintsAsUtf8Does) {
-  struct Case {
-    const char* what;
-    std::string text;
-    Lines expected;
-    uint32_t not_in_font;
-  };
-  const Case cases[] = {
+  const OnePageCase cases[] = {
       {"GB2312 characters", "\xD6\xD0\xCE\xC4", {"<D6D0><CEC4>"}, 0},
       {"a GBK traditional character", "\x87\xF8", {"<B9FA>"}, 0},
       {"four-byte hangul, euro sign", "\x83\x30\xE1\x31\xA2\xE3", {"<A1F5><A1F5>"}, 2},
       {"invalid: the line end kept", "\xD6\n\x80x", {"??", "??x"}, 0},
   };
-  for (const Case& c : cases) {
-    ReaderHarness h(c.text, ReaderSetup{});
-    const Pages pages = ReadAll(h, ReadGb18030Page);
-    ASSERT_EQ(pages.lines.size(), 1u) << c.what;
-    EXPECT_EQ(pages.lines[0], c.expected) << c.what;
-    EXPECT_EQ(pages.not_in_font, c.not_in_font) << c.what;
-  }
+  ExpectOnePage(cases, ReadGb18030Page);
 }
 
 TEST(Utf8ReaderTest, WithAUnicodeFontEveryGlyphIsKeyedOnItsPage) {
