@@ -124,8 +124,8 @@ int main(int argc, char** argv) {
   scheduler->InstallData(font, "CCLIB.24");
   const std::string tolvane_ppd = scheduler->InstallData(ppd, "tolvane.ppd");
   tvtest::WriteFile(scratch.path() + "/textpath.ppd", kTextPathPpd);
-  const std::string text_ppd = scheduler->InstallData(scratch.path() + "/textpath.ppd",
-                                                      "textpath.ppd");
+  const std::string text_ppd =
+      scheduler->InstallData(scratch.path() + "/textpath.ppd", "textpath.ppd");
   Path paths[2] = {Path("tolvane"), Path("textpath")};
   for (Path& p : paths) {
     const auto r = scheduler->AddQueue(p.queue, p.printer.SchedulerUri(),
@@ -139,9 +139,10 @@ int main(int argc, char** argv) {
   // to the inch.
   const std::vector<std::string> text_options = {"-o", "cpi=12", "-o", "lpi=4.8"};
 
-  std::printf("| document | pages, tolvane / text path | s per job, tolvane / text path | "
-              "time ratio (paired median) | bytes per page, tolvane / text path | fewer bytes |\n"
-              "|---|---:|---:|---:|---:|---:|\n");
+  std::printf(
+      "| document | pages, tolvane / text path | s per job, tolvane / text path | "
+      "time ratio (paired median) | bytes per page, tolvane / text path | fewer bytes |\n"
+      "|---|---:|---:|---:|---:|---:|\n");
   for (int d = 6; d < argc; ++d) {
     const std::string doc = argv[d];
     std::vector<double> ratios;
@@ -152,11 +153,11 @@ int main(int argc, char** argv) {
         Path& p = paths[(i + run) % 2];  // alternate which goes first
         const size_t before = p.printer.Connections().size();
         const auto start = std::chrono::steady_clock::now();
-        const int id = scheduler->Submit(p.queue, doc, "bench",
-                                         &p == &paths[1] ? text_options
-                                                         : std::vector<std::string>{},
-                                         &error);
-        const tvtest::JobStatus s = id > 0 ? scheduler->WaitForJob(id, 600, 5) : tvtest::JobStatus{};
+        const int id =
+            scheduler->Submit(p.queue, doc, "bench",
+                              &p == &paths[1] ? text_options : std::vector<std::string>{}, &error);
+        const tvtest::JobStatus s =
+            id > 0 ? scheduler->WaitForJob(id, 600, 5) : tvtest::JobStatus{};
         if (id <= 0 || s.state != tvtest::JobState::kCompleted ||
             !p.printer.WaitForConnections(before + 1, 60)) {
           std::fprintf(stderr, "%s: job on %s did not complete: %s%s\n", doc.c_str(), p.queue,

@@ -51,7 +51,6 @@
 #include "common/platform/keyboard.h"
 #include "common/platform/screen.h"
 #include "common/platform/speaker.h"
-#include "tools/pcl2png/pcl_decoder.h"
 #include "tolvane/printer/future_uses.h"
 #include "tolvane/printer/slot_cache.h"
 #include "tolvane/text/page_reader.h"
@@ -140,7 +139,8 @@ uint64_t RunSlotCache(const std::vector<Page>& pages, int hpsoft, bool farthest)
       if (cache.MakeResident(tolvane::GbGlyphKey(code))) ++downloads;
     }
     for (GbCode code : page.printed) {
-      if (--(*pending)[tolvane::GbGlyphKey(code)] == 0) cache.NoteLastUse(tolvane::GbGlyphKey(code));
+      if (--(*pending)[tolvane::GbGlyphKey(code)] == 0)
+        cache.NoteLastUse(tolvane::GbGlyphKey(code));
     }
   }
   return downloads;

@@ -138,9 +138,9 @@ std::string Utf8Of(const std::string& gb) {
       out += gb[i];
       continue;
     }
-    tv::unicode::AppendUtf8(
-        tv::unicode::Gb2312ToUnicode(static_cast<uint16_t>(b << 8 | static_cast<uint8_t>(gb[i + 1]))),
-        out);
+    tv::unicode::AppendUtf8(tv::unicode::Gb2312ToUnicode(
+                                static_cast<uint16_t>(b << 8 | static_cast<uint8_t>(gb[i + 1]))),
+                            out);
     ++i;
   }
   return out;
@@ -253,13 +253,14 @@ int main(int argc, char** argv) {
     const double reader_rate = mb / Median(reader);
     const double iconv_rate = mb / Median(iconv);
     std::printf("%s: %.1f MB (seed %u), %llu pages, %.0f distinct characters a page\n",
-                hz ? "GB/HZ text" : utf8 ? "The GB text in UTF-8" : "GB text", mb, seed,
-                static_cast<unsigned long long>(pages), distinct);
+                hz     ? "GB/HZ text"
+                : utf8 ? "The GB text in UTF-8"
+                       : "GB text",
+                mb, seed, static_cast<unsigned long long>(pages), distinct);
     std::printf("  %-25s %8.1f MB/s (median of %d, CPU time)\n",
                 utf8 ? "ReadUtf8Page:" : "ReadGbHzPage:", reader_rate, runs);
     std::printf("  %-25s %8.1f MB/s (median of %d, CPU time)\n",
-                utf8 ? "iconv -f UTF-8 -t GB2312:" : "iconv -f GB2312 -t UTF-8:", iconv_rate,
-                runs);
+                utf8 ? "iconv -f UTF-8 -t GB2312:" : "iconv -f GB2312 -t UTF-8:", iconv_rate, runs);
     std::printf("  ratio: %.2f\n", reader_rate / iconv_rate);
   }
   return 0;

@@ -10,8 +10,10 @@
 // differ between iconv and the generated tables. With --font, the memory
 // of the tables keyed by glyph for that Unicode font file beside a font
 // file in GB2312 order.
+#include <fcntl.h>
 #include <iconv.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -20,14 +22,11 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "common/font_format/unicode_font.h"
 #include "common/unicode/gb18030.h"
+#include "common/unicode/gb2312.h"
 #include "tolvane/printer/resident_map.h"
 #include "tolvane/text/glyph_map.h"
-#include "common/unicode/gb2312.h"
 
 namespace {
 
@@ -126,17 +125,18 @@ int main(int argc, char** argv) {
     const size_t per_key = sizeof(tolvane::FontSlot) + 4 + 4 + 2 + 8;
     const size_t keys = index->glyph_count();
     const size_t gb_keys = 8178;
-    std::printf("glyph-keyed tables, %zu glyphs: %zu bytes per key, %.0f KB of address space "
-                "(GB2312 order, 8178 keys: %.0f KB);\n  touched: %zu bytes per distinct glyph "
-                "of the document (1000 glyphs: %.0f KB)\n",
-                keys, per_key, static_cast<double>(per_key * keys) / 1024,
-                static_cast<double>(per_key * gb_keys) / 1024, per_key,
-                static_cast<double>(per_key * 1000) / 1024);
-    std::printf("  code point map %.1f KB at the start, %.0f KB with every glyph of the font "
-                "looked up; the font's code point table %.0f KB (in the mapped file)\n",
-                static_cast<double>(map_empty) / 1024,
-                static_cast<double>(glyphs.MemoryBytes()) / 1024,
-                static_cast<double>(keys * 4) / 1024);
+    std::printf(
+        "glyph-keyed tables, %zu glyphs: %zu bytes per key, %.0f KB of address space "
+        "(GB2312 order, 8178 keys: %.0f KB);\n  touched: %zu bytes per distinct glyph "
+        "of the document (1000 glyphs: %.0f KB)\n",
+        keys, per_key, static_cast<double>(per_key * keys) / 1024,
+        static_cast<double>(per_key * gb_keys) / 1024, per_key,
+        static_cast<double>(per_key * 1000) / 1024);
+    std::printf(
+        "  code point map %.1f KB at the start, %.0f KB with every glyph of the font "
+        "looked up; the font's code point table %.0f KB (in the mapped file)\n",
+        static_cast<double>(map_empty) / 1024, static_cast<double>(glyphs.MemoryBytes()) / 1024,
+        static_cast<double>(keys * 4) / 1024);
   }
   std::vector<double> times;
   Built b;
@@ -181,8 +181,8 @@ int main(int argc, char** argv) {
       ++gb;
       if (first_gb.size() < 60) {
         char text[32];
-        std::snprintf(text, sizeof text, " U+%04X:%04X/%04X", code, tv::unicode::UnicodeToGb2312(code),
-                      b.to_gb2312[code]);
+        std::snprintf(text, sizeof text, " U+%04X:%04X/%04X", code,
+                      tv::unicode::UnicodeToGb2312(code), b.to_gb2312[code]);
         first_gb += text;
       }
     }

@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#define TV_CHECK(condition, message)                                                  \
-  do {                                                                                \
-    if (!(condition)) [[unlikely]] {                                                  \
+#define TV_CHECK(condition, message)                                                     \
+  do {                                                                                   \
+    if (!(condition)) [[unlikely]] {                                                     \
       std::fprintf(stderr, "internal error: %s (%s:%d)\n", message, __FILE__, __LINE__); \
-      std::abort();                                                                   \
-    }                                                                                 \
+      std::abort();                                                                      \
+    }                                                                                    \
   } while (false)

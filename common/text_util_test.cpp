@@ -12,13 +12,27 @@ struct IntegerCase {
 
 TEST(ParseIntegerTest, Forms) {
   const IntegerCase cases[] = {
-      {"20", 20},        {"  20", 20},          {"+7", 7},          {"-3", -3},
-      {"$10", 16},       {"$ff", 255},          {"-$10", -16},      {"$FFFFFFFF", -1},
-      {"", std::nullopt}, {"  ", std::nullopt}, {"two", std::nullopt},
-      {"24X", std::nullopt}, {"20 ", std::nullopt}, {"$", std::nullopt},
-      {"-", std::nullopt}, {"2147483647", INT32_MAX}, {"-2147483648", INT32_MIN},
-      {"2147483648", std::nullopt}, {"99999999999999999999", std::nullopt},
-      {"$123456789", std::nullopt}, {"1\t", std::nullopt},
+      {"20", 20},
+      {"  20", 20},
+      {"+7", 7},
+      {"-3", -3},
+      {"$10", 16},
+      {"$ff", 255},
+      {"-$10", -16},
+      {"$FFFFFFFF", -1},
+      {"", std::nullopt},
+      {"  ", std::nullopt},
+      {"two", std::nullopt},
+      {"24X", std::nullopt},
+      {"20 ", std::nullopt},
+      {"$", std::nullopt},
+      {"-", std::nullopt},
+      {"2147483647", INT32_MAX},
+      {"-2147483648", INT32_MIN},
+      {"2147483648", std::nullopt},
+      {"99999999999999999999", std::nullopt},
+      {"$123456789", std::nullopt},
+      {"1\t", std::nullopt},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ParseInteger(c.text), c.value) << '"' << c.text << '"';

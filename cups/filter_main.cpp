@@ -101,8 +101,8 @@ std::optional<std::string> DocumentCharset(const char* job_id) {
   const long id = std::strtol(job_id, &end, 10);
   if (id <= 0 || *end != '\0') return std::nullopt;
   constexpr int kAnyAddressFamily = 0;
-  http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, kAnyAddressFamily,
-                              cupsEncryption(), 1, 5000, nullptr);
+  http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, kAnyAddressFamily, cupsEncryption(),
+                              1, 5000, nullptr);
   if (http == nullptr) return std::nullopt;
   httpSetTimeout(http, 5.0, nullptr, nullptr);
   ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
@@ -114,8 +114,8 @@ std::optional<std::string> DocumentCharset(const char* job_id) {
                "document-format-supplied");
   std::optional<std::string> charset;
   if (ipp_t* response = cupsDoRequest(http, request, "/")) {
-    if (ipp_attribute_t* a = ippFindAttribute(response, "document-format-supplied",
-                                              IPP_TAG_MIMETYPE)) {
+    if (ipp_attribute_t* a =
+            ippFindAttribute(response, "document-format-supplied", IPP_TAG_MIMETYPE)) {
       charset = tv::cups::CharsetOfMediaType(ippGetString(a, 0, nullptr));
     }
     ippDelete(response);
@@ -164,7 +164,7 @@ bool CopyStandardInput(const std::string& to, std::string* error) {
 bool LocateFont(tv::cups::FilterJob& job, std::string* path, std::string* error) {
   const char* dir = std::getenv("TOLVANE_FONT_DIR");
   *path = std::string(dir && *dir ? dir : TOLVANE_FONT_DIR) + "/" + job.font_name;
-  struct stat st{};
+  struct stat st {};
   if (stat(path->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
     *error = "font file " + *path + " not found";
     return false;
@@ -203,7 +203,7 @@ int main(int argc, char** argv) {
                  argc > 0 ? argv[0] : "tolvane-filter");
     return 1;
   }
-  struct sigaction term{};
+  struct sigaction term {};
   term.sa_handler = OnTerminate;  // no SA_RESTART: a blocked write returns
   sigemptyset(&term.sa_mask);
   sigaction(SIGTERM, &term, nullptr);

@@ -121,15 +121,18 @@ FilterPrintResult PrintJobDocument(const FilterJob& job, const std::string& font
   future.SetGlyphCount(font.GlyphKeyCount());
   tolvane::PendingUses pending{};
   pending.Resize(font.GlyphKeyCount());
-  tolvane::SoftFontPagePrinter soft_fonts(
-      {s, page, list, cache, pending, font, printer, op, op});
+  tolvane::SoftFontPagePrinter soft_fonts({s, page, list, cache, pending, font, printer, op, op});
   AccountedPagePrinter accounted(soft_fonts, report, s.COPIES, cancelled);
 
   tolvane::PageReadState read(input, page, list, tolvane::ReaderOptionsOf(s));
   read.unicode.glyphs = font.glyph_map();
-  tolvane::Document doc{read,
-                        tolvane::SelectPageReader(read.options.encoding, read.unicode.glyphs != nullptr),
-                        tolvane::PageRangeOf(s), pending, farthest ? &future : nullptr, false};
+  tolvane::Document doc{
+      read,
+      tolvane::SelectPageReader(read.options.encoding, read.unicode.glyphs != nullptr),
+      tolvane::PageRangeOf(s),
+      pending,
+      farthest ? &future : nullptr,
+      false};
   const Expected<uint64_t> printed = tolvane::PrintDocument(doc, accounted, op, shown_name);
   result.pages = accounted.pages;
   if (!printed) {
@@ -138,7 +141,8 @@ FilterPrintResult PrintJobDocument(const FilterJob& job, const std::string& font
     return result;
   }
   if (Status closed = input.Close(); !closed) result.status = closed;
-  if (!printer.Close() && result.status) result.status = Error{"cannot write to the standard output"};
+  if (!printer.Close() && result.status)
+    result.status = Error{"cannot write to the standard output"};
   return result;
 }
 

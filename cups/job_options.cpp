@@ -1,8 +1,8 @@
 #include "cups/job_options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <algorithm>
 #include <map>
 
 #include "common/text_util.h"
@@ -39,14 +39,29 @@ Error Refused(std::string_view name, std::string_view value, std::string_view wh
 // file is UTF-8, else GB2312/HZ).
 std::optional<std::string_view> EncodingOfCharset(std::string_view name) {
   static const std::map<std::string, std::string_view, std::less<>> kCharsets = {
-      {"AUTO", "AUTO"},       {"UTF-8", "UTF8"},      {"UTF8", "UTF8"},
-      {"CSUTF8", "UTF8"},     {"GB2312", "GB"},       {"EUC-CN", "GB"},
-      {"X-EUC-CN", "GB"},     {"CSGB2312", "GB"},     {"GB_2312-80", "GB"},
-      {"HZ-GB-2312", "GB"},   {"HZ", "GB"},           {"US-ASCII", "GB"},
-      {"ASCII", "GB"},        {"BIG5", "BIG5"},       {"CSBIG5", "BIG5"},
-      {"X-BIG5", "BIG5"},     {"CN-BIG5", "BIG5"},    {"GB18030", "GB18030"},
-      {"CSGB18030", "GB18030"}, {"GBK", "GB18030"},   {"CP936", "GB18030"},
-      {"MS936", "GB18030"},   {"WINDOWS-936", "GB18030"},
+      {"AUTO", "AUTO"},
+      {"UTF-8", "UTF8"},
+      {"UTF8", "UTF8"},
+      {"CSUTF8", "UTF8"},
+      {"GB2312", "GB"},
+      {"EUC-CN", "GB"},
+      {"X-EUC-CN", "GB"},
+      {"CSGB2312", "GB"},
+      {"GB_2312-80", "GB"},
+      {"HZ-GB-2312", "GB"},
+      {"HZ", "GB"},
+      {"US-ASCII", "GB"},
+      {"ASCII", "GB"},
+      {"BIG5", "BIG5"},
+      {"CSBIG5", "BIG5"},
+      {"X-BIG5", "BIG5"},
+      {"CN-BIG5", "BIG5"},
+      {"GB18030", "GB18030"},
+      {"CSGB18030", "GB18030"},
+      {"GBK", "GB18030"},
+      {"CP936", "GB18030"},
+      {"MS936", "GB18030"},
+      {"WINDOWS-936", "GB18030"},
   };
   const auto it = kCharsets.find(Key(name));
   if (it == kCharsets.end()) return std::nullopt;
@@ -169,7 +184,8 @@ Expected<FilterJob> MapJobOptions(const JobRequest& job, const PrintSettings& de
   }
   s.COPIES = static_cast<uint8_t>(*copies);
   if (const std::string* v = value("COLLATE"); v && *copies > 1 && TrueValue(*v)) {
-    out.warnings.push_back("collate=" + *v + ": the printer makes the copies of each page "
+    out.warnings.push_back("collate=" + *v +
+                           ": the printer makes the copies of each page "
                            "together; they are not collated");
   }
 
@@ -196,11 +212,12 @@ Expected<FilterJob> MapJobOptions(const JobRequest& job, const PrintSettings& de
   bool page_height_changed = false;
   if (const std::string* v = value("PAGE-LEFT")) {
     const auto points = RealNumber(*v);
-    if (!points || *points < 0 || *points > 612) return Refused("page-left", *v, "not a margin in points");
+    if (!points || *points < 0 || *points > 612)
+      return Refused("page-left", *v, "not a margin in points");
     const long columns = std::lround(
         std::max(0.0, (*points * kDotsPerPoint - kLogicalPageLeftDots) / kMarginColumnDots));
-    const double moved_dots = static_cast<double>(columns - long{defaults.LEFTMARGIN}) *
-                              kMarginColumnDots;
+    const double moved_dots =
+        static_cast<double>(columns - long{defaults.LEFTMARGIN}) * kMarginColumnDots;
     const long width = long{defaults.LINEWIDTH} - std::lround(std::ceil(moved_dots / kByteDots));
     if (columns > 255 || width < 1) return Refused("page-left", *v, "leaves no room for text");
     s.LEFTMARGIN = static_cast<uint8_t>(columns);
@@ -208,19 +225,22 @@ Expected<FilterJob> MapJobOptions(const JobRequest& job, const PrintSettings& de
   }
   if (const std::string* v = value("PAGE-TOP")) {
     const auto points = RealNumber(*v);
-    if (!points || *points < 0 || *points > 1008) return Refused("page-top", *v, "not a margin in points");
+    if (!points || *points < 0 || *points > 1008)
+      return Refused("page-top", *v, "not a margin in points");
     s.TOPMARGIN = static_cast<uint16_t>(std::lround(*points * kDotsPerPoint));
     page_height_changed = true;
   }
   if (const std::string* v = value("LPI")) {
     const auto lpi = RealNumber(*v);
-    if (!lpi || *lpi <= 0 || *lpi > 48) return Refused("lpi", *v, "lines per inch must be above 0 and at most 48");
+    if (!lpi || *lpi <= 0 || *lpi > 48)
+      return Refused("lpi", *v, "lines per inch must be above 0 and at most 48");
     s.LINESPACING = *lpi;
     page_height_changed = true;
   }
   if (page_height_changed) {
-    const double inches = defaults.PAGESIZE / defaults.LINESPACING +
-                          (static_cast<double>(defaults.TOPMARGIN) - static_cast<double>(s.TOPMARGIN)) / 300.0;
+    const double inches =
+        defaults.PAGESIZE / defaults.LINESPACING +
+        (static_cast<double>(defaults.TOPMARGIN) - static_cast<double>(s.TOPMARGIN)) / 300.0;
     const double lines = std::floor(inches * s.LINESPACING + 1e-9);
     if (lines < 1) return Error{"page-top and lpi leave no room for a line of text"};
     s.PAGESIZE = static_cast<uint8_t>(std::min(lines, 255.0));
@@ -228,7 +248,8 @@ Expected<FilterJob> MapJobOptions(const JobRequest& job, const PrintSettings& de
   if (const std::string* v = value("CPI")) {
     const auto cpi = RealNumber(*v);
     if (!cpi || *cpi != kAsciiCpi) {
-      out.warnings.push_back("cpi=" + *v + ": the printer's ASCII font has 12 characters per "
+      out.warnings.push_back("cpi=" + *v +
+                             ": the printer's ASCII font has 12 characters per "
                              "inch (Chinese characters take two); printing at 12");
     }
   }
@@ -238,14 +259,16 @@ Expected<FilterJob> MapJobOptions(const JobRequest& job, const PrintSettings& de
     out.warnings.push_back("number-up=" + *v + ": printed one page to a sheet");
   }
   const std::string* orientation = value("ORIENTATION-REQUESTED");
-  if (value("LANDSCAPE") || (orientation && (Key(*orientation) == "4" || Key(*orientation) == "5"))) {
+  if (value("LANDSCAPE") ||
+      (orientation && (Key(*orientation) == "4" || Key(*orientation) == "5"))) {
     out.warnings.push_back("landscape: printed in portrait");
   }
 
   // The driver's own settings.
   if (const std::string* v = value("TOLVANESOFTFONTS")) {
     const auto n = WholeNumber(*v);
-    if (!n || *n < 1 || *n > 87) return Refused("TolvaneSoftFonts", *v, "the soft fonts the printer holds, 1 to 87");
+    if (!n || *n < 1 || *n > 87)
+      return Refused("TolvaneSoftFonts", *v, "the soft fonts the printer holds, 1 to 87");
     s.HPSOFT = static_cast<uint8_t>(*n);
   }
   if (const std::string* v = value("TOLVANEFONT")) {
@@ -258,22 +281,30 @@ Expected<FilterJob> MapJobOptions(const JobRequest& job, const PrintSettings& de
   }
   if (const std::string* v = value("TOLVANEEVICTION")) {
     const std::string e = Key(*v);
-    if (e == "FARTHEST") s.EVICTION = tolvane::Eviction::kFarthest;
-    else if (e == "QUEUE") s.EVICTION = tolvane::Eviction::kQueue;
-    else return Refused("TolvaneEviction", *v, "Queue or Farthest");
+    if (e == "FARTHEST")
+      s.EVICTION = tolvane::Eviction::kFarthest;
+    else if (e == "QUEUE")
+      s.EVICTION = tolvane::Eviction::kQueue;
+    else
+      return Refused("TolvaneEviction", *v, "Queue or Farthest");
   }
   if (const std::string* v = value("TOLVANEASCIIFONT")) {
     const std::string f = Key(*v);
-    if (f == "COURIER") tolvane::SetAsciiTypeface(s, '3');
-    else if (f == "LETTERGOTHIC") tolvane::SetAsciiTypeface(s, '6');
-    else return Refused("TolvaneAsciiFont", *v, "Courier or LetterGothic");
+    if (f == "COURIER")
+      tolvane::SetAsciiTypeface(s, '3');
+    else if (f == "LETTERGOTHIC")
+      tolvane::SetAsciiTypeface(s, '6');
+    else
+      return Refused("TolvaneAsciiFont", *v, "Courier or LetterGothic");
   }
   if (const std::string* v = value("TOLVANEPAGENUMBERS")) {
     static const std::map<std::string, int, std::less<>> kPositions = {
         {"NONE", 0},    {"BOTTOMLEFT", 1}, {"BOTTOMCENTER", 2}, {"BOTTOMRIGHT", 3},
         {"TOPLEFT", 4}, {"TOPCENTER", 5},  {"TOPRIGHT", 6}};
     const auto it = kPositions.find(Key(*v));
-    if (it == kPositions.end()) return Refused("TolvanePageNumbers", *v, "None, BottomLeft, BottomCenter, BottomRight, TopLeft, TopCenter or TopRight");
+    if (it == kPositions.end())
+      return Refused("TolvanePageNumbers", *v,
+                     "None, BottomLeft, BottomCenter, BottomRight, TopLeft, TopCenter or TopRight");
     s.PAGENUM = it->second != 0;
     if (it->second != 0) s.PAGEPOS = static_cast<uint8_t>(it->second);
   }

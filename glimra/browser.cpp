@@ -231,9 +231,8 @@ bool Browser::ReadUnicodeBlock() {
   const int64_t count = unicode_->glyph_count();
   if (block_ < 1 || first >= count) return false;
   // The last block may hold fewer glyphs: its other cells stay empty.
-  const size_t bytes =
-      static_cast<size_t>(std::min<int64_t>(kGlyphsPerBlock, count - first)) *
-      unicode_->record_bytes();
+  const size_t bytes = static_cast<size_t>(std::min<int64_t>(kGlyphsPerBlock, count - first)) *
+                       unicode_->record_bytes();
   std::fill(incoming_.begin(), incoming_.end(), 0);
   return file_.Seek(unicode_->RecordPosition(static_cast<uint32_t>(first))) &&
          file_.Read(incoming_.data(), bytes) == static_cast<int64_t>(bytes);

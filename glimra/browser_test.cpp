@@ -1,7 +1,5 @@
 #include "glimra/browser.h"
 
-#include "common/font_format/unicode_font.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,6 +11,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "common/font_format/unicode_font.h"
 
 namespace glimra {
 namespace {
@@ -96,8 +96,8 @@ class BrowserTest : public ::testing::Test {
               static_cast<std::streamsize>(prologue->size()));
     for (size_t g = 0; g < code_points.size(); ++g) {
       for (int i = 0; i < RecordBytes(size); ++i) {
-        out.put(static_cast<char>(GlyphByte(static_cast<int>(g / 94) + 1,
-                                            static_cast<int>(g % 94) + 1, i)));
+        out.put(static_cast<char>(
+            GlyphByte(static_cast<int>(g / 94) + 1, static_cast<int>(g % 94) + 1, i)));
       }
     }
   }
@@ -298,9 +298,8 @@ TEST_F(BrowserTest, FontNameKeepsTheSizeLabel) {
   struct Case {
     int length, column;
     bool cut;
-  } cases[] = {{1, 35, false},  {9, 31, false},  {46, 12, false}, {47, 12, false},
-               {56, 12, false}, {63, 12, false}, {64, 12, true},  {68, 12, true},
-               {80, 12, true}};
+  } cases[] = {{1, 35, false},  {9, 31, false}, {46, 12, false}, {47, 12, false}, {56, 12, false},
+               {63, 12, false}, {64, 12, true}, {68, 12, true},  {80, 12, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.length);
     std::string name;
@@ -500,7 +499,7 @@ TEST_F(BrowserTest, UnicodeFontBlocksInCodePointOrder) {
     std::string label;
     int block, glyphs;
   } screens[] = {
-      {"Block U+FF00: [1-94]   ", 1, 94},  {"Block U+20000: [1-94]  ", 2, 94},
+      {"Block U+FF00: [1-94]   ", 1, 94}, {"Block U+20000: [1-94]  ", 2, 94},
       {"Block U+200BC: [1-94]  ", 3, 12}, {"Block U+200BC: [1-94]  ", 3, 12},
       {"Block U+20000: [1-94]  ", 2, 94}, {"Block U+FF00: [1-94]   ", 1, 94},
       {"Block U+FF00: [1-94]   ", 1, 94},

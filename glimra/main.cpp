@@ -91,8 +91,8 @@ class ChosenKeyboard : public platform::Keyboard {
         if (headless_) {
           std::fprintf(stderr, "glimra: the screens go to PNG files in %s\n", where.c_str());
         } else {
-          std::fprintf(stderr, "glimra: %s; the screens go to PNG files in %s\n",
-                       why_not.c_str(), where.c_str());
+          std::fprintf(stderr, "glimra: %s; the screens go to PNG files in %s\n", why_not.c_str(),
+                       where.c_str());
         }
         chosen_ = std::make_unique<glimra::PngSnapshotKeyboard>(
             display_, directory_, std::move(keys), [](const std::string& path) {

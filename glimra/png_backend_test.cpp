@@ -72,7 +72,8 @@ TEST(PngSnapshotKeyboardTest, PicturesOfEarlierRunsAreKept) {
                                                (dir / "new" / "glimra-001.png").string()}));
   // Numbers go on after the highest one there; other names do not count.
   std::filesystem::create_directories(dir / "old");
-  for (const char* name : {"glimra-007.png", "glimra-1234x.png", "glimra-99.png", "other-050.png"}) {
+  for (const char* name :
+       {"glimra-007.png", "glimra-1234x.png", "glimra-99.png", "other-050.png"}) {
     std::ofstream(dir / "old" / name) << "kept";
   }
   written.clear();

@@ -31,8 +31,8 @@ class SdlWindow : public platform::Keyboard {
   // then DISPLAY; SDL_VIDEODRIVER when set); nothing, and the reason in
   // `why_not`, when no display can be had. `scale` 0 picks the largest of
   // 1 and 2 that fits the desktop. `title` is the window's title.
-  static std::unique_ptr<SdlWindow> Open(const DisplayModel& display, int scale,
-                                         std::string title, std::string* why_not);
+  static std::unique_ptr<SdlWindow> Open(const DisplayModel& display, int scale, std::string title,
+                                         std::string* why_not);
   ~SdlWindow() override;
 
   int ReadKey() override;

@@ -32,8 +32,8 @@ constexpr uint8_t kTypeface = 5;
 // column 5, text length 45 lines with a top margin of 4 lines.
 std::string SetUp() {
   std::string bytes;
-  for (std::string_view piece : {pcl::kReset, pcl::kPortrait, pcl::kEndOfLineWrap,
-                                 pcl::kDeleteAllSoftFonts}) {
+  for (std::string_view piece :
+       {pcl::kReset, pcl::kPortrait, pcl::kEndOfLineWrap, pcl::kDeleteAllSoftFonts}) {
     bytes += piece;
   }
   bytes += pcl::LeftMarginCommand(5);

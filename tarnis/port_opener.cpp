@@ -2,8 +2,8 @@
 
 namespace tarnis {
 
-FdPortOpener::FdPortOpener(std::function<bool()> break_pending,
-                           std::function<void()> before_wait, int stall_seconds) {
+FdPortOpener::FdPortOpener(std::function<bool()> break_pending, std::function<void()> before_wait,
+                           int stall_seconds) {
   options_.paths = tv::PathOutput::kExistingOnly;
   options_.dash_is_standard_output = false;
   options_.raw_mode = false;

@@ -4,8 +4,8 @@
 // Here a handle is a POSIX file descriptor. Bit 7 of the information word
 // is set for a character device (S_ISCHR, or a socket); bit 5 is set when
 // the device is in raw mode (a terminal line with no input or output
-// processing, its XON/XOFF and RTS/CTS flow control left as configured; a device that is not a terminal has no cooked mode and always
-// reads as raw).
+// processing, its XON/XOFF and RTS/CTS flow control left as configured; a device that is not a
+// terminal has no cooked mode and always reads as raw).
 #pragma once
 
 #include <cstdint>

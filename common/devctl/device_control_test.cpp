@@ -13,8 +13,8 @@
 #include <string>
 
 #include "common/pcl/pcl_formats.h"
-#include "tests/support/test_files.h"
 #include "gtest/gtest.h"
+#include "tests/support/test_files.h"
 
 namespace devctl {
 namespace {

@@ -96,8 +96,8 @@ class UnicodeFontIndex {
                                           bool in_place);
 
   UnicodeFontHeader header_;
-  std::vector<char32_t> owned_;               // the table, when copied
-  std::span<const char32_t> code_points_;     // the table: owned_, or in the file's bytes
+  std::vector<char32_t> owned_;            // the table, when copied
+  std::span<const char32_t> code_points_;  // the table: owned_, or in the file's bytes
 };
 
 // The header and the code point table that begin a Unicode font file of

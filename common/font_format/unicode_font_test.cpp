@@ -7,8 +7,8 @@
 
 #include <functional>
 #include <optional>
-#include <utility>
 #include <string>
+#include <utility>
 
 #include "common/font_format/gb_font_layout.h"
 #include "tests/support/test_files.h"
@@ -56,7 +56,8 @@ TEST(UnicodeFontIndex, FindsTheRecordOfEveryCodePointItHolds) {
     original.reset();
     EXPECT_EQ(index->glyph_size(), size);
     EXPECT_EQ(index->glyph_count(), points.size());
-    EXPECT_EQ(std::vector<char32_t>(index->code_points().begin(), index->code_points().end()), points);
+    EXPECT_EQ(std::vector<char32_t>(index->code_points().begin(), index->code_points().end()),
+              points);
     for (uint32_t k = 0; k < points.size(); ++k) {
       ASSERT_EQ(index->RecordIndex(points[k]), k);
       const int64_t at = index->RecordPosition(k);

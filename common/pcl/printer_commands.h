@@ -10,7 +10,9 @@
 
 namespace pcl {
 
-inline constexpr std::string_view kReset = "\x1b" "E";
+inline constexpr std::string_view kReset =
+    "\x1b"
+    "E";
 inline constexpr std::string_view kPortrait = "\x1b&l0O";
 inline constexpr std::string_view kEndOfLineWrap = "\x1b&s0C";
 inline constexpr std::string_view kDeleteAllSoftFonts = "\x1b*c0F";
@@ -58,8 +60,7 @@ std::string BuildLineSpacingCommand(double lines_per_inch);
 // Printer macro 1 that makes the ASCII font the primary font: delete all
 // macros, define macro 1 (fixed pitch, 12 per inch, upright, medium, the
 // typeface), close the definition. Its 22nd byte is the typeface digit.
-inline constexpr std::string_view kDefaultAsciiFontMacro =
-    "\x1b&f6x1y0X\x1b(s0p12h0s0b3T\x1b&f1X";
+inline constexpr std::string_view kDefaultAsciiFontMacro = "\x1b&f6x1y0X\x1b(s0p12h0s0b3T\x1b&f1X";
 inline constexpr size_t kMacroTypefaceIndex = 21;
 inline constexpr char kCourierTypeface = '3';
 inline constexpr char kLetterGothicTypeface = '6';

@@ -82,7 +82,8 @@ Expected<std::unique_ptr<PrinterPort>> OpenPrinterPort(std::string_view output_n
     std::string host;
     std::string port;
     if (!ParseSocketName(output_name, &host, &port)) {
-      return Error{std::string(output_name) + ": not a network printer name (socket://HOST[:PORT])"};
+      return Error{std::string(output_name) +
+                   ": not a network printer name (socket://HOST[:PORT])"};
     }
     return OpenSocketPort(host, port, options);
   }

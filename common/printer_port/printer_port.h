@@ -73,7 +73,7 @@ class PrinterPort {
 
 // How a name that is neither a DOS device, "-" nor "socket://" is opened.
 enum class PathOutput {
-  kCreateOrTruncate,  // a print file: created, or emptied when it exists
+  kCreateOrTruncate,    // a print file: created, or emptied when it exists
   kCreateKeepContents,  // created when missing, never truncated
   kExistingOnly,        // never created nor truncated: it must exist
 };

@@ -4,10 +4,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/socket.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -92,7 +92,10 @@ TEST(SocketName, Forms) {
 TEST(PrinterPort, PathsCreatedTruncatedOrKeptAndFoundIgnoringCase) {
   ScratchDir dir;
   const std::string path = dir.path() + "/out.prn";
-  const std::string bytes("\x1b" "E\x00\x1a\r\n", 6);
+  const std::string bytes(
+      "\x1b"
+      "E\x00\x1a\r\n",
+      6);
   {
     auto port = Open(path);
     ASSERT_NE(port, nullptr);
@@ -130,7 +133,9 @@ TEST(PrinterPort, DevicesAndFailures) {
     auto full = Open("/dev/full");
     ASSERT_NE(full, nullptr);
     EXPECT_TRUE(full->IsDevice());
-    EXPECT_FALSE(Send(*full, "\x1b" "E"));
+    EXPECT_FALSE(Send(*full,
+                      "\x1b"
+                      "E"));
   }
   ScratchDir dir;
   struct Case {
@@ -240,7 +245,8 @@ TEST(WriteToFd, SignalAfterPartialWriteStopsAtTheFirstBreak) {
     pthread_kill(writer, SIGUSR1);
     // Should the loop block again, drain the pipe so that the test ends.
     const auto give_up = Clock::now() + std::chrono::seconds(3);
-    while (!done && Clock::now() < give_up) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    while (!done && Clock::now() < give_up)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     char buf[65536];
     while (!done && read(fds[0], buf, sizeof buf) > 0) {
     }
@@ -391,9 +397,8 @@ TEST(PrinterPort, SerialLineKeepsXonXoff) {
   std::string bytes(200000, '\0');
   for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 31 % 251);
   PortWriteResult result;
-  std::thread writer([&] {
-    result = port->Write(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-  });
+  std::thread writer(
+      [&] { result = port->Write(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()); });
   const std::string held = ReadFor(master, bytes.size(), std::chrono::milliseconds(300));
   EXPECT_LT(held.size(), bytes.size()) << "XOFF did not stop the flow";
   ASSERT_EQ(write(master, "\x11", 1), 1);  // XON

@@ -31,9 +31,10 @@ constexpr Decoded kNeedMore{kReplacementCharacter, 0, false};
 char32_t FourByteBmp(uint32_t index) {
   const tables::FourByteRun* first = tables::kGb18030FourByteRuns;
   const tables::FourByteRun* last = first + tables::kGb18030FourByteRunCount;
-  const auto* run = std::upper_bound(first, last, index, [](uint32_t i, const tables::FourByteRun& r) {
-                      return i < r.index;
-                    }) - 1;
+  const auto* run =
+      std::upper_bound(first, last, index,
+                       [](uint32_t i, const tables::FourByteRun& r) { return i < r.index; }) -
+      1;
   return run->point == 0 ? 0 : run->point + (index - run->index);
 }
 
@@ -52,8 +53,8 @@ Decoded Decode(const uint8_t* p, const uint8_t* end) {
   if (!IsLead(p[2])) return Invalid(2);
   if (end - p < 4) return kAtEnd ? Invalid(2) : kNeedMore;
   if (!IsDigit(p[3])) return Invalid(2);
-  const uint32_t index = (((b - 0x81u) * 10 + (p[1] - 0x30u)) * 126 + (p[2] - 0x81u)) * 10 +
-                         (p[3] - 0x30u);
+  const uint32_t index =
+      (((b - 0x81u) * 10 + (p[1] - 0x30u)) * 126 + (p[2] - 0x81u)) * 10 + (p[3] - 0x30u);
   if (index < kFourByteBmpCodes) {
     const char32_t code = FourByteBmp(index);
     return code != 0 ? Decoded{code, 4, true} : Invalid(4);
@@ -99,7 +100,8 @@ bool AppendGb18030(char32_t code, std::string& out) {
       for (int column = 0; column < kGb18030Trails; ++column) {
         const uint32_t point = tables::kGb18030TwoByte[lead * kGb18030Trails + column];
         const int trail = column < 63 ? 0x40 + column : 0x41 + column;
-        if (point < 0x10000 && (*table)[point] == 0) (*table)[point] = static_cast<uint32_t>((0x81 + lead) << 8 | trail);
+        if (point < 0x10000 && (*table)[point] == 0)
+          (*table)[point] = static_cast<uint32_t>((0x81 + lead) << 8 | trail);
       }
     }
     for (uint32_t index = 0; index < kFourByteBmpCodes; ++index) {

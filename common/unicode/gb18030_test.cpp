@@ -12,7 +12,9 @@ namespace {
 
 using testing::Bytes;
 
-std::vector<long> DecodeAll(const std::string& text) { return testing::DecodeAll(text, DecodeGb18030AtEnd); }
+std::vector<long> DecodeAll(const std::string& text) {
+  return testing::DecodeAll(text, DecodeGb18030AtEnd);
+}
 
 TEST(Gb18030Test, DecodesOneTwoAndFourByteCodes) {
   struct Case {
@@ -28,10 +30,15 @@ TEST(Gb18030Test, DecodesOneTwoAndFourByteCodes) {
       {"middle dot and em dash as GB18030 charts them", "\xA1\xA4\xA1\xAA", {0xB7, 0x2014}},
       {"first and last four-byte BMP codes", "\x81\x30\x81\x30\x84\x31\xA4\x39", {0x80, 0xFFFF}},
       {"a four-byte hangul syllable", "\x83\x30\xE1\x31", {0xBB74}},
-      {"first and last supplementary codes", "\x90\x30\x81\x30\xE3\x32\x9A\x35", {0x10000, 0x10FFFF}},
+      {"first and last supplementary codes",
+       "\x90\x30\x81\x30\xE3\x32\x9A\x35",
+       {0x10000, 0x10FFFF}},
       {"after the last supplementary code", "\xE3\x32\x9A\x36", {-4}},
       {"between the two four-byte ranges", "\x84\x31\xA5\x30", {-4}},
-      {"80 and FF begin nothing", "\x80\xFF" "a", {-1, -1, 'a'}},
+      {"80 and FF begin nothing",
+       "\x80\xFF"
+       "a",
+       {-1, -1, 'a'}},
       {"a lead byte before a line end", "\xD6\n", {-1, '\n'}},
       {"a lead byte and a digit before a line end", "\x81\x30\n", {-2, '\n'}},
       {"a bad fourth byte: the third read again", "\x81\x30\x81\x41", {-2, 0x4E04}},

@@ -70,7 +70,8 @@ TEST(Gb2312Test, StandInsForCharactersWithoutACode) {
       {0xAC00, 0, "hangul: nothing"},
       {0x1F600, 0, "emoji: nothing"},
   };
-  for (const Case& c : cases) EXPECT_EQ(uint32_t{GbStandIn(c.code)}, uint32_t{c.stand_in}) << c.what;
+  for (const Case& c : cases)
+    EXPECT_EQ(uint32_t{GbStandIn(c.code)}, uint32_t{c.stand_in}) << c.what;
 }
 
 }  // namespace

@@ -12,7 +12,9 @@ namespace {
 
 using testing::Bytes;
 
-std::vector<long> DecodeAll(const std::string& text) { return testing::DecodeAll(text, DecodeUtf8AtEnd); }
+std::vector<long> DecodeAll(const std::string& text) {
+  return testing::DecodeAll(text, DecodeUtf8AtEnd);
+}
 
 TEST(Utf8Test, DecodesStrictlyOneSubstitutePerInvalidSequence) {
   struct Case {
@@ -22,13 +24,21 @@ TEST(Utf8Test, DecodesStrictlyOneSubstitutePerInvalidSequence) {
   };
   const Case cases[] = {
       {"ASCII", "A\n~", {'A', '\n', '~'}},
-      {"two, three and four bytes", "\xC3\xA9\xE4\xB8\xAD\xF0\xA0\x80\x80", {0xE9, 0x4E2D, 0x20000}},
+      {"two, three and four bytes",
+       "\xC3\xA9\xE4\xB8\xAD\xF0\xA0\x80\x80",
+       {0xE9, 0x4E2D, 0x20000}},
       {"the largest code point", "\xF4\x8F\xBF\xBF", {0x10FFFF}},
       {"a real U+FFFD", "\xEF\xBF\xBD", {0xFFFD}},
-      {"overlong two bytes", "\xC0\xAF" "A", {-2, 'A'}},
+      {"overlong two bytes",
+       "\xC0\xAF"
+       "A",
+       {-2, 'A'}},
       {"overlong three bytes", "\xE0\x80\xAF", {-3}},
       {"overlong four bytes", "\xF0\x8F\xBF\xBF", {-4}},
-      {"surrogate", "\xED\xA0\x80" "b", {-3, 'b'}},
+      {"surrogate",
+       "\xED\xA0\x80"
+       "b",
+       {-3, 'b'}},
       {"above U+10FFFF", "\xF4\x90\x80\x80", {-4}},
       {"lead byte F5", "\xF5\x80\x80\x80", {-4}},
       {"stray continuation bytes", "\x80\xBF", {-1, -1}},
@@ -82,14 +92,17 @@ TEST(Utf8Test, DetectorTellsUtf8FromGbAndAscii) {
       {"a mark later is no byte-order mark", {"a\xEF\xBB\xBF\xFF"}, false},
       {"valid, cut at the very end", {"\xE4\xBD\xA0\xE5\xA5"}, true},
       {"one invalid byte late", {"\xE4\xBD\xA0", std::string(100, 'x') + "\xFF"}, false},
-      {"a surrogate after runs of ASCII", {std::string(13, 'x') + "\xE4\xBD\xA0\xED\xA0\x80"}, false},
+      {"a surrogate after runs of ASCII",
+       {std::string(13, 'x') + "\xE4\xBD\xA0\xED\xA0\x80"},
+       false},
       {"an overlong form amid Chinese", {"\xE4\xBD\xA0\xE0\x80\x80\xE4\xBD\xA0"}, false},
       {"a lead byte cut after runs of ASCII", {std::string(9, 'a') + "\xE4", "\xBD\xA0"}, true},
       {"empty", {}, false},
   };
   for (const Case& c : cases) {
     Utf8Detector detector;
-    for (const std::string& chunk : c.chunks) detector.Feed(Bytes(chunk), Bytes(chunk) + chunk.size());
+    for (const std::string& chunk : c.chunks)
+      detector.Feed(Bytes(chunk), Bytes(chunk) + chunk.size());
     EXPECT_EQ(detector.IsUtf8(), c.utf8) << c.what;
   }
 }

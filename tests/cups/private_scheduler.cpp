@@ -63,7 +63,7 @@ bool Answers(int port) {
 // (the scheduler's user must reach its files).
 bool OthersCanReach(const fs::path& dir) {
   for (fs::path p = fs::absolute(dir); !p.empty() && p != p.root_path(); p = p.parent_path()) {
-    struct stat st{};
+    struct stat st {};
     if (stat(p.c_str(), &st) != 0 || (st.st_mode & S_IXOTH) == 0) return false;
   }
   return true;
@@ -311,7 +311,8 @@ int PrivateScheduler::Submit(const std::string& queue, const std::string& file,
   args.push_back(file);
   const CommandResult r = Run(args);
   std::smatch m;
-  if (r.exit_code == 0 && std::regex_search(r.output, m, std::regex("request id is \\S+-([0-9]+)"))) {
+  if (r.exit_code == 0 &&
+      std::regex_search(r.output, m, std::regex("request id is \\S+-([0-9]+)"))) {
     return std::stoi(m[1]);
   }
   if (error) *error = r.output;
@@ -320,18 +321,17 @@ int PrivateScheduler::Submit(const std::string& queue, const std::string& file,
 
 JobStatus PrivateScheduler::Status(int job_id) const {
   JobStatus status;
-  http_t* http = httpConnect2("127.0.0.1", port_, nullptr, AF_INET, HTTP_ENCRYPTION_NEVER, 1,
-                              5000, nullptr);
+  http_t* http =
+      httpConnect2("127.0.0.1", port_, nullptr, AF_INET, HTTP_ENCRYPTION_NEVER, 1, 5000, nullptr);
   if (http == nullptr) {
     status.timed_out = true;
     return status;
   }
   ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
-  const std::string uri = "ipp://127.0.0.1:" + std::to_string(port_) + "/jobs/" +
-                          std::to_string(job_id);
+  const std::string uri =
+      "ipp://127.0.0.1:" + std::to_string(port_) + "/jobs/" + std::to_string(job_id);
   ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri.c_str());
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
-               "root");
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, "root");
   ipp_t* response = cupsDoRequest(http, request, "/");
   if (response != nullptr) {
     if (ipp_attribute_t* a = ippFindAttribute(response, "job-state", IPP_TAG_ENUM)) {
@@ -343,12 +343,12 @@ JobStatus PrivateScheduler::Status(int job_id) const {
         status.reasons += ippGetString(a, i, nullptr);
       }
     }
-    if (ipp_attribute_t* a = ippFindAttribute(response, "job-printer-state-message",
-                                              IPP_TAG_TEXT)) {
+    if (ipp_attribute_t* a =
+            ippFindAttribute(response, "job-printer-state-message", IPP_TAG_TEXT)) {
       status.message = ippGetString(a, 0, nullptr);
     }
-    if (ipp_attribute_t* a = ippFindAttribute(response, "job-media-sheets-completed",
-                                              IPP_TAG_INTEGER)) {
+    if (ipp_attribute_t* a =
+            ippFindAttribute(response, "job-media-sheets-completed", IPP_TAG_INTEGER)) {
       status.sheets = ippGetInteger(a, 0);
     }
     ippDelete(response);

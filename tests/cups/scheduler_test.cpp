@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <bit>
+#include <cctype>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -36,9 +36,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using tvtest::ConnectionPlan;
-using tvtest::NetworkPrinter;
 using tvtest::JobState;
 using tvtest::JobStatus;
+using tvtest::NetworkPrinter;
 using tvtest::PrivateScheduler;
 using tvtest::ReadFile;
 using tvtest::WriteFile;
@@ -92,11 +92,11 @@ std::optional<std::vector<std::string>> Rendered(const std::string& pcl, const s
   for (const auto& e : fs::directory_iterator(dir)) {
     if (e.path().extension() == ".pbm") fs::remove(e.path());
   }
-  const int code = RunToFile(GPCL6,
-                             {"-dNOPAUSE", "-dBATCH", "-dQUIET", "-sDEVICE=pbmraw",
-                              "-r" + std::to_string(dpi), "-sOutputFile=" + dir + "/page-%03d.pbm",
-                              in},
-                             {}, dir + "/gpcl6.out");
+  const int code =
+      RunToFile(GPCL6,
+                {"-dNOPAUSE", "-dBATCH", "-dQUIET", "-sDEVICE=pbmraw", "-r" + std::to_string(dpi),
+                 "-sOutputFile=" + dir + "/page-%03d.pbm", in},
+                {}, dir + "/gpcl6.out");
   EXPECT_EQ(code, 0) << ReadFile(dir + "/gpcl6.out");
   std::vector<std::string> pages;
   for (int n = 1;; ++n) {
@@ -117,17 +117,21 @@ int LeftmostBlack(const std::string& pbm) {
   auto number = [&] {
     for (;;) {
       while (at < pbm.size() && std::isspace(static_cast<unsigned char>(pbm[at]))) ++at;
-      if (at < pbm.size() && pbm[at] == '#') at = pbm.find('\n', at);
-      else break;
+      if (at < pbm.size() && pbm[at] == '#')
+        at = pbm.find('\n', at);
+      else
+        break;
     }
     int v = 0;
-    while (at < pbm.size() && std::isdigit(static_cast<unsigned char>(pbm[at]))) v = v * 10 + (pbm[at++] - '0');
+    while (at < pbm.size() && std::isdigit(static_cast<unsigned char>(pbm[at])))
+      v = v * 10 + (pbm[at++] - '0');
     return v;
   };
   const int width = number();
   const int height = number();
   const size_t start = at + 1;
-  if (pbm.compare(0, 2, "P4") != 0 || start + static_cast<size_t>((width + 7) / 8) * height > pbm.size()) {
+  if (pbm.compare(0, 2, "P4") != 0 ||
+      start + static_cast<size_t>((width + 7) / 8) * height > pbm.size()) {
     return -2;
   }
   const size_t row_bytes = static_cast<size_t>(width + 7) / 8;
@@ -148,10 +152,10 @@ class SchedulerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
-    scheduler_ = PrivateScheduler::Start(
-        {.extra_config = {"JobRetryInterval 1", "JobRetryLimit 3"},
-         .extra_files_config = {"SetEnv TOLVANE_FONT_DIR {root}/share"}},
-        &error);
+    scheduler_ =
+        PrivateScheduler::Start({.extra_config = {"JobRetryInterval 1", "JobRetryLimit 3"},
+                                 .extra_files_config = {"SetEnv TOLVANE_FONT_DIR {root}/share"}},
+                                &error);
     if (!scheduler_ && error == "cupsd is not installed") GTEST_SKIP() << error;
     ASSERT_TRUE(scheduler_) << error;
     scheduler_->InstallFilter(FILTER_BIN, "tolvane-filter");
@@ -162,7 +166,8 @@ class SchedulerTest : public ::testing::Test {
 
   void AddQueue(const std::string& queue, const NetworkPrinter& printer,
                 const std::vector<std::string>& options = {}) {
-    const tvtest::CommandResult r = scheduler_->AddQueue(queue, printer.SchedulerUri(), ppd_, options);
+    const tvtest::CommandResult r =
+        scheduler_->AddQueue(queue, printer.SchedulerUri(), ppd_, options);
     ASSERT_EQ(r.exit_code, 0) << r.output;
   }
 
@@ -194,7 +199,8 @@ class SchedulerTest : public ::testing::Test {
         }
       }
       ADD_FAILURE() << "job " << id << " still " << testing::PrintToString(s.state) << ": "
-                    << s.message << "\n" << lines;
+                    << s.message << "\n"
+                    << lines;
     }
     return s;
   }
@@ -235,7 +241,8 @@ TEST_F(SchedulerTest, EachCharsetPrintsAsTheDriverDoes) {
     std::vector<std::string> lp_args;
     std::string config;
   };
-  const std::string utf8 = tvtest::ConvertText(Sample("gb-sample.gb"), "GB2312", "UTF-8").value_or("");
+  const std::string utf8 =
+      tvtest::ConvertText(Sample("gb-sample.gb"), "GB2312", "UTF-8").value_or("");
   ASSERT_FALSE(utf8.empty());
   WriteFile(scratch_.path() + "/utf8-sample.txt", utf8);
   const Case cases[] = {
@@ -252,7 +259,8 @@ TEST_F(SchedulerTest, EachCharsetPrintsAsTheDriverDoes) {
   size_t n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sample + (c.lp_args.empty() ? "" : " " + c.lp_args[1]));
-    const std::string doc = Document(c.sample, c.sample == "utf8-sample.txt" ? utf8 : Sample(c.sample));
+    const std::string doc =
+        Document(c.sample, c.sample == "utf8-sample.txt" ? utf8 : Sample(c.sample));
     const JobStatus status = Finished(Submit("chinese", doc, "alice", c.lp_args));
     ASSERT_EQ(status.state, JobState::kCompleted) << status.message << scheduler_->ErrorLog();
     ASSERT_TRUE(printer.WaitForConnections(++n, 10));
@@ -281,10 +289,10 @@ TEST_F(SchedulerTest, JobOptionsReachThePrinter) {
   NetworkPrinter printer({});
   AddQueue("chinese", printer);
   const std::string doc = Document("long.gb", DenseGbDocument(130, 1));
-  const JobStatus status = Finished(Submit(
-      "chinese", doc, "bob",
-      {"-n", "2", "-o", "page-ranges=2", "-o", "lpi=6", "-o", "page-left=72", "-o",
-       "TolvanePageNumbers=None", "-o", "TolvaneSoftFonts=16"}));
+  const JobStatus status =
+      Finished(Submit("chinese", doc, "bob",
+                      {"-n", "2", "-o", "page-ranges=2", "-o", "lpi=6", "-o", "page-left=72", "-o",
+                       "TolvanePageNumbers=None", "-o", "TolvaneSoftFonts=16"}));
   ASSERT_EQ(status.state, JobState::kCompleted) << status.message;
   ASSERT_TRUE(printer.WaitForConnections(1, 10));
   const std::string got = printer.Connections()[0].bytes;
@@ -317,7 +325,8 @@ TEST_F(SchedulerTest, QueueDefaultsApplyToEveryJob) {
   ASSERT_TRUE(printer.WaitForConnections(1, 10));
   const std::string got = printer.Connections()[0].bytes;
   EXPECT_NE(got.find("\x1b(s0p12h0s0b6T"), std::string::npos) << "Letter Gothic not selected";
-  EXPECT_EQ(Decoded(got).pages()[0].lines, Decoded(DirectDriver(doc, "BIG5=on\n")).pages()[0].lines);
+  EXPECT_EQ(Decoded(got).pages()[0].lines,
+            Decoded(DirectDriver(doc, "BIG5=on\n")).pages()[0].lines);
 }
 
 // Twenty jobs from five users at once: each arrives whole, exactly once.
@@ -334,9 +343,8 @@ TEST_F(SchedulerTest, ConcurrentJobsArriveWholeAndOnce) {
   std::vector<int> ids(kJobs);
   std::vector<std::thread> clients;
   for (int i = 0; i < kJobs; ++i) {
-    clients.emplace_back([&, i] {
-      ids[i] = Submit("chinese", docs[i], "user" + std::to_string(i % 5));
-    });
+    clients.emplace_back(
+        [&, i] { ids[i] = Submit("chinese", docs[i], "user" + std::to_string(i % 5)); });
   }
   for (std::thread& t : clients) t.join();
   for (int i = 0; i < kJobs; ++i) {
@@ -393,9 +401,9 @@ TEST_F(SchedulerTest, DroppedConnectionIsRetriedNeverASilentPartialSuccess) {
   const auto connections = printer.Connections();
   ASSERT_FALSE(connections.empty());
   EXPECT_TRUE(connections[0].dropped);
-  const bool whole_copy_arrived =
-      std::any_of(connections.begin(), connections.end(),
-                  [&](const NetworkPrinter::Connection& c) { return c.finished && c.bytes == whole; });
+  const bool whole_copy_arrived = std::any_of(
+      connections.begin(), connections.end(),
+      [&](const NetworkPrinter::Connection& c) { return c.finished && c.bytes == whole; });
   if (status.state == JobState::kCompleted) {
     EXPECT_TRUE(whole_copy_arrived) << "completed without a whole copy at the printer";
     EXPECT_GE(connections.size(), 2u);
@@ -416,7 +424,8 @@ TEST_F(SchedulerTest, BadInputEndsVisiblyAndTheQueueGoesOn) {
   const std::string text_doc = Document("memo.gb", Sample("gb-sample.gb"));
 
   // Binary garbage: printed as text, a clean stream of pages.
-  JobStatus s = Finished(Submit("chinese", garbage_doc, "alice", {"-o", "document-format=text/plain"}));
+  JobStatus s =
+      Finished(Submit("chinese", garbage_doc, "alice", {"-o", "document-format=text/plain"}));
   EXPECT_EQ(s.state, JobState::kCompleted) << s.message;
   ASSERT_TRUE(printer.WaitForConnections(1, 10));
   const pcl2png::PclDecoder decoded = Decoded(printer.Connections()[0].bytes);
@@ -424,8 +433,8 @@ TEST_F(SchedulerTest, BadInputEndsVisiblyAndTheQueueGoesOn) {
   EXPECT_TRUE(decoded.pending_line().empty());
 
   // An unknown charset: the job stops with the filter's message.
-  s = Finished(Submit("chinese", text_doc, "alice",
-                      {"-o", "document-format=text/plain;charset=koi8-r"}));
+  s = Finished(
+      Submit("chinese", text_doc, "alice", {"-o", "document-format=text/plain;charset=koi8-r"}));
   EXPECT_EQ(s.state, JobState::kStopped);
   EXPECT_TRUE(std::regex_search(scheduler_->ErrorLog(), std::regex("\nE [^\n]* charset=koi8-r: ")))
       << "no ERROR: line from the filter";

@@ -95,36 +95,39 @@ class DriverTest : public ::testing::Test {
 TEST_F(DriverTest, NoArgumentsShowsTheUsageOnly) {
   WriteFile(dir_ / "TOLVANE.CFG", "OUTPUT=out.prn\nnot a setting\n");
   EXPECT_EQ(Run({}), 0);
-  EXPECT_EQ(out_,
-            "Tolvane v2.6\n"
-            "Print Chinese GB/HZ/BIG5 files on a HP LaserJet plus/II/III/IV printer\n"
-            "\n"
-            "Usage: Tolvane [options] file1 [[options] file2 ...]\n"
-            "       (*,? are accepted in filenames; default file extension=.gb|.hz)\n"
-            "\n"
-            "To customize TOLVANE, please modify the file \"tolvane.cfg\",\n"
-            "Or, use the following command line options:\n"
-            "  /l# = left margin                  /t# = top margin in dots\n"
-            "  /w# = line width                   /s# = page size in lines\n"
-            "  /c# = number of copies             /g$ = switch Courier/Gothic(+|-)\n"
-            "  /f$ = print filename switch(+|-)   /b$ = speaker beeping switch(+|-) \n"  // as written
-            "  /z$ = set new Chinese font ($=fontfile,header,size(24|48),skip(0|1))\n"
-            "  /5$ = toggle BIG5 and GB/HZ file print(+|-)\n"
-            "  /p$ = pause between pages(+|-), or page position(1..6)\n"
-            "  /n$ = new initial page number(#), or page number switch(+|-)\n"
-            "  /h# = line spacing in LPI          /! = take input via pipe/redirection\n"
-            "  /k$ = continous page numbering switch(+|-)\n"
-            "  /r$ = print specific page(s), valid patterns: #-# or -# or #- or #\n"
-            "\n"
-            "Note: An option begins with a / or -; No space is allowed within an option.\n"
-            "      Options must be separated in space(s).\n");
+  EXPECT_EQ(
+      out_,
+      "Tolvane v2.6\n"
+      "Print Chinese GB/HZ/BIG5 files on a HP LaserJet plus/II/III/IV printer\n"
+      "\n"
+      "Usage: Tolvane [options] file1 [[options] file2 ...]\n"
+      "       (*,? are accepted in filenames; default file extension=.gb|.hz)\n"
+      "\n"
+      "To customize TOLVANE, please modify the file \"tolvane.cfg\",\n"
+      "Or, use the following command line options:\n"
+      "  /l# = left margin                  /t# = top margin in dots\n"
+      "  /w# = line width                   /s# = page size in lines\n"
+      "  /c# = number of copies             /g$ = switch Courier/Gothic(+|-)\n"
+      "  /f$ = print filename switch(+|-)   /b$ = speaker beeping switch(+|-) \n"  // as written
+      "  /z$ = set new Chinese font ($=fontfile,header,size(24|48),skip(0|1))\n"
+      "  /5$ = toggle BIG5 and GB/HZ file print(+|-)\n"
+      "  /p$ = pause between pages(+|-), or page position(1..6)\n"
+      "  /n$ = new initial page number(#), or page number switch(+|-)\n"
+      "  /h# = line spacing in LPI          /! = take input via pipe/redirection\n"
+      "  /k$ = continous page numbering switch(+|-)\n"
+      "  /r$ = print specific page(s), valid patterns: #-# or -# or #- or #\n"
+      "\n"
+      "Note: An option begins with a / or -; No space is allowed within an option.\n"
+      "      Options must be separated in space(s).\n");
   EXPECT_FALSE(PrinterTouched());  // and no configuration message
 }
 
 TEST_F(DriverTest, OptionsOnlySendTheirCommandsInOrder) {
   EXPECT_EQ(Run({"/c3", "-L7", "/g+", "/h6", "/h0", "/x", "/t50"}), 0);
-  EXPECT_EQ(Printed(), DefaultSetup() + "\x1b&l3X\x1b&k12H\x1b&a7L\x1b&f1y2X\x1b&f6x1y0X\x1b(s0p12h0s0b6T\x1b&f1X" +
-                           "\x1b&l8.00C\x1b&l10.00C");
+  EXPECT_EQ(Printed(),
+            DefaultSetup() +
+                "\x1b&l3X\x1b&k12H\x1b&a7L\x1b&f1y2X\x1b&f6x1y0X\x1b(s0p12h0s0b6T\x1b&f1X" +
+                "\x1b&l8.00C\x1b&l10.00C");
   EXPECT_EQ(out_.find('\x1b'), std::string::npos);  // plain lines, no cursor codes
 }
 
@@ -279,9 +282,8 @@ TEST_F(DriverTest, LongPathsAreTakenWhole) {
   const fs::path output = dir_ / std::string(70, 'd') / "out.prn";
   fs::copy_file(dir_ / "CCLIB.24", dir_ / std::string(70, 'd') / (std::string(70, 'f') + ".24"));
   WriteFile(dir_ / "TOLVANE.CFG", "OUTPUT=" + output.string() + "\n");
-  EXPECT_EQ(Run({(dir_ / (stem + ".gb")).string(), "/z" + std::string(70, 'd') + "/" +
-                                                     std::string(70, 'f') + ".24",
-                 stem + "x.gb"}),
+  EXPECT_EQ(Run({(dir_ / (stem + ".gb")).string(),
+                 "/z" + std::string(70, 'd') + "/" + std::string(70, 'f') + ".24", stem + "x.gb"}),
             0)
       << out_;
   const std::string printed = ReadFile(output);

@@ -136,8 +136,7 @@ std::optional<Picture> Capture(Display* display, Window window) {
 std::string Compare(const Picture& window, const Picture& expected) {
   const std::string sizes = "window " + std::to_string(window.width) + "x" +
                             std::to_string(window.height) + " for a screen of " +
-                            std::to_string(expected.width) + "x" +
-                            std::to_string(expected.height);
+                            std::to_string(expected.width) + "x" + std::to_string(expected.height);
   if (expected.width == 0 || window.width < expected.width || window.height < expected.height) {
     return sizes;
   }
@@ -156,7 +155,8 @@ std::string Compare(const Picture& window, const Picture& expected) {
   if (right < 0) return sizes + ": all black";
   const int width = right - left + 1, height = bottom - top + 1;
   const bool full_width = width == window.width, full_height = height == window.height;
-  const double scale = full_width ? double(width) / expected.width : double(height) / expected.height;
+  const double scale =
+      full_width ? double(width) / expected.width : double(height) / expected.height;
   const int want_width = full_width ? window.width : int(expected.width * scale);
   const int want_height = full_height ? window.height : int(expected.height * scale);
   if ((!full_width && !full_height) || std::abs(width - want_width) > 1 ||
@@ -196,8 +196,7 @@ std::string Compare(const Picture& window, const Picture& expected) {
 
 // A step "resize:WxH" resizes the window to W x H window pixels.
 bool ResizeStep(const std::string& step, int* width, int* height) {
-  return std::sscanf(step.c_str(), "resize:%dx%d", width, height) == 2 && *width > 0 &&
-         *height > 0;
+  return std::sscanf(step.c_str(), "resize:%dx%d", width, height) == 2 && *width > 0 && *height > 0;
 }
 
 KeySym KeyOf(const std::string& name) {

@@ -173,7 +173,8 @@ TEST_F(LinkTest, DroppedConnectionSendsThePageAgainToTheNewPrinter) {
       ASSERT_EQ(run.Wait(), 0) << run.out;
       ASSERT_TRUE(printer.WaitForConnections(1, 5));
       ASSERT_EQ(printer.Received().size(), 1u);
-      EXPECT_TRUE(printer.Received()[0] == clean) << printer.Received()[0].size() << " of " << clean.size();
+      EXPECT_TRUE(printer.Received()[0] == clean)
+          << printer.Received()[0].size() << " of " << clean.size();
       ++whole_before_drop;
       continue;
     }
@@ -202,7 +203,9 @@ TEST_F(LinkTest, DroppedConnectionSendsThePageAgainToTheNewPrinter) {
       EXPECT_EQ(last[p].lines, pages[resent - 1 + p].lines) << p;
     }
     // The new printer got the set-up first.
-    EXPECT_EQ(received[1].substr(0, 2), "\x1b" "E");
+    EXPECT_EQ(received[1].substr(0, 2),
+              "\x1b"
+              "E");
   }
   // Most drops come while the job is still being sent.
   EXPECT_GT(dropped, whole_before_drop);

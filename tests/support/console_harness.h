@@ -10,8 +10,8 @@
 #include "common/platform/screen.h"
 #include "common/platform/speaker.h"
 #include "common/platform/text_console.h"
-#include "tolvane/driver/console.h"
 #include "tolvane/core/settings.h"
+#include "tolvane/driver/console.h"
 
 namespace tolvane::testing {
 

@@ -43,9 +43,9 @@ class ScriptedOperator : public PrinterOperator {
 
 class RecordingProgress : public PrintProgress {
  public:
-  std::vector<uint64_t> counted;                    // PagesCounted
-  std::vector<std::pair<uint64_t, int>> started;    // DownloadStarted: page, to send
-  std::vector<int> sent;                            // GlyphSent: left
+  std::vector<uint64_t> counted;                  // PagesCounted
+  std::vector<std::pair<uint64_t, int>> started;  // DownloadStarted: page, to send
+  std::vector<int> sent;                          // GlyphSent: left
 
   void PagesCounted(uint64_t pages, uint64_t) override { counted.push_back(pages); }
   void DownloadStarted(uint64_t page, int to_send) override { started.emplace_back(page, to_send); }

@@ -52,9 +52,7 @@ NetworkPrinter::~NetworkPrinter() {
   close(listener_);
 }
 
-std::string NetworkPrinter::Name() const {
-  return "socket://127.0.0.1:" + std::to_string(port_);
-}
+std::string NetworkPrinter::Name() const { return "socket://127.0.0.1:" + std::to_string(port_); }
 
 std::string NetworkPrinter::SchedulerUri() const { return Name() + "/?snmp=false"; }
 

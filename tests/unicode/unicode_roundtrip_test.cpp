@@ -9,12 +9,12 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
-#include <cstdlib>
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <optional>
-#include <set>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -55,8 +55,8 @@ struct Font {
   std::map<pcl2png::Glyph48, uint16_t> ids;
 
   uint16_t IdOf(char32_t c) const {
-    const size_t n = static_cast<size_t>(
-        std::lower_bound(points.begin(), points.end(), c) - points.begin());
+    const size_t n =
+        static_cast<size_t>(std::lower_bound(points.begin(), points.end(), c) - points.begin());
     return static_cast<uint16_t>((0xA1 + n / 94) << 8 | (0xA1 + n % 94));
   }
 };
@@ -212,9 +212,9 @@ class UnicodeRoundTrip : public ::testing::Test {
     for (int i = 0; i < 40; ++i) missing_.push_back(0xC000 + rng() % 0x1000);
     missing_.push_back(0x1F600);
     WriteFile(dir_.File("FONTU.24"), font_.file);
-    WriteFile(dir_.File("TOLVANE.CFG"), "OUTPUT=OUT.PCL\nGLIMRA=FONTU.24\nHPSOFT=1\nLINEWIDTH=" +
-                                            std::to_string(kLineWidth) + "\nPAGESIZE=" +
-                                            std::to_string(kPageSize) + "\nPAGENUM=OFF\n");
+    WriteFile(dir_.File("TOLVANE.CFG"),
+              "OUTPUT=OUT.PCL\nGLIMRA=FONTU.24\nHPSOFT=1\nLINEWIDTH=" + std::to_string(kLineWidth) +
+                  "\nPAGESIZE=" + std::to_string(kPageSize) + "\nPAGENUM=OFF\n");
   }
 
   void Check(const Case& c, const std::string& option) {

@@ -48,7 +48,6 @@ inline ReaderOptions ReaderOptionsOf(const PrintSettings& s) {
   return {TextEncoding::kGbHz, s.HZSKIP, true};
 }
 
-
 inline PageRange PageRangeOf(const PrintSettings& s) {
   return {s.FirstPageNumber, s.PrintFrom, s.PrintTo};
 }

@@ -17,7 +17,6 @@ namespace tolvane {
 // is the open end of a range ("#-", and the default).
 inline constexpr uint32_t kNoLastPage = 0xFFFFFFFFu;
 
-
 // How the slot cache chooses the slot to reuse: the SlotQueue order
 // (characters the rest of the file does not use, then the least recently
 // used), or, with EVICTION=FARTHEST, the character whose next use lies
@@ -62,7 +61,7 @@ struct PrintSettings {
   // wait for ever.
   uint32_t STALLTIME = 30;
   bool ContinuousNumbering = false;
-  char AsciiTypeface = '3';                             // '3' Courier, '6' Letter Gothic
+  char AsciiTypeface = '3';                                 // '3' Courier, '6' Letter Gothic
   std::string AsciiFontMacro{pcl::kDefaultAsciiFontMacro};  // 28 bytes
   uint32_t FirstPageNumber = 1;
   uint32_t PrintFrom = 1;
@@ -78,9 +77,9 @@ inline bool SetEncodingByName(PrintSettings& s, std::string_view name) {
     Encoding encoding;
   };
   static constexpr Named kNames[] = {
-      {"AUTO", Encoding::kAuto},       {"GB", Encoding::kGbHz},       {"GB2312", Encoding::kGbHz},
-      {"HZ", Encoding::kGbHz},         {"UTF8", Encoding::kUtf8},     {"UTF-8", Encoding::kUtf8},
-      {"GB18030", Encoding::kGb18030}, {"GBK", Encoding::kGb18030},   {"CP936", Encoding::kGb18030},
+      {"AUTO", Encoding::kAuto},       {"GB", Encoding::kGbHz},     {"GB2312", Encoding::kGbHz},
+      {"HZ", Encoding::kGbHz},         {"UTF8", Encoding::kUtf8},   {"UTF-8", Encoding::kUtf8},
+      {"GB18030", Encoding::kGb18030}, {"GBK", Encoding::kGb18030}, {"CP936", Encoding::kGb18030},
   };
   if (name == "BIG5") {
     s.BIG5 = true;

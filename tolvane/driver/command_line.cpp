@@ -10,11 +10,11 @@
 #include <optional>
 #include <vector>
 
+#include "common/pcl/printer_commands.h"
 #include "common/platform/files.h"
 #include "common/platform/line_mode.h"
 #include "common/platform/process_signals.h"
 #include "common/platform/program_exit.h"
-#include "common/pcl/printer_commands.h"
 #include "common/text_util.h"
 #include "tolvane/driver/setting_rules.h"
 #include "tolvane/printer/printer_setup.h"
@@ -193,8 +193,10 @@ void CommandLine::HandleOption(std::string_view argument, char letter, const std
     case 'G':
       if (value.size() == 1) {
         char typeface = s.AsciiTypeface;
-        if (value == "+" && typeface == pcl::kCourierTypeface) typeface = pcl::kLetterGothicTypeface;
-        if (value == "-" && typeface == pcl::kLetterGothicTypeface) typeface = pcl::kCourierTypeface;
+        if (value == "+" && typeface == pcl::kCourierTypeface)
+          typeface = pcl::kLetterGothicTypeface;
+        if (value == "-" && typeface == pcl::kLetterGothicTypeface)
+          typeface = pcl::kCourierTypeface;
         SetAsciiTypeface(s, typeface);
         actions_.SendCommand(s.AsciiFontMacro);
       }

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "tolvane/driver/console.h"
 #include "tolvane/core/settings.h"
+#include "tolvane/driver/console.h"
 
 namespace tolvane {
 

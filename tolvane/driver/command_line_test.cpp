@@ -16,9 +16,9 @@
 namespace tolvane {
 namespace {
 
+using testing::ConsoleHarness;
 using tvtest::ReadFile;
 using tvtest::ScratchDir;
-using testing::ConsoleHarness;
 using Events = std::vector<std::string>;
 using Fields = std::map<std::string, std::string>;
 

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "common/expected.h"
-
 #include "tolvane/core/settings.h"
 
 namespace tolvane {

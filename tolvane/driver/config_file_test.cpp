@@ -1,10 +1,9 @@
 #include "tolvane/driver/config_file.h"
 
 #include <gtest/gtest.h>
-
-#include <filesystem>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <map>
 #include <vector>
 
@@ -206,12 +205,16 @@ TEST_F(ConfigFileTest, DirectoryOrNoFileLeavesTheDefaults) {
 // A UTF-8 byte-order mark (some editors write one) is not part of the
 // first key.
 TEST_F(ConfigFileTest, ByteOrderMarkAtTheStartIsSkipped) {
-  cwd_.Write("TOLVANE.CFG", "\xEF\xBB\xBF" "OUTPUT=out.pcl\r\nCOPIES=2\r\n");
+  cwd_.Write("TOLVANE.CFG",
+             "\xEF\xBB\xBF"
+             "OUTPUT=out.pcl\r\nCOPIES=2\r\n");
   EXPECT_TRUE(Read("").empty());
   EXPECT_EQ(settings_.OutputName, "out.pcl");
   EXPECT_EQ(settings_.COPIES, 2);
   // Only at the start: elsewhere the bytes are part of a line.
-  cwd_.Write("TOLVANE.CFG", "COPIES=3\n\xEF\xBB\xBF" "COPIES=4\n");
+  cwd_.Write("TOLVANE.CFG",
+             "COPIES=3\n\xEF\xBB\xBF"
+             "COPIES=4\n");
   EXPECT_EQ(Read(""), std::vector<std::string>{});
   EXPECT_EQ(settings_.COPIES, 3);
 }
@@ -233,7 +236,8 @@ TEST_F(ConfigFileTest, FifoOrDeviceIsNotRead) {
 TEST_F(ConfigFileTest, ReadUpToASaneSize) {
   std::string big = "COPIES=2\n" + std::string(kConfigSizeLimit, ';') + "\nCOPIES=9\n";
   cwd_.Write("TOLVANE.CFG", big);
-  EXPECT_EQ(Read(""), std::vector<std::string>{"TOLVANE.CFG: only the first 1048576 bytes are read"});
+  EXPECT_EQ(Read(""),
+            std::vector<std::string>{"TOLVANE.CFG: only the first 1048576 bytes are read"});
   EXPECT_EQ(settings_.COPIES, 2);
 }
 

@@ -79,7 +79,8 @@ int Console::StatusLinePrompt(std::string_view message) {
   screen.Window(left, top, right, bottom);
   GotoXY(where);
   io_.SetAttr(attr);
-  if (key >= 0 && key <= 0x7F) key = static_cast<unsigned char>(tv::UpperCaseChar(static_cast<char>(key)));
+  if (key >= 0 && key <= 0x7F)
+    key = static_cast<unsigned char>(tv::UpperCaseChar(static_cast<char>(key)));
   return key;
 }
 

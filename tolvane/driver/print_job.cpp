@@ -4,7 +4,6 @@
 
 #include "common/platform/files.h"
 
-
 namespace tolvane {
 namespace {
 
@@ -45,8 +44,8 @@ void PrintJob(JobContext& job, const std::string& path, std::string_view shown_n
   }
   job.read.options = ReaderOptionsOf(job.settings);
   job.report.BeginJob(shown_name);
-  Document doc{job.read,    job.reader, PageRangeOf(job.settings), job.pending,
-               job.prescan_observer, job.settings.PAUSE};
+  Document doc{job.read,    job.reader,           PageRangeOf(job.settings),
+               job.pending, job.prescan_observer, job.settings.PAUSE};
   const tv::Expected<uint64_t> next_page = PrintDocument(doc, job.printer, job.report, shown_name);
   if (!next_page) job.console.Stop(next_page.failure());
   if (const tv::Status closed = input.Close(); !closed) job.console.Stop(closed.failure());

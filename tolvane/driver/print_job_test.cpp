@@ -11,8 +11,8 @@ namespace tolvane {
 namespace {
 
 using platform::TimeOfDay;
-using tvtest::ScratchDir;
 using testing::ConsoleHarness;
+using tvtest::ScratchDir;
 
 TEST(ElapsedTimeTest, Report) {
   struct Case {

@@ -91,9 +91,9 @@ void Program::RefuseOutputThatIsRead(const std::vector<std::string>& arguments,
 void Program::Startup(const std::vector<std::string>& arguments) {
   // The built-in defaults (FontFileName "CCLIB.24", OutputName "LPT1"),
   // then the configuration file; its messages appear from row 4 on.
-  const StartupConfig config = services_.config
-                                   ? *services_.config
-                                   : ReadStartupConfig(services_.program_path, services_.config_dir);
+  const StartupConfig config =
+      services_.config ? *services_.config
+                       : ReadStartupConfig(services_.program_path, services_.config_dir);
   settings_ = config.settings;
   for (const std::string& message : config.messages) console_.WriteLine(message);
   if (!config.status) console_.Stop(config.status.failure());
@@ -202,6 +202,5 @@ bool Program::CanOpenForReading(const std::string& path) {
   close(fd);
   return true;
 }
-
 
 }  // namespace tolvane

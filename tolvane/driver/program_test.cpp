@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "common/platform/program_exit.h"
-#include "tests/support/memory_port.h"
 #include "tests/support/console_harness.h"
+#include "tests/support/memory_port.h"
 #include "tests/support/test_files.h"
 
 namespace tolvane {
@@ -37,21 +37,20 @@ class ProgramTest : public ::testing::Test {
 
   // Runs the program; returns its exit code.
   int Run(const std::vector<std::string>& args) {
-    program_ = std::make_unique<Program>(
-        ProgramServices{.io = console_.io,
-                        .clock = clock_,
-                        .program_path = "/nonexistent/tolvane",
-                        .config_dir = dir_.File(""),
-                        .config = {},
-                        .stdin_source = {},
-                        .open_port = [this](std::string_view name,
-                                            const tv::PortOptions&) -> PortOpenResult {
-                          opened_.emplace_back(name);
-                          if (on_open_) on_open_();
-                          auto port = std::make_unique<MemoryPort>();
-                          port_ = port.get();
-                          return std::unique_ptr<tv::PrinterPort>(std::move(port));
-                        }});
+    program_ = std::make_unique<Program>(ProgramServices{
+        .io = console_.io,
+        .clock = clock_,
+        .program_path = "/nonexistent/tolvane",
+        .config_dir = dir_.File(""),
+        .config = {},
+        .stdin_source = {},
+        .open_port = [this](std::string_view name, const tv::PortOptions&) -> PortOpenResult {
+          opened_.emplace_back(name);
+          if (on_open_) on_open_();
+          auto port = std::make_unique<MemoryPort>();
+          port_ = port.get();
+          return std::unique_ptr<tv::PrinterPort>(std::move(port));
+        }});
     int code;
     try {
       code = program_->Run(args);
@@ -186,15 +185,16 @@ TEST_F(ProgramTest, PageLinesFollowSizeAndWidth) {
 TEST_F(ProgramTest, UnopenablePrinterIsFatal) {
   program_ = nullptr;
   Config("");
-  auto services = ProgramServices{.io = console_.io,
-                                  .clock = clock_,
-                                  .program_path = "/nonexistent/tolvane",
-                                  .config_dir = dir_.File(""),
-                                  .config = {},
-                                  .stdin_source = {},
-                                  .open_port = [](std::string_view, const tv::PortOptions&) -> PortOpenResult {
-                                    return tv::Error{"refused"};
-                                  }};
+  auto services =
+      ProgramServices{.io = console_.io,
+                      .clock = clock_,
+                      .program_path = "/nonexistent/tolvane",
+                      .config_dir = dir_.File(""),
+                      .config = {},
+                      .stdin_source = {},
+                      .open_port = [](std::string_view, const tv::PortOptions&) -> PortOpenResult {
+                        return tv::Error{"refused"};
+                      }};
   Program program(services);
   int code = 0;
   try {
@@ -209,20 +209,19 @@ TEST_F(ProgramTest, UnopenablePrinterIsFatal) {
 
 TEST_F(ProgramTest, RefusedSetUpByteIsFatal) {
   // The port refuses its 10th byte: the set-up stops there.
-  program_ = std::make_unique<Program>(
-      ProgramServices{.io = console_.io,
-                      .clock = clock_,
-                      .program_path = "/nonexistent/tolvane",
-                      .config_dir = dir_.File(""),
-                      .config = {},
-                      .stdin_source = {},
-                      .open_port = [this](std::string_view,
-                                          const tv::PortOptions&) -> PortOpenResult {
-                        auto port = std::make_unique<MemoryPort>();
-                        port->FailAt(9);
-                        port_ = port.get();
-                        return std::unique_ptr<tv::PrinterPort>(std::move(port));
-                      }});
+  program_ = std::make_unique<Program>(ProgramServices{
+      .io = console_.io,
+      .clock = clock_,
+      .program_path = "/nonexistent/tolvane",
+      .config_dir = dir_.File(""),
+      .config = {},
+      .stdin_source = {},
+      .open_port = [this](std::string_view, const tv::PortOptions&) -> PortOpenResult {
+        auto port = std::make_unique<MemoryPort>();
+        port->FailAt(9);
+        port_ = port.get();
+        return std::unique_ptr<tv::PrinterPort>(std::move(port));
+      }});
   int code = 0;
   try {
     program_->Run({"a"});

@@ -17,14 +17,14 @@ TEST(SettingRules, RangesCapsAndFallbacks) {
   };
   const Case cases[] = {
       {SetLineWidth, &PrintSettings::LINEWIDTH, 60, SetOutcome::kSet, 60},
-      {SetLineWidth, &PrintSettings::LINEWIDTH, 255, SetOutcome::kSet, 254},     // capped
-      {SetLineWidth, &PrintSettings::LINEWIDTH, 300, SetOutcome::kSet, 44},      // low 8 bits
+      {SetLineWidth, &PrintSettings::LINEWIDTH, 255, SetOutcome::kSet, 254},  // capped
+      {SetLineWidth, &PrintSettings::LINEWIDTH, 300, SetOutcome::kSet, 44},   // low 8 bits
       {SetLineWidth, &PrintSettings::LINEWIDTH, 0, SetOutcome::kRefused, 84},
       {SetLineWidth, &PrintSettings::LINEWIDTH, 256, SetOutcome::kRefused, 84},  // low 8 bits 0
       {SetPageSize, &PrintSettings::PAGESIZE, 255, SetOutcome::kSet, 255},
       {SetPageSize, &PrintSettings::PAGESIZE, 0, SetOutcome::kRefused, 44},
       {SetHpSoft, &PrintSettings::HPSOFT, 87, SetOutcome::kSet, 87},
-      {SetHpSoft, &PrintSettings::HPSOFT, 200, SetOutcome::kSet, 87},            // capped
+      {SetHpSoft, &PrintSettings::HPSOFT, 200, SetOutcome::kSet, 87},  // capped
       {SetHpSoft, &PrintSettings::HPSOFT, 0, SetOutcome::kRefused, 8},
   };
   for (const Case& c : cases) {
@@ -38,8 +38,8 @@ TEST(SettingRules, LineSpacingFallsBackTo48) {
   PrintSettings s;
   EXPECT_EQ(SetLineSpacing(s, 5.5), SetOutcome::kSet);
   EXPECT_EQ(s.LINESPACING, 5.5);
-  for (std::optional<double> bad : {std::optional<double>{0.0}, std::optional<double>{-2.0},
-                                    std::optional<double>{}}) {
+  for (std::optional<double> bad :
+       {std::optional<double>{0.0}, std::optional<double>{-2.0}, std::optional<double>{}}) {
     s.LINESPACING = 6;
     EXPECT_EQ(SetLineSpacing(s, bad), SetOutcome::kReplaced);
     EXPECT_EQ(s.LINESPACING, 4.8);

@@ -65,8 +65,7 @@ tv::Expected<FontFileCheck> FontFile::OpenFontFile(const PrintSettings& settings
   // A Unicode font file is told by its magic string; its header gives the
   // glyph size, and HZHEADER, HZSIZE and HZSKIP do not apply to it.
   uint8_t magic[font_format::kUnicodeFontMagic.size()];
-  if (font_format::ReadAt(fd_, 0, magic, sizeof magic) &&
-      font_format::HasUnicodeFontMagic(magic)) {
+  if (font_format::ReadAt(fd_, 0, magic, sizeof magic) && font_format::HasUnicodeFontMagic(magic)) {
     // The code point table is used where it lies in the map; read when the
     // file cannot be mapped.
     if (S_ISREG(st.st_mode)) MapFile(static_cast<int64_t>(st.st_size));

@@ -166,7 +166,8 @@ TEST(DownloadGlyph, RecordPastTheEndIsAnErrorAndSendsNothing) {
     const tv::Expected<FontFileCheck> check = file.OpenFontFile(s);
     ASSERT_TRUE(check);
     EXPECT_TRUE(check->too_small);
-    ASSERT_TRUE(file.DownloadGlyph(GbGlyphKey(0xA9FE), FontSlot{1, 33}, *out.printer));  // last record
+    ASSERT_TRUE(
+        file.DownloadGlyph(GbGlyphKey(0xA9FE), FontSlot{1, 33}, *out.printer));  // last record
     const tv::Status past = file.DownloadGlyph(GbGlyphKey(0xB0A1), FontSlot{1, 34}, *out.printer);
     ASSERT_FALSE(past);
     EXPECT_EQ(past.error(), "can't read font");

@@ -4,9 +4,9 @@
 // each page goes to the port in one write, with exact accounting of what
 // the device took. When a write fails or falls short, the first byte not
 // taken is "the byte that failed": the operator is asked, and a retry
-// writes again from that byte, so no byte is lost or sent twice. When the operator gives up, the bytes
-// from the failed one on are dropped, so that the printer holds exactly
-// what a byte-by-byte write would have given it, and nothing more is sent.
+// writes again from that byte, so no byte is lost or sent twice. When the operator gives up, the
+// bytes from the failed one on are dropped, so that the printer holds exactly what a byte-by-byte
+// write would have given it, and nothing more is sent.
 //
 // The buffer is written out at every page end and before every wait for a
 // key (Flush), and at every end of the program (DeliverPending, called by

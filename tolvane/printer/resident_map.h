@@ -7,7 +7,6 @@
 #include <cstdint>
 
 #include "common/zeroed_array.h"
-
 #include "tolvane/core/glyph_key.h"
 
 namespace tolvane {

@@ -18,8 +18,8 @@
 namespace tolvane {
 namespace {
 
-using testing::RecordingProgress;
 using testing::PrinterHarness;
+using testing::RecordingProgress;
 
 GbCode Code(int n) {  // the n-th code of GB2312 order, n >= 0
   return MakeGbCode(static_cast<uint8_t>(0xA1 + n / 94), static_cast<uint8_t>(0xA1 + n % 94));

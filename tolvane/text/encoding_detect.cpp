@@ -41,9 +41,8 @@ tv::Expected<Utf8Start> PeekUtf8Start(InputFile& input) {
   tv::unicode::Utf8Detector detector;
   if (!input.AtEnd()) {
     const InputFile::Span span = input.Buffered();
-    const uint8_t* end = InputEnd(span.begin, span.begin + std::min<ptrdiff_t>(
-                                                                span.end - span.begin,
-                                                                kUtf8PeekBytes));
+    const uint8_t* end = InputEnd(
+        span.begin, span.begin + std::min<ptrdiff_t>(span.end - span.begin, kUtf8PeekBytes));
     detector.Feed(span.begin, end);
   }
   if (input.failure()) return *input.failure();

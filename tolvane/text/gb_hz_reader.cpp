@@ -29,7 +29,6 @@ inline bool StorePair(PageCursor& cursor, uint8_t r, uint8_t c, bool hzskip) {
   return cursor.AppendCode(MakeGbCode(r, c));
 }
 
-
 // "~" in ASCII mode. True when the page ends.
 inline bool HandleTilde(PageReadState& state, PageCursor& cursor, InputFile& in) {
   if (in.AtEnd()) return true;  // the "~" is dropped

@@ -70,8 +70,8 @@ GlyphKey UnicodeGlyphMap::LookUp(char32_t c) {
 
 size_t UnicodeGlyphMap::MemoryBytes() const {
   // The entries of wide_ as a node each.
-  return sizeof(blocks_) + sizeof(made_index_) + sizeof(table_lo_) +
-         sizeof(table_count_) + made_.size() * sizeof(Block) +
+  return sizeof(blocks_) + sizeof(made_index_) + sizeof(table_lo_) + sizeof(table_count_) +
+         made_.size() * sizeof(Block) +
          wide_.size() * (sizeof(char32_t) + sizeof(GlyphKey) + 2 * sizeof(void*)) +
          records_.size() * sizeof(uint32_t);
 }

@@ -14,9 +14,9 @@ TEST(UnicodeGlyphMap, KeysInTheOrderCharactersAreMetEachForItsRecord) {
   const struct {
     char32_t c;
     GlyphKey key;
-  } finds[] = {{0x4E2F, 0}, {0x20000, 1}, {0x4E2E, kNoGlyph}, {0x41, 2}, {0x4E2F, 0},
-               {0xFFFF, kNoGlyph}, {0x10FFFF, kNoGlyph}, {0xAC00, 3}, {0x4E2E, kNoGlyph},
-               {0x20000, 1}, {0x4E2D, 4}};
+  } finds[] = {{0x4E2F, 0},        {0x20000, 1},       {0x4E2E, kNoGlyph},   {0x41, 2},
+               {0x4E2F, 0},        {0xFFFF, kNoGlyph}, {0x10FFFF, kNoGlyph}, {0xAC00, 3},
+               {0x4E2E, kNoGlyph}, {0x20000, 1},       {0x4E2D, 4}};
   for (const auto& f : finds) EXPECT_EQ(map.Find(f.c), f.key) << std::hex << uint32_t{f.c};
   ASSERT_EQ(map.KeyCount(), 5u);
   const std::vector<uint32_t> records = {2, 4, 0, 3, 1};

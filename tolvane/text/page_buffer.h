@@ -59,9 +59,7 @@ struct PageCodeList {
 
   // The glyph key of listed code i, and of a code in the page's lines.
   GlyphKey KeyAt(int i) const { return glyph_refs ? keys[i] : GbGlyphKey(codes[i]); }
-  GlyphKey KeyOf(GbCode code) const {
-    return glyph_refs ? keys[GbIndex(code)] : GbGlyphKey(code);
-  }
+  GlyphKey KeyOf(GbCode code) const { return glyph_refs ? keys[GbIndex(code)] : GbGlyphKey(code); }
 
   void Create(uint16_t limit) {
     PageCodeLimit = limit;

@@ -50,9 +50,9 @@ tv::Expected<uint64_t> ScanPendingUses(PageReadState& state, PageReader reader,
 // alone is looked through first. The input must be at its first byte;
 // it is left where the last pass or look stopped (see RestartReading).
 struct TellingScan {
-  uint64_t pages = 0;            // in range, as ScanPendingUses counts them
-  bool utf8 = false;             // read as UTF-8
-  PageReader reader = nullptr;   // the reader of the pass: the print pass reads with it
+  uint64_t pages = 0;           // in range, as ScanPendingUses counts them
+  bool utf8 = false;            // read as UTF-8
+  PageReader reader = nullptr;  // the reader of the pass: the print pass reads with it
 };
 tv::Expected<TellingScan> ScanPendingUsesTellingUtf8(PageReadState& state, PageReader other,
                                                      const PageRange& range, PendingUses& uses,

@@ -63,8 +63,9 @@ struct Gb18030 {
   }
 };
 
-constexpr bool IsSkippedRow(GbCode code) { return GbRowByte(code) >= 0xAA && GbRowByte(code) <= 0xAF; }
-
+constexpr bool IsSkippedRow(GbCode code) {
+  return GbRowByte(code) >= 0xAA && GbRowByte(code) <= 0xAF;
+}
 
 // A character beyond ASCII, with a GB2312 font file. True when the page ends.
 inline bool PutWithGbFont(PageCursor& cursor, PageCodeList& list, char32_t c, bool hzskip) {
@@ -87,7 +88,8 @@ inline bool PutWithGbFont(PageCursor& cursor, PageCodeList& list, char32_t c, bo
 
 // The page-local code of a glyph that the page has not used yet: the
 // code of the list's position `count`, where its key goes.
-[[gnu::always_inline]] inline GbCode GiveRefCode(PageCodeList& list, UnicodeReadState& u, GlyphKey key, int count) {
+[[gnu::always_inline]] inline GbCode GiveRefCode(PageCodeList& list, UnicodeReadState& u,
+                                                 GlyphKey key, int count) {
   const GbCode code = GlyphRefCode(count);
   list.keys[count] = key;
   u.ref_of[key].code = code;
@@ -97,8 +99,7 @@ inline bool PutWithGbFont(PageCursor& cursor, PageCodeList& list, char32_t c, bo
 
 // Appends the page-local code of a glyph, listing it when it is the
 // page's first use. True when the page ends.
-inline bool AppendGlyph(PageCursor& cursor, PageCodeList& list, UnicodeReadState& u,
-                        GlyphKey key) {
+inline bool AppendGlyph(PageCursor& cursor, PageCodeList& list, UnicodeReadState& u, GlyphKey key) {
   GbCode code = u.ref_of[key].code;
   const bool fresh = code == 0;
   if (fresh) code = GiveRefCode(list, u, key, list.count);
@@ -272,8 +273,8 @@ void ReadPage(PageReadState& state) {
     if (in.AtEnd()) return;
     const InputFile::Span span = in.Buffered();
     bool page_ends = false;
-    const size_t fast = FastRun<Codec, kUnicodeFont>(cursor, list, u, span.begin, span.end,
-                                                     hzskip, page_ends);
+    const size_t fast =
+        FastRun<Codec, kUnicodeFont>(cursor, list, u, span.begin, span.end, hzskip, page_ends);
     if (fast > 0 || page_ends) {
       in.Consume(fast);
       if (page_ends) return;

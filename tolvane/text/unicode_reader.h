@@ -28,7 +28,8 @@ namespace tolvane {
 
 // The page-local code of the glyph listed at position `index` (0-based).
 constexpr GbCode GlyphRefCode(int index) {
-  return MakeGbCode(static_cast<uint8_t>(0xA1 + index / 94), static_cast<uint8_t>(0xA1 + index % 94));
+  return MakeGbCode(static_cast<uint8_t>(0xA1 + index / 94),
+                    static_cast<uint8_t>(0xA1 + index % 94));
 }
 
 }  // namespace tolvane

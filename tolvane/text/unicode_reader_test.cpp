@@ -78,17 +78,35 @@ void ExpectOnePage(std::span<const OnePageCase> cases, PageReader reader) {
 
 TEST(Utf8ReaderTest, WithAGb2312FontEveryCharacterGoesToAGbCode) {
   const OnePageCase cases[] = {
-      {"simplified", "\xE4\xBD\xA0\xE5\xA5\xBD\xEF\xBC\x8C\xE4\xB8\x96\xE7\x95\x8C\xE3\x80\x82",
-       {"<C4E3><BAC3><A3AC><CAC0><BDE7><A1A3>"}, 0},
+      {"simplified",
+       "\xE4\xBD\xA0\xE5\xA5\xBD\xEF\xBC\x8C\xE4\xB8\x96\xE7\x95\x8C\xE3\x80\x82",
+       {"<C4E3><BAC3><A3AC><CAC0><BDE7><A1A3>"},
+       0},
       {"traditional to simplified", "\xE5\x9C\x8B\xE9\xAB\x94", {"<B9FA><CCE5>"}, 0},
-      {"narrow characters with a GB code", "\xC3\xA9 \xCE\xB1\xD0\xAF\xE2\x94\x80",
-       {"<A8A6> <A6C1><A7C1><A9A4>"}, 0},
-      {"kana has codes, hangul and emoji none", "\xE3\x81\x82\xED\x95\x9C\xF0\x9F\x98\x80",
-       {"<A4A2><A1F5><A1F5>"}, 2},
-      {"stand-ins: no-break space, superscript two, yen", "a\xC2\xA0" "b\xC2\xB2\xC2\xA5",
-       {"a b2<A3A4>"}, 0},
-      {"invalid sequences", "a\xFF" "b\xC0\xAF" "c\xED\xA0\x80", {"a??b??c??"}, 0},
-      {"byte-order mark and a combining mark", "\xEF\xBB\xBF" "e\xCC\x81", {"e"}, 0},
+      {"narrow characters with a GB code",
+       "\xC3\xA9 \xCE\xB1\xD0\xAF\xE2\x94\x80",
+       {"<A8A6> <A6C1><A7C1><A9A4>"},
+       0},
+      {"kana has codes, hangul and emoji none",
+       "\xE3\x81\x82\xED\x95\x9C\xF0\x9F\x98\x80",
+       {"<A4A2><A1F5><A1F5>"},
+       2},
+      {"stand-ins: no-break space, superscript two, yen",
+       "a\xC2\xA0"
+       "b\xC2\xB2\xC2\xA5",
+       {"a b2<A3A4>"},
+       0},
+      {"invalid sequences",
+       "a\xFF"
+       "b\xC0\xAF"
+       "c\xED\xA0\x80",
+       {"a??b??c??"},
+       0},
+      {"byte-order mark and a combining mark",
+       "\xEF\xBB\xBF"
+       "e\xCC\x81",
+       {"e"},
+       0},
       {"TAB, CR LF, and ~ as itself", "a\tb\r\n~{x", {"a       b", "~{x"}, 0},
   };
   ExpectOnePage(cases, ReadUtf8Page);
@@ -98,7 +116,11 @@ TEST(Utf8ReaderTest, PageGeometryAsTheOtherReaders) {
   // A character that no longer fits ends the line before it, FF ends the
   // page, and the page ends when its distinct codes reach the slot count.
   {
-    ReaderHarness h("a\xE4\xBD\xA0" "b\xE4\xBD\xA0\xE5\xA5\xBD\x0C" "z", ReaderSetup{.linewidth = 3});
+    ReaderHarness h(
+        "a\xE4\xBD\xA0"
+        "b\xE4\xBD\xA0\xE5\xA5\xBD\x0C"
+        "z",
+        ReaderSetup{.linewidth = 3});
     const Pages pages = ReadAll(h, ReadUtf8Page);
     EXPECT_EQ(pages.lines, (std::vector<Lines>{{"a<C4E3>", "b<C4E3>", "<BAC3>"}, {"z"}}));
   }
@@ -150,13 +172,14 @@ TEST(Utf8ReaderTest, WithAUnicodeFontEveryGlyphIsKeyedOnItsPage) {
   // country (traditional), middle, han, a, an emoji, country again; page
   // two: body (traditional: neither it nor its simplified form is in the
   // font), middle.
-  ReaderHarness h("\xE5\x9C\x8B\xE4\xB8\xAD\xED\x95\x9C\xE3\x81\x82\xF0\x9F\x98\x80\xE5\x9C\x8B\x0C"
-                  "\xE9\xAB\x94\xE4\xB8\xAD",
-                  ReaderSetup{});
+  ReaderHarness h(
+      "\xE5\x9C\x8B\xE4\xB8\xAD\xED\x95\x9C\xE3\x81\x82\xF0\x9F\x98\x80\xE5\x9C\x8B\x0C"
+      "\xE9\xAB\x94\xE4\xB8\xAD",
+      ReaderSetup{});
   h.state.unicode.glyphs = &glyphs;
   const Pages pages = ReadAll(h, ReadUtf8Page);
-  EXPECT_EQ(pages.lines, (std::vector<Lines>{{"<A1A1><A1A2><A1A3><A1A4><A1A5><A1A1>"},
-                                             {"<A1A1><A1A2>"}}));
+  EXPECT_EQ(pages.lines,
+            (std::vector<Lines>{{"<A1A1><A1A2><A1A3><A1A4><A1A5><A1A1>"}, {"<A1A1><A1A2>"}}));
   EXPECT_EQ(pages.keys, (std::vector<std::vector<uint32_t>>{{0, 1, 2, 3, 4}, {4, 1}}));
   std::vector<uint32_t> records;
   for (GlyphKey key = 0; key < glyphs.KeyCount(); ++key) records.push_back(glyphs.RecordOf(key));

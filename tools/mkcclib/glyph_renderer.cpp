@@ -1,8 +1,7 @@
 #include "tools/mkcclib/glyph_renderer.h"
 
-#include <sys/stat.h>
-
 #include <ft2build.h>
+#include <sys/stat.h>
 #include FT_FREETYPE_H
 #include FT_BDF_H
 #include FT_BITMAP_H

@@ -45,7 +45,8 @@ TEST(TolvaneReadsBuiltFiles, SizeCheckRowsLeftOutAndGlyphRecords) {
 
     // 啊 (row 16, after the rows that may be left out): the printer gets its
     // dots, doubled from 24 x 24.
-    ASSERT_TRUE(file.DownloadGlyph(tolvane::GbGlyphKey(0xB0A1), tolvane::FontSlot{1, 33}, *out.printer));
+    ASSERT_TRUE(
+        file.DownloadGlyph(tolvane::GbGlyphKey(0xB0A1), tolvane::FontSlot{1, 33}, *out.printer));
     const tolvane::LargeGlyph& glyph = file.LastGlyph();
     const int scale = 48 / c.size;
     for (int y = 0; y < 48; ++y) {

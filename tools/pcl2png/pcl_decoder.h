@@ -1,10 +1,10 @@
 // A decoder of the PCL that the print driver sends: it plays the printer.
 // It follows the set-up, the soft-font headers and character downloads, the
-// ASCII font macro, the font selections, the cursor and line commands, and rebuilds every page as lines of text (ASCII bytes, and for
-// each Chinese character the GbCode its glyph shows), together with the
-// 48 x 48 bitmap the printer would draw for each Chinese character (sent
-// as a bitmap or as compressed rows). What it
-// cannot follow, or what a printer would not accept, is listed in errors().
+// ASCII font macro, the font selections, the cursor and line commands, and rebuilds every page as
+// lines of text (ASCII bytes, and for each Chinese character the GbCode its glyph shows), together
+// with the 48 x 48 bitmap the printer would draw for each Chinese character (sent as a bitmap or as
+// compressed rows). What it cannot follow, or what a printer would not accept, is listed in
+// errors().
 #pragma once
 
 #include <array>
