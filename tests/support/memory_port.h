@@ -17,7 +17,11 @@ class MemoryPort : public tv::PrinterPort {
   tv::PortWriteResult Write(const uint8_t* data, size_t size) override;
   bool PrepareRetry() override {
     ++retries;
+    if (reconnect_on_retry) connection_starts.push_back(received.size());
     return true;
+  }
+  unsigned Connection() const override {
+    return 1 + static_cast<unsigned>(connection_starts.size());
   }
   int Fd() const override { return -1; }
   bool IsDevice() const override { return device; }
@@ -39,6 +43,12 @@ class MemoryPort : public tv::PrinterPort {
   // A signal interrupts the write that reaches stream position `index`
   // (once), before that byte is taken.
   void InterruptAt(size_t index) { interrupt_at.push_back(index); }
+
+  // Every retry connects anew, to a new printer (a network printer whose
+  // connection dropped): `received` from connection_starts[i] on is what
+  // connection i + 2 took.
+  bool reconnect_on_retry = false;
+  std::vector<size_t> connection_starts;
 
   std::string received;
   std::vector<size_t> fail_at;

@@ -7,6 +7,8 @@
 #include <optional>
 #include <random>
 
+#include "common/font_format/unicode_font.h"
+#include "common/unicode/gb2312.h"
 #include "tests/support/memory_port.h"
 #include "tests/support/synthetic_font.h"
 #include "tolvane/printer/document_pipeline.h"
@@ -64,15 +66,18 @@ class Pipeline {
     settings.HZSKIP = check->hz_skip;
     ASSERT_TRUE(
         SendPrinterSetup(*printer, settings, BuildLineSpacingCommand(settings.LINESPACING)));
-    cache.Create(settings.HPSOFT);
+    cache.Create(settings.HPSOFT, font.GlyphKeyCount());
     state.options = ReaderOptionsOf(settings);
+    state.unicode.glyphs = font.glyph_map();
+    pending.Resize(font.GlyphKeyCount());
+    reader = SelectPageReader(state.options.encoding, state.unicode.glyphs != nullptr);
   }
 
   // A print job over the file through the document pipeline; each page is
   // recorded as the reader left it before it goes to the printer.
   tv::Status PrintFile(const std::string& path, const std::string& name) {
     EXPECT_TRUE(input.Open(path));
-    Document doc{state, ReadGbHzPage, PageRangeOf(settings), pending, nullptr, settings.PAUSE};
+    Document doc{state, reader, PageRangeOf(settings), pending, nullptr, settings.PAUSE};
     struct Recorder : PagePrinter {
       Pipeline& run;
       PagePrinter& inner;
@@ -97,6 +102,7 @@ class Pipeline {
         run.numbers.push_back(p.number);
         run.names.emplace_back(p.file_name);
         tv::Status printed = inner.PrintPage(p);
+        run.page_ends.push_back(run.port->received.size());
         EXPECT_EQ(run.cache.CheckInvariants(&run.list), "") << "after page " << p.number;
         return printed;
       }
@@ -160,7 +166,9 @@ class Pipeline {
   PendingUses pending{};
   InputFile input;
   PageReadState state{input, page, list};
+  PageReader reader = ReadGbHzPage;
   std::vector<std::vector<std::string>> pages;
+  std::vector<size_t> page_ends;  // bytes the device held after each page
   std::vector<uint64_t> numbers;
   std::vector<std::string> names;
   int downloads = 0;
@@ -339,6 +347,70 @@ TEST(Pipeline, PrinterFailingAtEveryByte) {
   EXPECT_EQ(printed.error(), kGivenUpText);
   run.printer->DeliverPending();
   EXPECT_EQ(run.port->received, reference.substr(0, setup + 500));
+}
+
+// A Unicode font file with a glyph for each of `codes` (24 x 24, blank).
+std::string UnicodeFontOf(const std::vector<GbCode>& codes) {
+  std::vector<char32_t> points;
+  for (const GbCode code : codes) points.push_back(tv::unicode::Gb2312ToUnicode(code));
+  std::sort(points.begin(), points.end());
+  const auto prologue = tv::font_format::UnicodeFontPrologue(24, points);
+  EXPECT_TRUE(prologue);
+  std::string file(prologue->begin(), prologue->end());
+  file.append(points.size() * font_format::kSmallGlyphBytes, '\0');
+  return file;
+}
+
+// A network printer whose connection drops while page 2 goes out: the new
+// printer gets page 2 again whole, and the pages after it download exactly
+// what they would after a clean page 2, with a font file in GB2312 order
+// and with a Unicode font file alike. Page 2's last ten glyphs are used
+// there only, its first ten again on page 4; page 3 brings 84 new ones to a
+// printer of 94 slots, so ten must go: the ten page 2 used for the last
+// time, never the ten page 4 needs.
+TEST(Pipeline, PageSentAgainAfterALostConnectionKeepsItsUses) {
+  std::vector<GbCode> codes;
+  std::string text;
+  auto add_page = [&](uint8_t row, int count) {
+    for (int i = 0; i < count; ++i) {
+      const GbCode code = MakeGbCode(row, static_cast<uint8_t>(0xA1 + i));
+      if (row != 0xB1 || count == 20) codes.push_back(code);
+      text += static_cast<char>(GbRowByte(code));
+      text += static_cast<char>(GbCellByte(code));
+      if (i % 10 == 9) text += "\r\n";
+    }
+    text += '\f';
+  };
+  add_page(0xB0, 20);  // page 1: the glyphs a Unicode font gives the first keys
+  add_page(0xB1, 20);
+  add_page(0xB2, 84);
+  add_page(0xB1, 10);
+  TempFile doc(text);
+  TempFile unicode_font(UnicodeFontOf(codes));
+  const Fonts& fonts = TheFonts();
+  for (const std::string* font : {&fonts.full24.path(), &unicode_font.path()}) {
+    SCOPED_TRACE(*font == unicode_font.path() ? "Unicode font file" : "GB2312 font file");
+    PrintSettings s;
+    s.HPSOFT = 1;
+    s.ENCODING = Encoding::kGbHz;
+    size_t page1_end = 0;
+    {
+      Pipeline clean(s, FontChoice{font, 24, 0});
+      clean.StartUp();
+      ASSERT_TRUE(clean.PrintFile(doc.path(), "A.GB"));
+      ASSERT_EQ(clean.page_ends.size(), 4u);
+      page1_end = clean.page_ends[0];
+    }
+    Pipeline run(s, FontChoice{font, 24, 0});
+    run.StartUp();
+    run.port->reconnect_on_retry = true;
+    run.port->FailAt(page1_end + 200);
+    ASSERT_TRUE(run.PrintFile(doc.path(), "A.GB"));
+    ASSERT_EQ(run.port->connection_starts.size(), 1u);
+    const std::vector<std::pair<uint64_t, int>> downloads = {
+        {1, 20}, {2, 20}, {2, 20}, {3, 84}, {4, 0}};
+    EXPECT_EQ(run.progress.started, downloads);
+  }
 }
 
 }  // namespace
