@@ -10,23 +10,23 @@ namespace tolvane {
 
 namespace {
 
-// The pending uses of a page's codes before it is printed, to count them
+// The pending uses of a page's glyphs before it is printed, to count them
 // again when the page is sent a second time.
 class PageUses {
  public:
   PageUses(const PageCodeList& list, const PendingUses& pending) {
     uses_.reserve(list.count);
     for (int i = 0; i < list.count; ++i) {
-      const size_t index = GbIndex(list.codes[i]);
-      uses_.emplace_back(index, pending[index]);
+      const GlyphKey key = list.KeyAt(i);
+      uses_.emplace_back(key, pending[key]);
     }
   }
   void Restore(PendingUses& pending) const {
-    for (const auto& [index, uses] : uses_) pending[index] = uses;
+    for (const auto& [key, uses] : uses_) pending[key] = uses;
   }
 
  private:
-  std::vector<std::pair<size_t, uint32_t>> uses_;
+  std::vector<std::pair<GlyphKey, uint32_t>> uses_;
 };
 
 }  // namespace
