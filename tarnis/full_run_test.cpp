@@ -8,7 +8,7 @@
 #include "common/platform/speaker.h"
 #include "common/platform/text_console.h"
 #include "gtest/gtest.h"
-#include "tarnis/memory_test.h"
+#include "tarnis/memory_probe.h"
 
 namespace tarnis {
 namespace {

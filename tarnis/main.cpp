@@ -8,7 +8,7 @@
 
 #include "common/platform/program_exit.h"
 #include "common/platform/text_console.h"
-#include "tarnis/memory_test.h"
+#include "tarnis/memory_probe.h"
 #include "tarnis/port_opener.h"
 
 int main(int argc, char** argv) {

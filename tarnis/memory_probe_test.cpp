@@ -1,4 +1,4 @@
-#include "tarnis/memory_test.h"
+#include "tarnis/memory_probe.h"
 
 #include <algorithm>
 #include <cstdint>
