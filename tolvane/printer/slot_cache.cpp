@@ -1,38 +1,11 @@
 #include "tolvane/printer/slot_cache.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "common/check.h"
 #include "tolvane/printer/future_uses.h"
 
 namespace tolvane {
-
-std::optional<size_t> FindCode(std::span<const GlyphKey> table, size_t n, GlyphKey code) {
-  const size_t count = std::min(n, table.size());
-  const GlyphKey* entries = table.data();
-  // Blocks of 16 entries are compared as four vectors of 4 at once; the
-  // first block with a match is then searched entry by entry.
-  using Vector = uint32_t __attribute__((vector_size(16)));
-  constexpr size_t kBlock = 16;
-  const Vector wanted = Vector{} + code;
-  size_t i = 0;
-  for (; i + kBlock <= count; i += kBlock) {
-    Vector a, b, c, d;
-    std::memcpy(&a, entries + i, sizeof a);
-    std::memcpy(&b, entries + i + 4, sizeof b);
-    std::memcpy(&c, entries + i + 8, sizeof c);
-    std::memcpy(&d, entries + i + 12, sizeof d);
-    const Vector hits = (a == wanted) | (b == wanted) | (c == wanted) | (d == wanted);
-    uint64_t words[2];
-    std::memcpy(words, &hits, sizeof words);
-    if ((words[0] | words[1]) != 0) break;
-  }
-  for (; i < count; ++i) {
-    if (entries[i] == code) return i;
-  }
-  return std::nullopt;
-}
 
 void SlotCache::Create(uint8_t hpsoft, size_t glyphs) {
   hpsoft_ = hpsoft;
@@ -41,14 +14,16 @@ void SlotCache::Create(uint8_t hpsoft, size_t glyphs) {
   page_mark_.Assign(glyphs);
   page_generation_ = 0;
   free_.assign(limit_, FontSlot{});
-  queue_.assign(limit_, 0);
+  links_.Assign(glyphs);
   candidates_.reserve(static_cast<size_t>(limit_));
   Reset();
 }
 
 void SlotCache::Reset() {
   resident_.Clear();
+  head_ = tail_ = kNone;
   queue_count_ = 0;
+  scan_valid_ = false;
   FillFreeSlots();
 }
 
@@ -62,16 +37,61 @@ void SlotCache::FillFreeSlots() {
   }
 }
 
-void SlotCache::RemoveAndAppend(size_t i, GlyphKey code) {
-  auto q = queue_.begin();
-  std::copy(q + static_cast<ptrdiff_t>(i) + 1, q + static_cast<ptrdiff_t>(queue_count_),
-            q + static_cast<ptrdiff_t>(i));
-  queue_[queue_count_ - 1] = code;
+void SlotCache::PushBack(GlyphKey code) {
+  links_[code] = Link{tail_, kNone};
+  if (tail_ == kNone) {
+    head_ = Ref(code);
+  } else {
+    links_[KeyOf(tail_)].next = Ref(code);
+  }
+  tail_ = Ref(code);
+  ++queue_count_;
+}
+
+void SlotCache::PushFront(GlyphKey code) {
+  links_[code] = Link{kNone, head_};
+  if (head_ == kNone) {
+    tail_ = Ref(code);
+  } else {
+    links_[KeyOf(head_)].prev = Ref(code);
+  }
+  head_ = Ref(code);
+  ++queue_count_;
+  // The code now in front may not be on the page.
+  scan_valid_ = false;
+}
+
+void SlotCache::Unlink(GlyphKey code) {
+  const Link link = links_[code];
+  if (link.prev == kNone) {
+    head_ = link.next;
+  } else {
+    links_[KeyOf(link.prev)].next = link.next;
+  }
+  if (link.next == kNone) {
+    tail_ = link.prev;
+  } else {
+    links_[KeyOf(link.next)].prev = link.prev;
+  }
+  if (scan_ == Ref(code)) scan_ = link.next;
+  --queue_count_;
+}
+
+std::vector<GlyphKey> SlotCache::Queue() const {
+  std::vector<GlyphKey> codes;
+  codes.reserve(queue_count_);
+  // Bounded, so that links broken into a ring still end (CheckInvariants).
+  for (uint32_t r = head_; r != kNone && codes.size() <= static_cast<size_t>(limit_);
+       r = links_[KeyOf(r)].next) {
+    codes.push_back(KeyOf(r));
+  }
+  return codes;
 }
 
 void SlotCache::BeginPage(const PageCodeList& list, uint64_t page_number) {
   page_number_ = page_number;
   candidates_ranked_ = false;
+  scan_valid_ = false;
   if (++page_generation_ == 0) {
     page_mark_.Clear();
     page_generation_ = 1;
@@ -95,11 +115,12 @@ bool SlotCache::Farther(const Candidate& a, const Candidate& b) {
   return a.next_use != b.next_use ? a.next_use > b.next_use : a.position < b.position;
 }
 
-std::optional<size_t> SlotCache::FarthestVictim() {
+std::optional<GlyphKey> SlotCache::FarthestVictim() {
   if (!candidates_ranked_) {
     candidates_.clear();
-    for (size_t i = 0; i < queue_count_; ++i) {
-      const GlyphKey entry = queue_[i];
+    uint32_t i = 0;
+    for (uint32_t r = head_; r != kNone; r = links_[KeyOf(r)].next, ++i) {
+      const GlyphKey entry = KeyOf(r);
       if (OnCurrentPage(entry)) continue;
       candidates_.push_back({future_->NextUseAfter(entry, page_number_), i, entry});
     }
@@ -121,56 +142,56 @@ std::optional<size_t> SlotCache::FarthestVictim() {
       candidates_sorted_ = candidates_.size();
     }
     const GlyphKey victim = candidates_[candidates_taken_++].code;
-    // Evictions only remove ranked entries, so the victim is still queued.
-    const std::optional<size_t> i = FindCode(queue_, queue_count_, victim);
-    if (i && !OnCurrentPage(victim)) return i;
+    // Evictions only remove ranked entries, each once, and a code that
+    // comes back within the page is on it: an entry not on the page is
+    // still queued.
+    if (!OnCurrentPage(victim) && resident_.IsResident(victim)) return victim;
   }
   return std::nullopt;
 }
 
-size_t SlotCache::VictimIndex() {
+GlyphKey SlotCache::Victim() {
   if (future_ != nullptr && future_->Covers(page_number_)) {
-    if (const std::optional<size_t> i = FarthestVictim()) return *i;
+    if (const std::optional<GlyphKey> victim = FarthestVictim()) return *victim;
   }
-  for (size_t i = 0; i < queue_count_; ++i) {
-    if (!OnCurrentPage(queue_[i])) return i;
-  }
+  uint32_t r = scan_valid_ ? scan_ : head_;
+  while (r != kNone && OnCurrentPage(KeyOf(r))) r = links_[KeyOf(r)].next;
   // A page lists at most PageCodeLimit codes, so with every slot taken
   // one resident code is not on it.
-  TV_CHECK(false, "no font slot to reuse");
-  return 0;
+  TV_CHECK(r != kNone, "no font slot to reuse");
+  // The codes passed over are on the page; the search goes on after them.
+  scan_ = r;
+  scan_valid_ = true;
+  return KeyOf(r);
 }
 
 std::optional<FontSlot> SlotCache::MakeResident(GlyphKey code) {
   TV_CHECK(OnCurrentPage(code), "a code made resident is on the current page");
   if (resident_.IsResident(code)) {
-    if (const std::optional<size_t> i = FindCode(queue_, queue_count_, code)) {
-      RemoveAndAppend(*i, code);
-    }
+    Unlink(code);
+    PushBack(code);
     return std::nullopt;
   }
   FontSlot slot;
   if (free_count_ == 0) {
-    const size_t i = VictimIndex();
-    const GlyphKey victim = queue_[i];
+    const GlyphKey victim = Victim();
     slot = resident_[victim];
     resident_[victim] = FontSlot{};
-    RemoveAndAppend(i, code);
+    Unlink(victim);
   } else {
     slot = free_[--free_count_];
-    queue_[queue_count_++] = code;
   }
+  PushBack(code);
   resident_[code] = slot;
   return slot;
 }
 
 void SlotCache::NoteLastUse(GlyphKey code) {
-  const std::optional<size_t> i = FindCode(queue_, queue_count_, code);
-  TV_CHECK(i.has_value(), "a printed character is in the slot queue");
-  if (*i == 0) return;
-  auto q = queue_.begin();
-  std::copy_backward(q, q + static_cast<ptrdiff_t>(*i), q + static_cast<ptrdiff_t>(*i) + 1);
-  queue_[0] = code;
+  TV_CHECK(code < resident_.size() && resident_.IsResident(code),
+           "a printed character is in the slot queue");
+  if (head_ == Ref(code)) return;
+  Unlink(code);
+  PushFront(code);
 }
 
 std::string SlotCache::CheckInvariants(const PageCodeList* page) const {
@@ -178,6 +199,8 @@ std::string SlotCache::CheckInvariants(const PageCodeList* page) const {
     return "queue count + free count != PageCodeLimit";
   }
   std::vector<uint8_t> in_queue(resident_.size(), 0);
+  const std::vector<GlyphKey> queue = Queue();
+  if (queue.size() != queue_count_) return "queue links disagree with its count";
   std::vector<uint8_t> slot_used(static_cast<size_t>(hpsoft_) * 94, 0);
   auto claim = [&](FontSlot s) -> bool {
     if (s.font_id < 1 || s.font_id > hpsoft_ || s.char_code < 33 || s.char_code > 126) {
@@ -188,13 +211,16 @@ std::string SlotCache::CheckInvariants(const PageCodeList* page) const {
     used = 1;
     return true;
   };
-  for (size_t i = 0; i < queue_count_; ++i) {
-    const GlyphKey code = queue_[i];
+  uint32_t prev = kNone;
+  for (const GlyphKey code : queue) {
     if (code >= resident_.size()) return "queue entry is no glyph of the font";
+    if (links_[code].prev != prev) return "queue links disagree";
+    prev = Ref(code);
     if (in_queue[code]++) return "code twice in the queue";
     if (!resident_.IsResident(code)) return "queued code is not resident";
     if (!claim(resident_[code])) return "slot held twice or out of range";
   }
+  if (tail_ != prev) return "queue tail is not its last code";
   for (int i = 0; i < free_count_; ++i) {
     if (!claim(free_[i])) return "free slot also held, or out of range";
   }

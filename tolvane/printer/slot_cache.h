@@ -1,7 +1,9 @@
 // The soft-font slot cache: which glyph (GlyphKey; "code" below) each
 // printer character slot holds
 // (ResidentMap), the slots never yet used (the free stack) and the order in
-// which resident codes give up their slots (the queue, front first). The
+// which resident codes give up their slots (the queue, front first: a list
+// linked through a table indexed by code, so that finding, moving and
+// removing a code each take constant time). The
 // cache holds its whole policy: which free slot a code takes, which
 // resident code gives up its slot, and how a use or a last use moves a code
 // in the queue. Its operations keep these invariants:
@@ -17,7 +19,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -29,9 +30,6 @@
 namespace tolvane {
 
 class FutureUses;
-
-// The index of the first of table[0..n) that equals `code`.
-std::optional<size_t> FindCode(std::span<const GlyphKey> table, size_t n, GlyphKey code);
 
 class SlotCache {
  public:
@@ -65,7 +63,7 @@ class SlotCache {
   int PageCodeLimit() const { return limit_; }
   int FreeCount() const { return free_count_; }
   // The resident codes from the front of the queue to its back.
-  std::span<const GlyphKey> Queue() const { return {queue_.data(), queue_count_}; }
+  std::vector<GlyphKey> Queue() const;
   bool OnCurrentPage(GlyphKey code) const { return page_mark_[code] == page_generation_; }
 
   // Checks the invariants (and, given the page's list, that each of its
@@ -73,13 +71,24 @@ class SlotCache {
   std::string CheckInvariants(const PageCodeList* page = nullptr) const;
 
  private:
+  // A code's neighbours in the queue, as key + 1 (0: none). Meaningful only
+  // while the code is resident.
+  struct Link {
+    uint32_t prev;
+    uint32_t next;
+  };
+  static constexpr uint32_t kNone = 0;
+  static uint32_t Ref(GlyphKey code) { return code + 1; }
+  static GlyphKey KeyOf(uint32_t ref) { return ref - 1; }
+
   void FillFreeSlots();
-  // Entries i+1.. move one place to the front; `code` goes last.
-  void RemoveAndAppend(size_t i, GlyphKey code);
-  // The index of the victim: of the entries not on the current page, by
-  // the farthest-next-use order when it is in use, else the first.
-  size_t VictimIndex();
-  std::optional<size_t> FarthestVictim();
+  void PushBack(GlyphKey code);
+  void PushFront(GlyphKey code);
+  void Unlink(GlyphKey code);
+  // The victim: of the codes not on the current page, by the farthest-
+  // next-use order when it is in use, else the first in the queue.
+  GlyphKey Victim();
+  std::optional<GlyphKey> FarthestVictim();
 
   int hpsoft_ = 0;
   int limit_ = 0;
@@ -87,8 +96,16 @@ class SlotCache {
   // The free slots; the top (taken next) at free_count_ - 1.
   std::vector<FontSlot> free_;
   int free_count_ = 0;
-  std::vector<GlyphKey> queue_;
+  tv::ZeroedArray<Link> links_ = tv::ZeroedArray<Link>(kGbTableSize);
+  uint32_t head_ = kNone;
+  uint32_t tail_ = kNone;
   size_t queue_count_ = 0;
+  // Where the search for the first code not on the page goes on: every
+  // code in front of it is on the current page (scan_valid_ false: search
+  // from the front). So each code is passed over at most once per stand
+  // in the queue within a page, not once per eviction.
+  uint32_t scan_ = kNone;
+  bool scan_valid_ = false;
   tv::ZeroedArray<uint32_t> page_mark_ = tv::ZeroedArray<uint32_t>(kGbTableSize);
   uint32_t page_generation_ = 0;
 
@@ -99,7 +116,7 @@ class SlotCache {
   // and taken in turn (only as many put in order as the page lacks codes).
   struct Candidate {
     uint64_t next_use;
-    size_t position;  // in the queue when ranked
+    uint32_t position;  // in the queue when ranked
     GlyphKey code;
   };
   static bool Farther(const Candidate& a, const Candidate& b);

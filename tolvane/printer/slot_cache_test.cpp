@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <optional>
+#include <random>
 #include <vector>
 
 #include "common/pcl/pcl_formats.h"
@@ -68,17 +72,104 @@ class CacheFixture : public ::testing::Test {
   std::unique_ptr<tvtest::ScratchFile> font_file_;
 };
 
-TEST(FindCode, FirstMatchOrNothing) {
-  std::vector<GlyphKey> t = {0xB0A1, 0xB0A2, 0xB0A1, 0x1B0A2};
-  EXPECT_EQ(FindCode(t, 3, 0xB0A1), 0u);
-  EXPECT_EQ(FindCode(t, 3, 0xB0A2), 1u);
-  EXPECT_EQ(FindCode(t, 1, 0xB0A2), std::nullopt);
-  EXPECT_EQ(FindCode(t, 0, 0xB0A1), std::nullopt);
-  EXPECT_EQ(FindCode(t, 9, 0xB0A3), std::nullopt);  // n past the table
-  // The block search: a match past the first blocks of 16.
-  for (int i = 0; i < 40; ++i) t.push_back(static_cast<GlyphKey>(0xC0A1 + i));
-  EXPECT_EQ(FindCode(t, t.size(), 0xC0A1 + 37), 4u + 37);
-  EXPECT_EQ(FindCode(t, t.size(), 0x1B0A2), 3u);  // keys above 16 bits
+// The cache's order, kept the plain way: a vector searched and shifted at
+// every step. Random pages with repeats, evictions and last uses (also in
+// the middle of a page) must leave the cache and this model with the same
+// queue and the same slots after every step.
+class QueueModel {
+ public:
+  explicit QueueModel(int hpsoft) {
+    for (int f = hpsoft; f >= 1; --f) {
+      for (int n = 126; n >= 33; --n)
+        free_.push_back({static_cast<uint8_t>(f), static_cast<uint8_t>(n)});
+    }
+  }
+  void BeginPage(const std::vector<GlyphKey>& page) { page_ = page; }
+  std::optional<FontSlot> MakeResident(GlyphKey code) {
+    auto at = std::find(queue_.begin(), queue_.end(), code);
+    if (at != queue_.end()) {
+      queue_.erase(at);
+      queue_.push_back(code);
+      return std::nullopt;
+    }
+    FontSlot slot;
+    if (!free_.empty()) {
+      slot = free_.back();
+      free_.pop_back();
+    } else {
+      auto victim = std::find_if(queue_.begin(), queue_.end(), [&](GlyphKey q) {
+        return std::find(page_.begin(), page_.end(), q) == page_.end();
+      });
+      slot = slots_[*victim];
+      slots_.erase(*victim);
+      queue_.erase(victim);
+    }
+    slots_[code] = slot;
+    queue_.push_back(code);
+    return slot;
+  }
+  void NoteLastUse(GlyphKey code) {
+    queue_.erase(std::find(queue_.begin(), queue_.end(), code));
+    queue_.insert(queue_.begin(), code);
+  }
+  const std::vector<GlyphKey>& queue() const { return queue_; }
+  const std::map<GlyphKey, FontSlot>& slots() const { return slots_; }
+
+ private:
+  std::vector<FontSlot> free_;
+  std::vector<GlyphKey> queue_;
+  std::vector<GlyphKey> page_;
+  std::map<GlyphKey, FontSlot> slots_;
+};
+
+TEST(SlotCacheOrder, MatchesThePlainQueueOnRandomPages) {
+  for (const int hpsoft : {1, 2, 3}) {
+    std::mt19937 random(static_cast<unsigned>(hpsoft));
+    SlotCache cache;
+    cache.Create(static_cast<uint8_t>(hpsoft));
+    QueueModel model(hpsoft);
+    PageCodeList list;
+    list.Create(static_cast<uint16_t>(hpsoft * 94));
+    const int universe = hpsoft * 94 * 3;
+    for (uint64_t page = 1; page <= 400; ++page) {
+      // A page of up to all the slots' worth of distinct codes, drawn so
+      // that some are resident and some not.
+      std::uniform_int_distribution<int> size(1, hpsoft * 94);
+      std::vector<GlyphKey> codes;
+      const int n = size(random);
+      std::uniform_int_distribution<int> pick(0, universe - 1);
+      while (static_cast<int>(codes.size()) < n) {
+        const GlyphKey c = GbGlyphKey(Code(pick(random)));
+        if (std::find(codes.begin(), codes.end(), c) == codes.end()) codes.push_back(c);
+      }
+      list.count = 0;
+      for (GlyphKey c : codes) list.codes[list.count++] = GbCodeOfKey(c);
+      cache.BeginPage(list, page);
+      model.BeginPage(codes);
+      for (size_t i = 0; i < codes.size(); ++i) {
+        ASSERT_EQ(cache.MakeResident(codes[i]), model.MakeResident(codes[i]));
+        if (random() % 16 == 0) {  // a last use among the downloads
+          const GlyphKey done = codes[random() % (i + 1)];
+          cache.NoteLastUse(done);
+          model.NoteLastUse(done);
+        }
+        if (random() % 32 == 0) {  // even of a code not on the page
+          const GlyphKey any = model.queue()[random() % model.queue().size()];
+          cache.NoteLastUse(any);
+          model.NoteLastUse(any);
+        }
+      }
+      for (GlyphKey c : codes) {
+        if (random() % 8 == 0) {
+          cache.NoteLastUse(c);
+          model.NoteLastUse(c);
+        }
+      }
+      ASSERT_EQ(cache.Queue(), model.queue()) << "HPSOFT " << hpsoft << ", page " << page;
+      ASSERT_EQ(cache.CheckInvariants(&list), "");
+      for (const auto& [code, slot] : model.slots()) ASSERT_EQ(cache.resident_map()[code], slot);
+    }
+  }
 }
 
 TEST_F(CacheFixture, FreeSlotsComeFontByFontInCodeOrder) {
