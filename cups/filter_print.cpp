@@ -4,17 +4,8 @@
 
 #include "common/platform/program_exit.h"
 #include "common/printer_port/fd_port.h"
-#include "tolvane/core/reader_options.h"
 #include "tolvane/printer/document_pipeline.h"
-#include "tolvane/printer/font_file.h"
-#include "tolvane/printer/future_uses.h"
-#include "tolvane/printer/printer_output.h"
-#include "tolvane/printer/printer_setup.h"
-#include "tolvane/printer/slot_cache.h"
-#include "tolvane/text/input_file.h"
-#include "tolvane/text/page_buffer.h"
-#include "tolvane/text/page_reader.h"
-#include "tolvane/text/prescan.h"
+#include "tolvane/printer/print_session.h"
 
 namespace tv::cups {
 namespace {
@@ -89,59 +80,32 @@ FilterPrintResult PrintJobDocument(const FilterJob& job, const std::string& font
   FilterPrintResult result;
   PrintSettings s = job.settings;
   s.FontFileName = font_path;
-
-  tolvane::FontFile font;
-  const Expected<tolvane::FontFileCheck> check = font.OpenFontFile(s);
-  if (!check) return {Error{check.error()}, 0};
-  s.HZSKIP = check->hz_skip;
-  if (check->too_small) report.Warning(tolvane::kFontTooSmallText);
-  font.SetCompressedDownloads(s.COMPRESS);
-
-  tolvane::InputFile input;
-  if (Status opened = input.Open(input_path); !opened) return {opened, 0};
-
-  tolvane::PageBuffer page;
-  page.Create(s.PAGESIZE, s.LINEWIDTH);
-  tolvane::PageCodeList list;
-  list.Create(static_cast<uint16_t>(s.HPSOFT * 94));
+  s.PAUSE = false;  // nobody at the printer
 
   SchedulerOperator op(report, cancelled);
+  tolvane::PrintSession session(s, op, op);
+  const Expected<tolvane::FontFileCheck> check = session.OpenFont();
+  if (!check) return {Error{check.error()}, 0};
+  if (check->too_small) report.Warning(tolvane::kFontTooSmallText);
+
+  tolvane::InputFile& input = session.input();
+  if (Status opened = input.Open(input_path); !opened) return {opened, 0};
+
   PortOptions port_options;
   port_options.break_pending = cancelled;
-  tolvane::PrinterOutput printer(std::make_unique<FdPort>(out_fd, false, port_options), op);
-  if (!tolvane::SendPrinterSetup(printer, s, tolvane::BuildLineSpacingCommand(s.LINESPACING))) {
+  if (!session.Connect(std::make_unique<FdPort>(out_fd, false, port_options))) {
     return {Error{"cannot write to the standard output"}, 0};
   }
-  // The tables keyed by glyph, sized from the font file.
-  tolvane::SlotCache cache;
-  cache.Create(s.HPSOFT, font.GlyphKeyCount());
-  tolvane::FutureUses future;
-  const bool farthest = s.EVICTION == tolvane::Eviction::kFarthest;
-  if (farthest) cache.UseFarthestEviction(&future);
-  future.SetGlyphCount(font.GlyphKeyCount());
-  tolvane::PendingUses pending{};
-  pending.Resize(font.GlyphKeyCount());
-  tolvane::SoftFontPagePrinter soft_fonts({s, page, list, cache, pending, font, printer, op, op});
-  AccountedPagePrinter accounted(soft_fonts, report, s.COPIES, cancelled);
-
-  tolvane::PageReadState read(input, page, list, tolvane::ReaderOptionsOf(s));
-  read.unicode.glyphs = font.glyph_map();
-  tolvane::Document doc{
-      read,
-      tolvane::SelectPageReader(read.options.encoding, read.unicode.glyphs != nullptr),
-      tolvane::PageRangeOf(s),
-      pending,
-      farthest ? &future : nullptr,
-      false};
-  const Expected<uint64_t> printed = tolvane::PrintDocument(doc, accounted, op, shown_name);
+  AccountedPagePrinter accounted(session.page_printer(), report, s.COPIES, cancelled);
+  const Expected<uint64_t> printed = session.PrintDocument(shown_name, accounted);
   result.pages = accounted.pages;
   if (!printed) {
-    printer.DeliverPending();
+    session.DeliverPending();
     result.status = Error{printed.error()};
     return result;
   }
   if (Status closed = input.Close(); !closed) result.status = closed;
-  if (!printer.Close() && result.status)
+  if (!session.Close() && result.status)
     result.status = Error{"cannot write to the standard output"};
   return result;
 }

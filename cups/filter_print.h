@@ -1,8 +1,7 @@
-// One job printed by the print driver's pipeline for the filter: the same
-// parts the driver's start-up builds (page buffer, font file, printer
-// output, slot cache, soft-font page printer), the PCL to standard output,
-// and instead of a console a report of the job's progress and pages. Never
-// asks anyone: a printing error gives the job up.
+// One job printed by the print driver's pipeline for the filter: a print
+// session like the driver's, the PCL to standard output, and instead of a
+// console a report of the job's progress and pages. Never asks anyone: a
+// printing error gives the job up.
 #pragma once
 
 #include <cstdint>

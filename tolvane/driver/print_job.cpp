@@ -34,7 +34,7 @@ std::string PageCountText(uint64_t pages, uint64_t not_in_font) {
 }
 
 void PrintJob(JobContext& job, const std::string& path, std::string_view shown_name) {
-  InputFile& input = *job.read.input;
+  InputFile& input = job.session.input();
   if (const tv::Status opened = input.Open(path); !opened) {
     job.console.Beep();
     std::string line = "Can't open file " + path + " to print";
@@ -42,11 +42,10 @@ void PrintJob(JobContext& job, const std::string& path, std::string_view shown_n
     job.console.WriteLine(line);
     return;
   }
-  job.read.options = ReaderOptionsOf(job.settings);
   job.report.BeginJob(shown_name);
-  Document doc{job.read,    job.reader,           PageRangeOf(job.settings),
-               job.pending, job.prescan_observer, job.settings.PAUSE};
-  const tv::Expected<uint64_t> next_page = PrintDocument(doc, job.printer, job.report, shown_name);
+  const tv::Expected<uint64_t> next_page = job.printer
+                                               ? job.session.PrintDocument(shown_name, *job.printer)
+                                               : job.session.PrintDocument(shown_name);
   if (!next_page) job.console.Stop(next_page.failure());
   if (const tv::Status closed = input.Close(); !closed) job.console.Stop(closed.failure());
 

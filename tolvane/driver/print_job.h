@@ -13,9 +13,7 @@
 #include "tolvane/driver/console.h"
 #include "tolvane/driver/console_report.h"
 #include "tolvane/printer/document_pipeline.h"
-#include "tolvane/text/page_buffer.h"
-#include "tolvane/text/page_reader.h"
-#include "tolvane/text/prescan.h"
+#include "tolvane/printer/print_session.h"
 
 namespace tolvane {
 
@@ -24,12 +22,9 @@ struct JobContext {
   PrintSettings& settings;
   Console& console;
   ConsoleReport& report;
-  PageReadState& read;  // its input is the job's input file
-  PageReader& reader;   // the active page reader
-  PendingUses& pending;
-  PagePrinter& printer;
-  // Told of the pages of each pre-scan (EVICTION=FARTHEST); may be null.
-  PreScanObserver* prescan_observer = nullptr;
+  PrintSession& session;  // its input is the job's input file
+  // What prints each page: the session's page printer when null.
+  PagePrinter* printer = nullptr;
 };
 
 // Prints the file at `path` (as passed, with its directory part); the

@@ -44,13 +44,18 @@ class RecordingPrinter : public PagePrinter {
   bool turn_pause_off = false;
 };
 
+// The clock of the job report, set anew for each job.
+class JobClock : public platform::Clock {
+ public:
+  void Set(std::vector<TimeOfDay> times) { clock_ = platform::SetClock(std::move(times)); }
+  TimeOfDay Now() override { return clock_.Now(); }
+
+ private:
+  platform::SetClock clock_{{{9, 0, 0}}};
+};
+
 class PrintJobTest : public ::testing::Test {
  protected:
-  PrintJobTest() {
-    page_.Create(settings_.PAGESIZE, settings_.LINEWIDTH);
-    list_.Create(static_cast<uint16_t>(settings_.HPSOFT * 94));
-  }
-
   // A file of `pages` pages of one line each, separated by form feeds.
   std::string PagesFile(const std::string& name, int pages) {
     std::string text;
@@ -58,22 +63,19 @@ class PrintJobTest : public ::testing::Test {
     return dir_.Write(name, text);
   }
 
-  void Job(const std::string& path, std::string_view shown, std::vector<TimeOfDay> times = {}) {
+  void Job(const std::string& path, std::string_view shown, std::vector<TimeOfDay> times = {},
+           PagePrinter* printer = nullptr) {
     if (times.empty()) times = {{9, 0, 0}};
-    platform::SetClock clock(times);
-    ConsoleReport report(console_.console, clock);
-    JobContext job{settings_, console_.console, report, read_, reader_, pending_, printer_};
+    clock_.Set(times);
+    JobContext job{settings_, console_.console, report_, session_, printer ? printer : &printer_};
     PrintJob(job, path, shown);
   }
 
   PrintSettings settings_;
   ConsoleHarness console_{settings_};
-  PageBuffer page_;
-  PageCodeList list_;
-  InputFile input_;
-  PageReadState read_{input_, page_, list_};
-  PageReader reader_ = ReadGbHzPage;
-  PendingUses pending_{};
+  JobClock clock_;
+  ConsoleReport report_{console_.console, clock_};
+  PrintSession session_{settings_, report_, report_};
   RecordingPrinter printer_;
   ScratchDir dir_;
 };
@@ -181,19 +183,17 @@ TEST_F(PrintJobTest, PauseFlagStartsFromPauseInEveryJob) {
 }
 
 TEST_F(PrintJobTest, HzModeIsOffAtTheStartOfEveryJob) {
-  read_.HzMode = true;
+  session_.read_state().HzMode = true;
   // In GB mode "AB" would be a Chinese character; in ASCII mode it is text.
   Job(dir_.Write("a.gb", "AB"), "a.gb");
   ASSERT_EQ(printer_.pages.size(), 1u);
-  EXPECT_EQ(page_.LineLength(1), 2);
-  EXPECT_EQ(page_.Line(1)[0], 'A');
+  EXPECT_EQ(session_.page().LineLength(1), 2);
+  EXPECT_EQ(session_.page().Line(1)[0], 'A');
 }
 
 TEST_F(PrintJobTest, ReportOverwritesThePageCountEnd) {
   // The printer side writes its status at the job status position; the
   // report starts 4 columns before it, over ") - ".
-  platform::SetClock clock({{9, 0, 0}, {9, 0, 7}});
-  ConsoleReport report(console_.console, clock);
   class StatusPrinter : public PagePrinter {
    public:
     explicit StatusPrinter(ConsoleReport& r) : report(r) {}
@@ -202,9 +202,8 @@ TEST_F(PrintJobTest, ReportOverwritesThePageCountEnd) {
       return {};
     }
     ConsoleReport& report;
-  } status(report);
-  JobContext job{settings_, console_.console, report, read_, reader_, pending_, status};
-  PrintJob(job, PagesFile("a.gb", 1), "a.gb");
+  } status(report_);
+  Job(PagesFile("a.gb", 1), "a.gb", {{9, 0, 0}, {9, 0, 7}}, &status);
   EXPECT_EQ(console_.Row(1), "Printing a.gb (1 pages in 7 sec)");
 }
 
@@ -238,7 +237,7 @@ TEST_F(PrintJobTest, Utf8FilesAreFoundAndTheirMissingCharactersCounted) {
   settings_.ENCODING = Encoding::kUtf8;  // chosen: not reported
   Job(dir_.Write("v.txt", "\xE4\xBD\xA0"), "v.txt");
   EXPECT_EQ(console_.Row(3), "Printing v.txt (1 pages in 0 sec)");
-  EXPECT_EQ(read_.options.encoding, TextEncoding::kUtf8);
+  EXPECT_EQ(session_.read_state().options.encoding, TextEncoding::kUtf8);
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ int Program::Run(const std::vector<std::string>& arguments) {
   Startup(arguments);
   CommandLine(settings_, console_, *this, services_.stdin_source).Run(arguments);
   // The end: the printer output is closed; nothing more is sent.
-  if (!printer_->Close()) {
+  if (!session_->Close()) {
     platform::RunTimeErrorStop(platform::kDiskWriteError, "closing the printer output");
   }
   return 0;
@@ -97,12 +97,10 @@ void Program::Startup(const std::vector<std::string>& arguments) {
   settings_ = config.settings;
   for (const std::string& message : config.messages) console_.WriteLine(message);
   if (!config.status) console_.Stop(config.status.failure());
-  // The page lines and the page code list.
-  page_.Create(settings_.PAGESIZE, settings_.LINEWIDTH);
-  list_.Create(static_cast<uint16_t>(settings_.HPSOFT * 94));
-  // The font file (fatal when it cannot be opened).
+  // The page lines, the code list and the font file (fatal when it cannot
+  // be opened).
+  session_ = std::make_unique<PrintSession>(settings_, report_, report_);
   OpenFont();
-  font_.SetCompressedDownloads(settings_.COMPRESS);
   // The printer output, switched to raw mode when it is a device; never a
   // file the run reads.
   RefuseOutputThatIsRead(arguments, config.path);
@@ -119,24 +117,10 @@ void Program::Startup(const std::vector<std::string>& arguments) {
     console_.Write(port.error());  // why, on the line above the error
     console_.FatalError("can't initialize " + ShownName(settings_.OutputName));
   }
-  printer_ = std::make_unique<PrinterOutput>(std::move(*port), report_);
-  // A network printer that comes back after a lost connection is a new
-  // printer: it gets the set-up again, with the settings as they then are.
-  printer_->SetPrinterSetUp([this] {
-    return PrinterSetupBytes(settings_, BuildLineSpacingCommand(settings_.LINESPACING));
-  });
   // The set-up, with plain writes; any refused byte is fatal.
-  if (!SendPrinterSetup(*printer_, settings_, BuildLineSpacingCommand(settings_.LINESPACING))) {
+  if (!session_->Connect(std::move(*port))) {
     console_.FatalError("can't initialize " + ShownName(settings_.OutputName));
   }
-  // The slot cache: nothing resident, every slot free; and the page
-  // printer of the pipeline.
-  cache_.Create(settings_.HPSOFT, font_.GlyphKeyCount());
-  if (settings_.EVICTION == Eviction::kFarthest) cache_.UseFarthestEviction(&future_);
-  page_printer_ = std::make_unique<SoftFontPagePrinter>(SoftFontPagePrinter::Parts{
-      settings_, page_, list_, cache_, pending_, font_, *printer_, report_, report_});
-  // The page reader (the input buffer belongs to the input file).
-  SelectReader();
   // The status line, Ctrl-Break from here on, and the console
   // window, cursor at its top-left corner.
   console_.ShowStatusLine();
@@ -145,54 +129,43 @@ void Program::Startup(const std::vector<std::string>& arguments) {
 }
 
 void Program::DeliverPending(bool after_break) {
-  if (printer_) printer_->DeliverPending(after_break);
+  if (session_) session_->DeliverPending(after_break);
 }
 
-void Program::SendCommand(std::string_view bytes) { printer_->SendToPrinter(bytes); }
+void Program::SendCommand(std::string_view bytes) { session_->printer().SendToPrinter(bytes); }
 
 void Program::SendLineSpacing() {
-  printer_->SendToPrinter(BuildLineSpacingCommand(settings_.LINESPACING));
+  session_->printer().SendToPrinter(BuildLineSpacingCommand(settings_.LINESPACING));
 }
 
-void Program::RecreateLines() { page_.Create(settings_.PAGESIZE, settings_.LINEWIDTH); }
+void Program::RecreateLines() { session_->RecreateLines(); }
 
 void Program::OpenFont() {
-  const tv::Expected<FontFileCheck> check = font_.OpenFontFile(settings_);
+  const tv::Expected<FontFileCheck> check = session_->OpenFont();
   if (!check) console_.Stop(check.failure());
-  settings_.HZSKIP = check->hz_skip;
   if (check->too_small) console_.WriteLine(kFontTooSmallText);
-  // The tables keyed by glyph, sized from the font file; with a Unicode
-  // font file the readers look characters up in its map.
-  read_.unicode.glyphs = font_.glyph_map();
-  pending_.Resize(font_.GlyphKeyCount());
-  future_.SetGlyphCount(font_.GlyphKeyCount());
 }
 
-void Program::ReopenFont() {
-  font_.Close();
-  OpenFont();
-  cache_.Create(settings_.HPSOFT, font_.GlyphKeyCount());
-  SelectReader();
-}
+void Program::ReopenFont() { OpenFont(); }
 
-void Program::SelectReader() {
-  reader_ = SelectPageReader(ReaderOptionsOf(settings_).encoding, read_.unicode.glyphs != nullptr);
-}
+// The reader is chosen from the settings at each file.
+void Program::SelectReader() {}
 
 void Program::PrintFile(const std::string& path, const std::string& shown_name) {
   // The printer output is never printed (a file that came to be it since
   // the start-up, under another name).
-  const std::optional<platform::FileId> output = platform::FileIdOfDescriptor(printer_->Fd());
+  const std::optional<platform::FileId> output =
+      platform::FileIdOfDescriptor(session_->printer().Fd());
   if (output && platform::FileIdOf(path) == output) {
     console_.WriteLine("Can't print " + path + ": it is the printer output");
     return;
   }
-  JobContext job{settings_, console_, report_, read_, reader_, pending_, *page_printer_};
-  if (settings_.EVICTION == Eviction::kFarthest) job.prescan_observer = &future_;
+  JobContext job{settings_, console_, report_, *session_};
   PrintJob(job, path, shown_name);
-  if (settings_.EVICTION == Eviction::kFarthest && future_.FullFromPage() != FutureUses::kNever) {
+  const FutureUses& future = session_->future_uses();
+  if (settings_.EVICTION == Eviction::kFarthest && future.FullFromPage() != FutureUses::kNever) {
     console_.WriteLine("EVICTION=FARTHEST: file too long to look ahead; queue order from page " +
-                       std::to_string(future_.FullFromPage()));
+                       std::to_string(future.FullFromPage()));
   }
 }
 

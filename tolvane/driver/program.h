@@ -20,13 +20,7 @@
 #include "tolvane/driver/console.h"
 #include "tolvane/driver/console_report.h"
 #include "tolvane/driver/print_job.h"
-#include "tolvane/printer/font_file.h"
-#include "tolvane/printer/future_uses.h"
-#include "tolvane/printer/printer_output.h"
-#include "tolvane/printer/slot_cache.h"
-#include "tolvane/text/input_file.h"
-#include "tolvane/text/page_buffer.h"
-#include "tolvane/text/page_reader.h"
+#include "tolvane/printer/print_session.h"
 
 namespace tolvane {
 
@@ -87,25 +81,15 @@ class Program : private ArgumentActions {
   void PrintFile(const std::string& path, const std::string& shown_name) override;
   bool CanOpenForReading(const std::string& path) override;
 
-  // Opens the font file by the settings, and applies what it told.
+  // Opens the font file by the settings (a fatal error when it cannot be).
   void OpenFont();
 
   ProgramServices services_;
   PrintSettings settings_;
   Console console_;
   ConsoleReport report_{console_, services_.clock};
-  PageBuffer page_;
-  PageCodeList list_;
-  PendingUses pending_{};
-  SlotCache cache_;
-  FutureUses future_;  // EVICTION=FARTHEST
-  FontFile font_;
-  std::unique_ptr<PrinterOutput> printer_;
-  InputFile input_;
-  PageReadState read_{input_, page_, list_};
-  PageReader reader_ = ReadGbHzPage;
-  // Made once the printer output exists.
-  std::unique_ptr<SoftFontPagePrinter> page_printer_;
+  // Made by the start-up once the settings are read.
+  std::unique_ptr<PrintSession> session_;
 };
 
 }  // namespace tolvane

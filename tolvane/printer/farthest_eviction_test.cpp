@@ -8,15 +8,10 @@
 
 #include "tests/support/memory_port.h"
 #include "tests/support/synthetic_font.h"
-#include "tolvane/printer/document_pipeline.h"
-#include "tolvane/printer/font_file.h"
 #include "tolvane/printer/future_uses.h"
-#include "tolvane/printer/page_emitter.h"
-#include "tolvane/printer/printer_setup.h"
+#include "tolvane/printer/print_session.h"
 #include "tolvane/printer/printer_test_support.h"
 #include "tolvane/printer/slot_cache.h"
-#include "tolvane/text/page_reader.h"
-#include "tolvane/text/prescan.h"
 #include "tolvane/text/text_test_support.h"
 
 namespace tolvane {
@@ -243,56 +238,41 @@ Printout PrintDocuments(const std::vector<std::string>& docs, uint8_t hpsoft, bo
   settings.PAGESIZE = 6;
   settings.LINEWIDTH = 40;
   settings.FontFileName = font_path;
+  settings.EVICTION = farthest ? Eviction::kFarthest : Eviction::kQueue;
   ScriptedOperator op;
   RecordingProgress progress;
   auto owned = std::make_unique<MemoryPort>();
   MemoryPort* port = owned.get();
-  PrinterOutput printer(std::move(owned), op);
-  FontFile font;
-  EXPECT_TRUE(font.OpenFontFile(settings));
-  EXPECT_TRUE(SendPrinterSetup(printer, settings, BuildLineSpacingCommand(settings.LINESPACING)));
-  SlotCache cache;
-  cache.Create(hpsoft);
-  FutureUses future;
-  if (farthest) cache.UseFarthestEviction(&future);
-  PageBuffer page;
-  page.Create(settings.PAGESIZE, settings.LINEWIDTH);
-  PageCodeList list;
-  list.Create(static_cast<uint16_t>(hpsoft * 94));
-  auto pending = std::make_unique<PendingUses>();
-  InputFile input;
-  PageReadState state(input, page, list, ReaderOptionsOf(settings));
+  tv::Expected<std::unique_ptr<PrintSession>> started =
+      PrintSession::Start(settings, std::move(owned), op, progress);
+  EXPECT_TRUE(started);
+  if (!started) return {};
+  PrintSession& session = **started;
 
   // The pipeline's page printer, watched page by page.
-  SoftFontPagePrinter soft_fonts(
-      {settings, page, list, cache, *pending, font, printer, op, progress});
   struct Watch : PagePrinter {
-    PagePrinter& inner;
-    SlotCache& cache;
-    const PageCodeList& list;
+    PrintSession& session;
     Printout& out;
-    Watch(PagePrinter& i, SlotCache& c, const PageCodeList& l, Printout& o)
-        : inner(i), cache(c), list(l), out(o) {}
+    Watch(PrintSession& s, Printout& o) : session(s), out(o) {}
     tv::Status PrintPage(const PrintedPage& p) override {
+      const PageCodeList& list = session.list();
       out.page_codes.emplace_back(list.codes.begin(), list.codes.begin() + list.count);
-      tv::Status printed = inner.PrintPage(p);
-      EXPECT_EQ(cache.CheckInvariants(&list), "") << "after page " << p.number;
+      tv::Status printed = session.page_printer().PrintPage(p);
+      EXPECT_EQ(session.cache().CheckInvariants(&list), "") << "after page " << p.number;
       return printed;
     }
   };
 
   Printout out;
-  Watch watch(soft_fonts, cache, list, out);
+  Watch watch(session, out);
   for (const std::string& doc : docs) {
     TempFile file(doc);
-    EXPECT_TRUE(input.Open(file.path()));
-    Document document{state, ReadGbHzPage, PageRangeOf(settings), *pending,
-                      farthest ? &future : nullptr};
-    EXPECT_TRUE(PrintDocument(document, watch, progress, "A.GB"));
-    EXPECT_TRUE(input.Close());
+    EXPECT_TRUE(session.input().Open(file.path()));
+    EXPECT_TRUE(session.PrintDocument("A.GB", watch));
+    EXPECT_TRUE(session.input().Close());
   }
   for (const auto& [page_number, to_send] : progress.started) out.downloads += to_send;
-  printer.Flush();
+  session.printer().Flush();
   out.pcl = port->received;
   return out;
 }

@@ -11,14 +11,10 @@
 #include "common/unicode/gb2312.h"
 #include "tests/support/memory_port.h"
 #include "tests/support/synthetic_font.h"
-#include "tolvane/printer/document_pipeline.h"
-#include "tolvane/printer/font_file.h"
 #include "tolvane/printer/page_emitter.h"
+#include "tolvane/printer/print_session.h"
 #include "tolvane/printer/printer_setup.h"
 #include "tolvane/printer/printer_test_support.h"
-#include "tolvane/printer/slot_cache.h"
-#include "tolvane/text/page_reader.h"
-#include "tolvane/text/prescan.h"
 #include "tolvane/text/text_test_support.h"
 
 namespace tolvane {
@@ -53,43 +49,35 @@ class Pipeline {
     settings.FontFileName = *font.path;
     settings.HZSIZE = static_cast<uint8_t>(font.size);
     settings.HZHEADER = font.header;
-    auto owned = std::make_unique<MemoryPort>();
-    port = owned.get();
-    printer = std::make_unique<PrinterOutput>(std::move(owned), op);
   }
 
   void StartUp() {
-    page.Create(settings.PAGESIZE, settings.LINEWIDTH);
-    list.Create(static_cast<uint16_t>(settings.HPSOFT * 94));
-    const tv::Expected<FontFileCheck> check = font.OpenFontFile(settings);
-    ASSERT_TRUE(check);
-    settings.HZSKIP = check->hz_skip;
-    ASSERT_TRUE(
-        SendPrinterSetup(*printer, settings, BuildLineSpacingCommand(settings.LINESPACING)));
-    cache.Create(settings.HPSOFT, font.GlyphKeyCount());
-    state.options = ReaderOptionsOf(settings);
-    state.unicode.glyphs = font.glyph_map();
-    pending.Resize(font.GlyphKeyCount());
-    reader = SelectPageReader(state.options.encoding, state.unicode.glyphs != nullptr);
+    auto owned = std::make_unique<MemoryPort>();
+    port = owned.get();
+    tv::Expected<std::unique_ptr<PrintSession>> started =
+        PrintSession::Start(settings, std::move(owned), op, progress);
+    ASSERT_TRUE(started);
+    session = std::move(*started);
   }
 
   // A print job over the file through the document pipeline; each page is
   // recorded as the reader left it before it goes to the printer.
   tv::Status PrintFile(const std::string& path, const std::string& name) {
-    EXPECT_TRUE(input.Open(path));
-    Document doc{state, reader, PageRangeOf(settings), pending, nullptr, settings.PAUSE};
+    EXPECT_TRUE(session->input().Open(path));
     struct Recorder : PagePrinter {
       Pipeline& run;
       PagePrinter& inner;
       Recorder(Pipeline& r, PagePrinter& i) : run(r), inner(i) {}
       tv::Status PrintPage(const PrintedPage& p) override {
+        const PrintSession& session = *run.session;
         // Before the first page is emitted, the pre-scan's counts are whole.
         if (!run.counted_) {
-          run.counted_ = std::accumulate(run.pending.begin(), run.pending.end(), uint64_t{0});
+          run.counted_ =
+              std::accumulate(session.pending().begin(), session.pending().end(), uint64_t{0});
         }
         std::vector<std::string> lines;
-        for (int n = 1; n <= run.page.PageSize(); ++n) {
-          const auto line = run.page.Line(n);
+        for (int n = 1; n <= session.page().PageSize(); ++n) {
+          const auto line = session.page().Line(n);
           lines.emplace_back(line.begin(), line.end());
           for (size_t j = 0; j < line.size(); ++j) {
             if (line[j] > 0xA0) {
@@ -103,20 +91,20 @@ class Pipeline {
         run.names.emplace_back(p.file_name);
         tv::Status printed = inner.PrintPage(p);
         run.page_ends.push_back(run.port->received.size());
-        EXPECT_EQ(run.cache.CheckInvariants(&run.list), "") << "after page " << p.number;
+        EXPECT_EQ(session.cache().CheckInvariants(&session.list()), "")
+            << "after page " << p.number;
         return printed;
       }
     };
-    SoftFontPagePrinter soft_fonts(
-        {settings, page, list, cache, pending, font, *printer, op, progress});
-    Recorder recorder(*this, soft_fonts);
+    Recorder recorder(*this, session->page_printer());
     printed_ = 0;
     counted_.reset();
-    tv::Expected<uint64_t> next = PrintDocument(doc, recorder, progress, name);
-    EXPECT_TRUE(input.Close());
+    tv::Expected<uint64_t> next = session->PrintDocument(name, recorder);
+    EXPECT_TRUE(session->input().Close());
     if (!next) return next.failure();
     // Every use counted was printed once: no counter went below 0 and
     // every counter ends at 0.
+    const PendingUses& pending = session->pending();
     EXPECT_EQ(printed_, counted_.value_or(0));
     EXPECT_EQ(progress.counted.back(), pages.size() - pages_before_);
     EXPECT_TRUE(std::all_of(pending.begin(), pending.end(), [](uint32_t u) { return u == 0; }));
@@ -157,16 +145,8 @@ class Pipeline {
   PrintSettings settings;
   ScriptedOperator op;
   RecordingProgress progress;
-  MemoryPort* port;
-  std::unique_ptr<PrinterOutput> printer;
-  FontFile font;
-  SlotCache cache;
-  PageBuffer page;
-  PageCodeList list;
-  PendingUses pending{};
-  InputFile input;
-  PageReadState state{input, page, list};
-  PageReader reader = ReadGbHzPage;
+  MemoryPort* port = nullptr;
+  std::unique_ptr<PrintSession> session;
   std::vector<std::vector<std::string>> pages;
   std::vector<size_t> page_ends;  // bytes the device held after each page
   std::vector<uint64_t> numbers;
@@ -296,8 +276,7 @@ TEST(Pipeline, ResetBetweenFilesDownloadsAgain) {
   run.StartUp();
   TempFile doc("\xB0\xA1\xB0\xA2\r\n");
   ASSERT_TRUE(run.PrintFile(doc.path(), "A.GB"));
-  ASSERT_TRUE(run.font.OpenFontFile(run.settings));
-  run.cache.Reset();
+  ASSERT_TRUE(run.session->OpenFont());
   const size_t before = run.port->received.size();
   ASSERT_TRUE(run.PrintFile(doc.path(), "A.GB"));
   const std::string second = run.port->received.substr(before);
@@ -320,7 +299,7 @@ TEST(Pipeline, PrinterFailingAtEveryByte) {
     Pipeline run(s, FontChoice{&fonts.full24.path(), 24, 0});
     run.StartUp();
     ASSERT_TRUE(run.PrintFile(doc.path(), "A.GB"));
-    run.printer->Flush();
+    run.session->printer().Flush();
     run.CheckPrintout();
     reference = run.port->received;
   }
@@ -332,7 +311,7 @@ TEST(Pipeline, PrinterFailingAtEveryByte) {
     run.StartUp();
     run.port->FailAt(k);
     ASSERT_TRUE(run.PrintFile(doc.path(), "A.GB"));
-    run.printer->Flush();
+    run.session->printer().Flush();
     ASSERT_EQ(run.port->received, reference) << "failing at byte " << k;
     ASSERT_EQ(run.op.printing_errors, 1) << k;
   }
@@ -345,7 +324,7 @@ TEST(Pipeline, PrinterFailingAtEveryByte) {
   const tv::Status printed = run.PrintFile(doc.path(), "A.GB");
   ASSERT_FALSE(printed);
   EXPECT_EQ(printed.error(), kGivenUpText);
-  run.printer->DeliverPending();
+  run.session->printer().DeliverPending();
   EXPECT_EQ(run.port->received, reference.substr(0, setup + 500));
 }
 
