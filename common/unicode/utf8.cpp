@@ -69,10 +69,6 @@ void AppendUtf8(char32_t code, std::string& out) {
   }
 }
 
-bool StartsWithUtf8Bom(const uint8_t* p, const uint8_t* end) {
-  return end - p >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF;
-}
-
 const uint8_t* Utf8Detector::SkipCommon(const uint8_t* p, const uint8_t* end) {
   bool multi_byte = false;
   while (p < end) {

@@ -33,9 +33,6 @@ Decoded DecodeUtf8AtEnd(const uint8_t* p, const uint8_t* end);
 // point above U+10FFFF).
 void AppendUtf8(char32_t code, std::string& out);
 
-// True when the text starts with the byte-order mark EF BB BF.
-bool StartsWithUtf8Bom(const uint8_t* p, const uint8_t* end);
-
 // Tells, chunk by chunk, whether a text is UTF-8: one that starts with the
 // byte-order mark, or one that is valid UTF-8 throughout and holds a
 // multi-byte sequence (a sequence cut by the end of the text is let pass).

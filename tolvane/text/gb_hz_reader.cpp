@@ -29,7 +29,9 @@ inline bool StorePair(PageCursor& cursor, uint8_t r, uint8_t c, bool hzskip) {
   return cursor.AppendCode(MakeGbCode(r, c));
 }
 
-// "~" in ASCII mode. True when the page ends.
+// "~" in ASCII mode. True when the page ends. A "~" before a byte
+// 0x80..0xFF is a character of its own: the byte after it is read again as
+// the first byte of the next item, so a GB character there prints whole.
 inline bool HandleTilde(PageReadState& state, PageCursor& cursor, InputFile& in) {
   if (in.AtEnd()) return true;  // the "~" is dropped
   uint8_t e = in.ReadByte();
@@ -53,6 +55,10 @@ inline bool HandleTilde(PageReadState& state, PageCursor& cursor, InputFile& in)
       break;
   }
   cursor.Append(kTilde);
+  if (e >= 0x80) {
+    in.UnreadByte();
+    return false;
+  }
   return AppendAsciiByte(cursor, e);
 }
 

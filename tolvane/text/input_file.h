@@ -42,6 +42,9 @@ class InputFile {
   }
   // Only after AtEnd() returned false.
   uint8_t ReadByte() { return buffer_[pos_++]; }
+  // Gives back the byte just read: only directly after ReadByte(), which
+  // leaves that byte in the buffer.
+  void UnreadByte() { --pos_; }
   // Back to the first byte; an error when the file cannot be rewound.
   tv::Status Rewind();
 

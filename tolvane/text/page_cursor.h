@@ -1,7 +1,9 @@
-// The writing side of a page read, shared by the GB/HZ and the BIG5 page
-// readers: the current line, appending to it, moving on to the next line,
-// and listing a GbCode in the PageCodeList (seen table, count, codes, and
-// the end of the page when count reaches PageCodeLimit).
+// The writing side of a page read, shared by every page reader: the
+// current line, appending to it, the line-full rule, moving on to the next
+// line, and listing a code in the PageCodeList (through the seen table, or
+// directly for a page-local glyph code known to be fresh; the page ends
+// when count reaches PageCodeLimit). Run is the same state copied out for
+// the readers' fast paths.
 #pragma once
 
 #include <cstring>

@@ -1,8 +1,11 @@
-// The page readers: ReadGbHzPage for GB2312 and HZ text, ReadBig5Page for
-// BIG5 text. Each call reads the next page from the input into the
-// PageBuffer and the PageCodeList and leaves the input at the first byte of
-// the next page. A reader of another encoding is one more function of this
-// type and one more case of SelectPageReader.
+// The page readers, one per encoding and kind of font file: GB2312/HZ and
+// BIG5 text for a GB2312-order font (gb_hz_reader, big5_reader), and the
+// Unicode readers (unicode_reader.h: UTF-8, GB18030, and BIG5 or GB/HZ text
+// for a Unicode font file). Each call reads the next page from the input
+// into the PageBuffer and the PageCodeList and leaves the input at the
+// first byte of the next page; PageReadState holds what they keep from
+// call to call. A reader of another encoding is one more function of the
+// PageReader type and one more case of SelectPageReader.
 //
 // A read error of the input ends the page early and stays in the input
 // (InputFile::failure()); whoever calls a reader checks it before using

@@ -1,8 +1,9 @@
 // The document pre-scan: before a file is printed it is read once, page by
 // page, with the page reader that the print pass will use. The pre-scan
-// counts in PendingUses every occurrence of every GbCode on the pages in
-// the print range, and then the input goes back to its first byte with
-// HzMode off.
+// counts in PendingUses, per glyph key, every use of every glyph on the
+// pages in the print range, and then the input goes back to its first byte
+// with HzMode off. With ENCODING=AUTO the pre-scan is also where the
+// file's encoding is told (ScanPendingUsesTellingUtf8).
 #pragma once
 
 #include <cstdint>
