@@ -108,5 +108,50 @@ TEST_F(PlainScreenTest, LongLinesWholeAndTrailingSpacesKept) {
   EXPECT_EQ(Output(), long_line + "\nusage line with a trailing space \nthen cleared\n");
 }
 
+// A job line that reaches the window's edge and is then updated in place
+// many times (the download countdown) comes out once, joined, with the
+// text it ended with: before, every update that wrapped added a copy of the
+// line to what the next line end wrote, so a log grew with each update.
+// The pause prompt on that line shows what it says, not the line again.
+TEST_F(PlainScreenTest, ALineUpdatedInPlaceAcrossTheEdgeIsWrittenOnce) {
+  Screen& s = *screen_;
+  s.Window(1, 4, 80, 24);
+  for (int job = 0; job < 2; ++job) {
+    const std::string head = "Printing " + std::string(44, 'N') + ".GB (3 pages) - ";
+    s.Write(head);
+    const int x = s.WhereX(), y = s.WhereY();
+    for (int page = 1; page <= 3; ++page) {
+      for (int left = 40; left >= 0; --left) {
+        s.GotoXY(x, y);
+        s.Write("pg#=" + std::to_string(page) + "  | " + std::to_string(left) + "  ");
+      }
+      s.GotoXY(x, y);
+      s.Write("Press any key to continue...");
+      s.ClrEol();
+      s.AwaitingKey();
+    }
+    // The end: the cursor goes back to the line's first row.
+    s.GotoXY(1, y);
+    s.Write(head.substr(0, head.size() - 4) + " in 5 sec)");
+    s.ClrEol();
+    s.Write("\r\n");
+  }
+  const std::string done = "Printing " + std::string(44, 'N') + ".GB (3 pages in 5 sec)\n";
+  const std::string prompts =
+      "Press any key to continue...\nPress any key to continue...\n"
+      "Press any key to continue...\n";
+  EXPECT_EQ(Output(), prompts + done + prompts + done);
+}
+
+// A line longer than the window at its last row: the window scrolls while
+// the line goes on, and the line still comes out whole.
+TEST_F(PlainScreenTest, ALineThatWrapsAtTheWindowBottomStaysWhole) {
+  Screen& s = *screen_;
+  s.Window(1, 4, 80, 6);
+  const std::string long_line = "Printing " + std::string(200, 'L') + ".GB";
+  s.Write("one\r\ntwo\r\n" + long_line + "\r\nthree\r\n");
+  EXPECT_EQ(Output(), "one\ntwo\n" + long_line + "\nthree\n");
+}
+
 }  // namespace
 }  // namespace platform

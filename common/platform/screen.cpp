@@ -31,6 +31,7 @@ void Screen::ClrScr() {
       backend_->Clear();
     }
     for (int row = top_; row <= bottom_; ++row) backend_->RowCleared(*this, row, left_, right_);
+    backend_->CursorPlaced(x_, y_);
     backend_->CursorMoved(x_, y_);
   }
   Notify();
@@ -47,7 +48,10 @@ void Screen::Window(int left, int top, int right, int bottom) {
   bottom_ = bottom;
   x_ = left_;
   y_ = top_;
-  if (backend_) backend_->CursorMoved(x_, y_);
+  if (backend_) {
+    backend_->CursorPlaced(x_, y_);
+    backend_->CursorMoved(x_, y_);
+  }
   Notify();
 }
 
@@ -55,7 +59,10 @@ void Screen::GotoXY(int x, int y) {
   if (x < 1 || y < 1 || x > right_ - left_ + 1 || y > bottom_ - top_ + 1) return;
   x_ = left_ + x - 1;
   y_ = top_ + y - 1;
-  if (backend_) backend_->CursorMoved(x_, y_);
+  if (backend_) {
+    backend_->CursorPlaced(x_, y_);
+    backend_->CursorMoved(x_, y_);
+  }
   Notify();
 }
 

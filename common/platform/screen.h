@@ -32,6 +32,9 @@ class ScreenBackend {
   virtual void Scrolled(const class Screen& screen, int top, int bottom, int left, int right) = 0;
   // The cursor moved to (column, row) on the screen, 1-based.
   virtual void CursorMoved(int column, int row) = 0;
+  // The cursor was placed at (column, row) (GotoXY, Window, ClrScr), not
+  // moved by writing; CursorMoved follows.
+  virtual void CursorPlaced(int /*column*/, int /*row*/) {}
   // A line was finished at screen row `row` (the cursor left that row by a
   // LF): a plain back end writes the finished row here.
   virtual void LineEnded(const class Screen& screen, int row) = 0;
@@ -89,6 +92,7 @@ class Screen {
   void Flush();
   // Ends the program's use of the screen (see ScreenBackend::Finish).
   void Finish();
+  bool Finished() const { return finished_; }
 
   // Reading the model (tests, back ends).
   const Cell& At(int column, int row) const;
