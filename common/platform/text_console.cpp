@@ -1,5 +1,8 @@
 #include "common/platform/text_console.h"
 
+#include <unistd.h>
+
+#include "common/platform/files.h"
 #include "common/platform/program_exit.h"
 
 namespace platform {
@@ -8,11 +11,24 @@ TextConsole::TextConsole(std::unique_ptr<Screen> screen, std::unique_ptr<Keyboar
                          std::unique_ptr<Speaker> speaker)
     : screen_(std::move(screen)), keyboard_(std::move(keyboard)), speaker_(std::move(speaker)) {}
 
+TextConsole::~TextConsole() {
+  if (registered_) SetRunTimeErrorScreen(nullptr, false);
+}
+
 std::unique_ptr<TextConsole> TextConsole::MakeReal(int fd) {
   ScreenChoice choice = MakeScreenBackend(fd);
-  return std::make_unique<TextConsole>(
+  auto console = std::make_unique<TextConsole>(
       std::make_unique<Screen>(choice.rows, std::move(choice.backend)), MakeTerminalKeyboard(),
       MakeTerminalSpeaker(fd));
+  // A run-time error message shows on this screen, in its place: on the
+  // screen itself when standard error is the same terminal (its last
+  // repaint would write over a message written beside it).
+  const std::optional<FileId> screen_file = FileIdOfDescriptor(fd);
+  const bool on_stderr =
+      isatty(fd) && isatty(STDERR_FILENO) && screen_file == FileIdOfDescriptor(STDERR_FILENO);
+  SetRunTimeErrorScreen(&console->screen(), on_stderr);
+  console->registered_ = true;
+  return console;
 }
 
 void TextConsole::CheckBreak() {

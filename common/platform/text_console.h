@@ -20,6 +20,9 @@ class TextConsole {
  public:
   TextConsole(std::unique_ptr<Screen> screen, std::unique_ptr<Keyboard> keyboard,
               std::unique_ptr<Speaker> speaker);
+  ~TextConsole();
+  TextConsole(const TextConsole&) = delete;
+  TextConsole& operator=(const TextConsole&) = delete;
 
   // The real console: screen on `fd` (standard output, or standard error
   // when standard output carries printer data), keys from /dev/tty.
@@ -52,6 +55,7 @@ class TextConsole {
   std::unique_ptr<Speaker> speaker_;
   CtrlBreak ctrl_break_;
   bool after_extended_prefix_ = false;
+  bool registered_ = false;  // the screen of run-time error messages
 };
 
 }  // namespace platform

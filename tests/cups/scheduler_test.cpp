@@ -48,8 +48,12 @@ using tvtest::WriteFile;
 int RunToFile(const std::string& program, const std::vector<std::string>& args,
               const std::vector<std::string>& env, const std::string& out_file,
               const std::string& dir = "") {
-  return tvtest::RunProgram(program, args,
-                            {.dir = dir, .env = env, .stdin_pipe = false, .stdout_file = out_file});
+  tvtest::RunOptions options;
+  options.dir = dir;
+  options.env = env;
+  options.stdin_pipe = false;
+  options.stdout_file = out_file;
+  return tvtest::RunProgram(program, args, options);
 }
 
 std::string Sample(const std::string& name) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/support/program_run.h"
+#include "tests/support/terminal_model.h"
 #include "tests/support/test_files.h"
 
 namespace {
@@ -322,6 +323,44 @@ TEST_F(DriverTest, OutputThatIsAFileReadIsRefused) {
   }
 }
 
+// The same for a file that reaches the program as a redirection: the
+// output named as the file on standard input of "/!", and "OUTPUT=-"
+// appended to the font or the configuration. Before, the file was
+// overwritten or appended to, and the run ended as a success.
+TEST_F(DriverTest, OutputThatIsARedirectedFileIsRefused) {
+  const std::string memo = "memo text\r\n";
+  WriteFile(dir_ / "memo.gb", memo);
+  const std::string font = ReadFile(dir_ / "CCLIB.24");
+  const struct {
+    std::string config, stdin_file, stdout_file, message;
+  } cases[] = {
+      {"OUTPUT=memo.gb\n", "memo.gb", "", "OUTPUT MEMO.GB is the standard input (/!)"},
+      {"OUTPUT=-\n", "memo.gb", "CCLIB.24", "OUTPUT - is the font file"},
+      {"OUTPUT=-\n", "memo.gb", "TOLVANE.CFG", "OUTPUT - is the configuration file"},
+      {"OUTPUT=-\n", "memo.gb", "memo.gb", "OUTPUT - is the standard input (/!)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.config + " > " + c.stdout_file);
+    WriteFile(dir_ / "TOLVANE.CFG", c.config);
+    const std::string config = ReadFile(dir_ / "TOLVANE.CFG");
+    tvtest::RunOptions options;
+    options.dir = dir_.string();
+    options.stdin_file = (dir_ / c.stdin_file).string();
+    if (!c.stdout_file.empty()) {
+      options.stdout_file = (dir_ / c.stdout_file).string();
+      options.stdout_append = true;
+    }
+    tvtest::ProgramRun run(TOLVANE_BIN, {"/!"}, options);
+    EXPECT_EQ(run.Wait(), 1);
+    const std::string console = run.out + run.err;
+    EXPECT_NE(console.find("Error: " + c.message + "; it would be overwritten"), std::string::npos)
+        << console;
+    EXPECT_EQ(ReadFile(dir_ / "memo.gb"), memo);
+    EXPECT_EQ(ReadFile(dir_ / "CCLIB.24"), font);
+    EXPECT_EQ(ReadFile(dir_ / "TOLVANE.CFG"), config);
+  }
+}
+
 // Nothing that is read blocks: a FIFO given as the file to print, as the
 // font of "/z" or as GLIMRA gets a message instead of a wait for a writer,
 // and a directory as GLIMRA is refused at the start, not in mid-job.
@@ -352,6 +391,38 @@ TEST_F(DriverTest, ReadErrorOfTheInputIsRuntimeError100) {
   EXPECT_EQ(Run({"mem.gb"}), 100);
   EXPECT_NE(out_.find("Printing mem.gb"), std::string::npos) << out_;
   EXPECT_NE(err_.find("Runtime error 100: reading the input file"), std::string::npos) << err_;
+}
+
+// The run-time error message stays where the user sees it: at a terminal
+// on the row below the job line, after the program's last repaint (before,
+// the repaint wrote the job line over it); in a log after the job line.
+TEST_F(DriverTest, RunTimeErrorMessageFollowsTheJobLine) {
+  fs::create_symlink("/proc/self/mem", dir_ / "mem.gb");
+  for (const bool terminal : {true, false}) {
+    SCOPED_TRACE(terminal ? "terminal" : "log");
+    tvtest::RunOptions options;
+    options.dir = dir_.string();
+    options.env = {"TERM=xterm"};
+    options.terminal = terminal;
+    options.output_terminal = terminal;
+    options.stdin_pipe = false;
+    options.merge_stderr = true;
+    tvtest::ProgramRun run(TOLVANE_BIN, {"mem.gb"}, options);
+    EXPECT_EQ(run.Wait(), 100);
+    std::string shown = run.out;
+    if (terminal) {
+      tvtest::TerminalModel screen;
+      screen.Feed(run.screen);
+      const int job = screen.Find("Printing mem.gb");
+      ASSERT_NE(job, 0) << screen.Dump();
+      shown = screen.Row(job) + "\n" + screen.Row(job + 1);
+    }
+    const size_t job = shown.find("Printing mem.gb");
+    const size_t error = shown.find("\nRuntime error 100: reading the input file");
+    ASSERT_NE(job, std::string::npos) << shown;
+    EXPECT_NE(error, std::string::npos) << shown;
+    EXPECT_LT(job, error) << shown;
+  }
 }
 
 // A TOLVANE.CFG that is a FIFO is not read (it would block the start-up

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -40,7 +41,9 @@ bool ReadAvailable(int fd, std::string* into) {
 ProgramRun::ProgramRun(const std::string& program, const std::vector<std::string>& args,
                        RunOptions options) {
   int in[2] = {-1, -1}, out[2], err[2];
-  if (options.stdin_terminal || options.stdin_closed) options.stdin_pipe = false;
+  if (options.stdin_terminal || options.stdin_closed || !options.stdin_file.empty()) {
+    options.stdin_pipe = false;
+  }
   if (options.stdin_pipe) {
     EXPECT_EQ(pipe2(in, O_CLOEXEC), 0);
   }
@@ -53,6 +56,11 @@ ProgramRun::ProgramRun(const std::string& program, const std::vector<std::string
     EXPECT_EQ(grantpt(terminal_), 0);
     EXPECT_EQ(unlockpt(terminal_), 0);
     slave = ptsname(terminal_);
+    // The size of the screen the programs lay out.
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    ioctl(terminal_, TIOCSWINSZ, &size);
   }
   std::vector<std::string> argv_text = {program};
   argv_text.insert(argv_text.end(), args.begin(), args.end());
@@ -73,17 +81,24 @@ ProgramRun::ProgramRun(const std::string& program, const std::vector<std::string
     setsid();
     const int tty = options.terminal ? open(slave.c_str(), O_RDWR) : -1;
     if (options.terminal && tty < 0) _exit(120);
-    const int input = options.stdin_terminal ? tty
-                      : options.stdin_pipe   ? in[0]
-                                             : open("/dev/null", O_RDONLY);
+    const int input = options.stdin_terminal        ? tty
+                      : options.stdin_pipe          ? in[0]
+                      : !options.stdin_file.empty() ? open(options.stdin_file.c_str(), O_RDONLY)
+                                                    : open("/dev/null", O_RDONLY);
+    if (input < 0) _exit(123);
     dup2(input, 0);
     dup2(out[1], 1);
     if (!options.stdout_file.empty()) {
-      const int fd = open(options.stdout_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int fd = open(options.stdout_file.c_str(),
+                          O_WRONLY | O_CREAT | (options.stdout_append ? O_APPEND : O_TRUNC), 0644);
       if (fd < 0) _exit(122);
       dup2(fd, 1);
     }
     dup2(options.merge_stderr ? 1 : err[1], 2);
+    if (options.terminal && options.output_terminal) {
+      dup2(tty, 1);
+      dup2(tty, 2);
+    }
     if (!options.dir.empty() && chdir(options.dir.c_str()) != 0) _exit(121);
     if (options.stdin_closed) close(0);
     if (options.file_size_limit >= 0) {
@@ -95,6 +110,7 @@ ProgramRun::ProgramRun(const std::string& program, const std::vector<std::string
     _exit(127);
   }
   EXPECT_GT(pid_, 0);
+  keep_screen_ = options.output_terminal;
   if (options.stdin_pipe) {
     close(in[0]);
     stdin_ = in[1];
@@ -150,11 +166,12 @@ void ProgramRun::Drain() {
     err_ = -1;
   }
   if (terminal_ >= 0) {
-    // What the program writes at its terminal is dropped, so that the
-    // terminal never fills up.
-    std::string ignored;
+    // What the program writes at its terminal is read, so that the
+    // terminal never fills up; kept when the test asked for it.
+    std::string written;
     SetNonBlocking(terminal_);
-    ReadAvailable(terminal_, &ignored);
+    ReadAvailable(terminal_, &written);
+    if (keep_screen_) screen += written;
   }
 }
 
@@ -170,6 +187,16 @@ bool ProgramRun::WaitForOutput(std::string_view text, std::chrono::milliseconds 
   for (;;) {
     const bool running = Poll();
     if (out.find(text) != std::string::npos) return true;
+    if (!running || Clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+bool ProgramRun::WaitForScreen(std::string_view text, std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  for (;;) {
+    const bool running = Poll();
+    if (screen.find(text) != std::string::npos) return true;
     if (!running || Clock::now() > deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }

@@ -24,6 +24,12 @@ struct RunOptions {
   std::string stdout_file;       // standard output to this file instead of captured
   bool merge_stderr = false;     // standard error where standard output goes
   long file_size_limit = -1;     // RLIMIT_FSIZE in bytes (SIGXFSZ ignored); -1: none
+  std::string stdin_file;        // standard input from this file (a redirection)
+  bool stdout_append = false;    // stdout_file opened for appending (>>), not emptied
+  // With `terminal`: standard output and error are the pseudo-terminal too,
+  // as at a user's terminal; what the program writes there is collected in
+  // `screen` (else it is dropped). Set TERM in `env`.
+  bool output_terminal = false;
 };
 
 class ProgramRun {
@@ -49,6 +55,9 @@ class ProgramRun {
   // time is up; true when it appeared.
   bool WaitForOutput(std::string_view text,
                      std::chrono::milliseconds timeout = std::chrono::seconds(20));
+  // The same for `screen` (with `output_terminal`).
+  bool WaitForScreen(std::string_view text,
+                     std::chrono::milliseconds timeout = std::chrono::seconds(20));
   // Polls until the program's terminal has its signal keys off, that is
   // until it waits for a key and reads Ctrl-C as one (with `terminal`; a
   // prompt shows a moment before); true when it did.
@@ -58,6 +67,7 @@ class ProgramRun {
   int Wait(std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
   std::string out, err;
+  std::string screen;  // written to the pseudo-terminal (with `output_terminal`)
 
  private:
   void Drain();
@@ -68,6 +78,7 @@ class ProgramRun {
   int err_ = -1;
   int terminal_ = -1;
   bool ended_ = false;
+  bool keep_screen_ = false;
   int status_ = 0;
 };
 

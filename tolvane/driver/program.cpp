@@ -65,26 +65,55 @@ int Program::Run(const std::vector<std::string>& arguments) {
   return 0;
 }
 
+namespace {
+
+// The identity of the regular file open on `fd`; nothing for anything else
+// (a terminal, a pipe, a device: writing there overwrites no file).
+std::optional<platform::FileId> RegularFileOn(int fd) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return platform::FileIdOfDescriptor(fd);
+}
+
+bool ReadsStandardInput(const std::vector<std::string>& arguments) {
+  for (const std::string& argument : arguments) {
+    if (argument.size() == 2 && (argument[0] == '/' || argument[0] == '-') && argument[1] == '!') {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 void Program::RefuseOutputThatIsRead(const std::vector<std::string>& arguments,
                                      const std::string& config_path) {
-  // Only a path can name a file that is read: not "-", a network printer
-  // or a DOS device name; and not a file that does not exist yet.
+  // The output is "-" (the standard output, when it is a file) or a path:
+  // not a network printer or a DOS device name, and not a file that does
+  // not exist yet.
   const std::string& name = settings_.OutputName;
-  if (name == "-" || name.find("://") != std::string::npos || devctl::DevicePathFor(name) != name) {
-    return;
+  std::optional<platform::FileId> output;
+  if (name == "-") {
+    output = RegularFileOn(STDOUT_FILENO);
+  } else if (name.find("://") == std::string::npos && devctl::DevicePathFor(name) == name) {
+    output = platform::FileIdOf(name);
   }
-  const std::optional<platform::FileId> output = platform::FileIdOf(name);
   if (!output) return;
+  auto refuse = [&](const std::string& what) {
+    console_.FatalError("OUTPUT " + ShownName(settings_.OutputName) + " is " + what +
+                        "; it would be overwritten");
+  };
   auto refuse_if_same = [&](const std::string& name, const std::string& what) {
-    if (platform::FileIdOf(name) == output) {
-      console_.FatalError("OUTPUT " + ShownName(settings_.OutputName) + " is " + what +
-                          "; it would be overwritten");
-    }
+    if (platform::FileIdOf(name) == output) refuse(what);
   };
   refuse_if_same(settings_.FontFileName, "the font file");
   if (!config_path.empty()) refuse_if_same(config_path, "the configuration file");
   for (const std::string& file : FilesReadBy(arguments)) {
     refuse_if_same(file, "a file to read (" + ShownName(platform::NamePart(file)) + ")");
+  }
+  // /! reads the standard input: a file redirected there is read too.
+  if (ReadsStandardInput(arguments) && RegularFileOn(services_.stdin_source.fd) == output) {
+    refuse("the standard input (/!)");
   }
 }
 
