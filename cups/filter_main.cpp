@@ -27,6 +27,8 @@
 
 #include "common/font_format/gb_font_layout.h"
 #include "common/font_format/unicode_font.h"
+#include "common/platform/files.h"
+#include "common/platform/installed_data.h"
 #include "common/platform/program_exit.h"
 #include "cups/filter_print.h"
 #include "cups/job_options.h"
@@ -34,6 +36,9 @@
 
 #ifndef TOLVANE_FONT_DIR
 #define TOLVANE_FONT_DIR "/usr/share/tolvane"
+#endif
+#ifndef TOLVANE_FONT_DIR_FROM_FILTER
+#define TOLVANE_FONT_DIR_FROM_FILTER "../../../share/tolvane"
 #endif
 
 namespace {
@@ -157,13 +162,21 @@ bool CopyStandardInput(const std::string& to, std::string* error) {
   return ok && !g_cancelled;
 }
 
-// The font file of the job in the font directory (TOLVANE_FONT_DIR in the
-// environment, which a site sets with the scheduler's SetEnv, else the
-// installed one), its glyph size and rows told from its size, or a Unicode
-// font file.
-bool LocateFont(tv::cups::FilterJob& job, std::string* path, std::string* error) {
+// The font directory: TOLVANE_FONT_DIR in the environment, which a site
+// sets with the scheduler's SetEnv; else the installed one as it lies from
+// the filter's own directory (wherever the installation was put), else the
+// one the build was configured for.
+std::string FontDirectory() {
   const char* dir = std::getenv("TOLVANE_FONT_DIR");
-  *path = std::string(dir && *dir ? dir : TOLVANE_FONT_DIR) + "/" + job.font_name;
+  if (dir && *dir) return dir;
+  return platform::InstalledDataDirectory(platform::OwnProgramPath(), TOLVANE_FONT_DIR_FROM_FILTER,
+                                          TOLVANE_FONT_DIR);
+}
+
+// The font file of the job in the font directory, its glyph size and rows
+// told from its size, or a Unicode font file.
+bool LocateFont(tv::cups::FilterJob& job, std::string* path, std::string* error) {
+  *path = FontDirectory() + "/" + job.font_name;
   struct stat st {};
   if (stat(path->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
     *error = "font file " + *path + " not found";

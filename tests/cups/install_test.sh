@@ -21,7 +21,9 @@ for f in bin/tolvane bin/glimra bin/tarnis bin/mkcclib bin/pcl2png \
          share/man/man1/mkcclib.1 share/man/man8/tolvane-filter.8; do
   expect "$f"
 done
-if [ -e "$build/share/CCLIB.24" ]; then expect share/tolvane/CCLIB.24; expect share/tolvane/CCLIB.48; fi
+for font in CCLIB.24 CCLIB.48 CCLIBU.24; do
+  if [ -e "$build/share/$font" ]; then expect share/tolvane/$font; expect share/tolvane/README.fonts; fi
+done
 [ -x "$dest/usr/$serverbin/filter/tolvane-filter" ] || { echo "the filter is not executable"; status=1; }
 if ! cupstestppd -q -I filters "$dest/usr/$datadir/model/tolvane.ppd"; then
   cupstestppd -I filters "$dest/usr/$datadir/model/tolvane.ppd" || true

@@ -242,6 +242,12 @@ void PrivateScheduler::InstallFilter(const std::string& program, const std::stri
   fs::permissions(to, fs::perms(0755));
 }
 
+void PrivateScheduler::LinkFilter(const std::string& program, const std::string& name) {
+  const fs::path to = fs::path(root_) / "lib/filter" / name;
+  fs::remove(to);
+  fs::create_symlink(fs::absolute(program), to);
+}
+
 std::string PrivateScheduler::InstallData(const std::string& file, const std::string& name) {
   const fs::path to = fs::path(root_) / "share" / name;
   fs::remove(to);

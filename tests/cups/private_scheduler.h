@@ -60,6 +60,9 @@ class PrivateScheduler {
 
   // Copies a program into the scheduler's filter directory as `name`.
   void InstallFilter(const std::string& program, const std::string& name);
+  // Links an installed filter into it, so that the program still runs from
+  // where it was installed (and finds its data from there).
+  void LinkFilter(const std::string& program, const std::string& name);
   // Copies a file into `share/` (readable by the scheduler's user); returns
   // its path there.
   std::string InstallData(const std::string& file, const std::string& name);

@@ -8,6 +8,7 @@
 #include "common/platform/files.h"
 #include "common/platform/program_exit.h"
 #include "tolvane/driver/config_file.h"
+#include "tolvane/driver/font_search.h"
 #include "tolvane/printer/page_emitter.h"
 #include "tolvane/printer/printer_setup.h"
 
@@ -106,7 +107,9 @@ void Program::RefuseOutputThatIsRead(const std::vector<std::string>& arguments,
   auto refuse_if_same = [&](const std::string& name, const std::string& what) {
     if (platform::FileIdOf(name) == output) refuse(what);
   };
-  refuse_if_same(settings_.FontFileName, "the font file");
+  refuse_if_same(FontFileToOpen(settings_.FontFileName, services_.program_path,
+                                InstalledFontDirectories(services_.program_path)),
+                 "the font file");
   if (!config_path.empty()) refuse_if_same(config_path, "the configuration file");
   for (const std::string& file : FilesReadBy(arguments)) {
     refuse_if_same(file, "a file to read (" + ShownName(platform::NamePart(file)) + ")");
@@ -170,7 +173,12 @@ void Program::SendLineSpacing() {
 void Program::RecreateLines() { session_->RecreateLines(); }
 
 void Program::OpenFont() {
-  const tv::Expected<FontFileCheck> check = session_->OpenFont();
+  // A font file named without a directory that is not here is looked for
+  // beside the program, then among the installed ones; messages keep the
+  // name as written.
+  const tv::Expected<FontFileCheck> check =
+      session_->OpenFont(FontFileToOpen(settings_.FontFileName, services_.program_path,
+                                        InstalledFontDirectories(services_.program_path)));
   if (!check) console_.Stop(check.failure());
   if (check->too_small) console_.WriteLine(kFontTooSmallText);
 }

@@ -28,9 +28,11 @@ tv::Expected<std::unique_ptr<PrintSession>> PrintSession::Start(
   return session;
 }
 
-tv::Expected<FontFileCheck> PrintSession::OpenFont() {
+tv::Expected<FontFileCheck> PrintSession::OpenFont(std::string_view path) {
   font_.Close();
-  const tv::Expected<FontFileCheck> check = font_.OpenFontFile(settings_);
+  PrintSettings to_open = settings_;
+  if (!path.empty()) to_open.FontFileName = std::string(path);
+  const tv::Expected<FontFileCheck> check = font_.OpenFontFile(to_open);
   if (!check) return check;
   settings_.HZSKIP = check->hz_skip;
   font_.SetCompressedDownloads(settings_.COMPRESS);

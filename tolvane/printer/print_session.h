@@ -47,8 +47,9 @@ class PrintSession {
   // Opens the font file the settings name (closing the one open before:
   // "/z"), sets HZSKIP to what it tells, and makes the tables keyed by its
   // glyphs; the slot cache starts with nothing resident and every slot
-  // free. Nothing is sent.
-  tv::Expected<FontFileCheck> OpenFont();
+  // free. Nothing is sent. `path`, when given, is where that file was
+  // found (the settings keep the name as written).
+  tv::Expected<FontFileCheck> OpenFont(std::string_view path = {});
 
   // The printer output on `port`, and the set-up sent with plain writes (a
   // new printer after a lost connection gets it again, from the settings as

@@ -1,0 +1,187 @@
+// The suite tested where `cmake --install` put it, not in the build tree:
+// a staging tree (DESTDIR) for the prefix /usr, whose filter a private
+// scheduler runs, and a prefix given only when installing. Neither the
+// filter nor the driver is told where the font files are (no
+// TOLVANE_FONT_DIR): each finds the installed ones from where it lies.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/cups/private_scheduler.h"
+#include "tests/support/printer_stand_ins.h"
+#include "tests/support/program_run.h"
+#include "tests/support/test_files.h"
+#include "tools/pcl2png/pcl_decoder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tvtest::JobState;
+using tvtest::NetworkPrinter;
+using tvtest::PrivateScheduler;
+using tvtest::ReadFile;
+using tvtest::WriteFile;
+
+const std::string kServerBin = SERVERBIN;  // relative to the prefix
+const std::string kDataDir = DATADIR;
+
+std::string Sample(const std::string& name) {
+  return ReadFile(std::string(SOURCE_DIR) + "/samples/" + name);
+}
+
+tvtest::RunOptions InDirectory(const std::string& dir) {
+  tvtest::RunOptions options;
+  options.dir = dir;
+  options.stdin_pipe = false;
+  return options;
+}
+
+// cmake --install of this build; `destdir` empty for none. The output of a
+// failure in `*log`.
+bool Install(const std::string& prefix, const std::string& destdir, std::string* log) {
+  tvtest::RunOptions options;
+  options.env = {"DESTDIR=" + destdir};
+  options.stdin_pipe = false;
+  options.merge_stderr = true;
+  tvtest::ProgramRun run(CMAKE_COMMAND, {"--install", BUILD_DIR, "--prefix", prefix}, options);
+  const int code = run.Wait(std::chrono::seconds(120));
+  *log = run.out;
+  return code == 0;
+}
+
+// The installed driver run in a directory of its own whose TOLVANE.CFG
+// names no font file: the PCL it wrote, or "" with the console in `*console`.
+std::string InstalledDriver(const std::string& program, const std::string& document,
+                            const std::string& config, std::string* console) {
+  tvtest::ScratchDir dir;
+  WriteFile(dir.File("TOLVANE.CFG"), "OUTPUT=OUT.PCL\n" + config);
+  WriteFile(dir.File("DOC.TXT"), document);
+  tvtest::ProgramRun run(program, {"DOC.TXT"}, InDirectory(dir.path()));
+  const int code = run.Wait();
+  *console = run.out + run.err;
+  return code == 0 ? ReadFile(dir.File("OUT.PCL")) : "";
+}
+
+class InstalledTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(std::string(BUILD_DIR) + "/share/CCLIB.24")) {
+      GTEST_SKIP() << "this build has no font files to install";
+    }
+    std::string error;
+    scheduler_ = PrivateScheduler::Start({}, &error);
+    if (!scheduler_ && error == "cupsd is not installed") GTEST_SKIP() << error;
+    ASSERT_TRUE(scheduler_) << error;
+    // Inside the scheduler's directory, which its user can reach.
+    stage_ = scheduler_->root() + "/stage";
+    std::string log;
+    ASSERT_TRUE(Install("/usr", stage_, &log)) << log;
+    usr_ = stage_ + "/usr";
+    scheduler_->LinkFilter(usr_ + "/" + kServerBin + "/filter/tolvane-filter", "tolvane-filter");
+  }
+
+  std::string InstalledPpd() const { return usr_ + "/" + kDataDir + "/model/tolvane.ppd"; }
+
+  std::string Document(const std::string& name, const std::string& bytes) {
+    WriteFile(scratch_.File(name), bytes);
+    return scratch_.File(name);
+  }
+
+  tvtest::ScratchDir scratch_;
+  std::unique_ptr<PrivateScheduler> scheduler_;
+  std::string stage_, usr_;
+};
+
+// Queues made from the installed PPD, with the queue's settings given as
+// the README gives them: every job prints with the installed font files,
+// and the printer gets what the installed driver writes for the same
+// settings. lpadmin keeps each value in the queue's PPD.
+TEST_F(InstalledTest, QueueOfTheInstalledPpdPrintsWithTheInstalledFonts) {
+  const struct {
+    std::string queue_option;  // lpadmin -o
+    std::string config;        // the same for the driver
+  } cases[] = {
+      {"TolvaneSoftFonts=8", ""},
+      {"TolvaneSoftFonts=5", "HPSOFT=5\n"},
+      {"TolvaneSoftFonts=87", "HPSOFT=87\n"},
+      {"TolvaneFont=CCLIB.48", "GLIMRA=CCLIB.48\nHZSIZE=48\n"},
+      {"TolvaneFont=CCLIBU.24", "GLIMRA=CCLIBU.24\n"},
+  };
+  const std::string doc = Document("gb-sample.gb", Sample("gb-sample.gb"));
+  NetworkPrinter printer({});
+  size_t jobs = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.queue_option);
+    const std::string queue = "q" + std::to_string(jobs);
+    const tvtest::CommandResult added =
+        scheduler_->AddQueue(queue, printer.SchedulerUri(), InstalledPpd(), {c.queue_option});
+    ASSERT_EQ(added.exit_code, 0) << added.output;
+    const std::string name = c.queue_option.substr(0, c.queue_option.find('='));
+    const std::string value = c.queue_option.substr(name.size() + 1);
+    EXPECT_NE(ReadFile(scheduler_->root() + "/etc/ppd/" + queue + ".ppd")
+                  .find("*Default" + name + ": " + value + "\n"),
+              std::string::npos)
+        << "lpadmin dropped the value";
+
+    std::string error;
+    const int id = scheduler_->Submit(queue, doc, "alice", {}, &error);
+    ASSERT_GT(id, 0) << error;
+    const tvtest::JobStatus status = scheduler_->WaitForJob(id, 60);
+    ASSERT_EQ(status.state, JobState::kCompleted) << status.message << scheduler_->ErrorLog();
+    ASSERT_TRUE(printer.WaitForConnections(++jobs, 10));
+    std::string console;
+    const std::string direct =
+        InstalledDriver(usr_ + "/bin/tolvane", Sample("gb-sample.gb"), c.config, &console);
+    ASSERT_FALSE(direct.empty()) << console;
+    EXPECT_EQ(printer.Connections()[jobs - 1].bytes, direct);
+  }
+}
+
+// The driver and the filter installed under another prefix, given only to
+// cmake --install, find the font files installed under it; the staged
+// driver finds those of the staging tree. The driver still prefers a font
+// file in the current directory.
+TEST_F(InstalledTest, DriverAndFilterFindTheFontsWhereverInstalled) {
+  const std::string opt = scheduler_->root() + "/opt/tolvane";
+  std::string log;
+  ASSERT_TRUE(Install(opt, "", &log)) << log;
+  const std::string gb = Sample("gb-sample.gb");
+  for (const std::string& prefix : {usr_, opt}) {
+    SCOPED_TRACE(prefix);
+    std::string console;
+    const std::string pcl = InstalledDriver(prefix + "/bin/tolvane", gb, "", &console);
+    ASSERT_FALSE(pcl.empty()) << console;
+    pcl2png::PclDecoder decoded;
+    decoded.Decode(pcl);
+    EXPECT_TRUE(decoded.errors().empty());
+    ASSERT_FALSE(decoded.pages().empty());
+
+    // The filter as the scheduler runs it, its PPD in the environment.
+    const std::string out = scratch_.File("filter.pcl");
+    tvtest::RunOptions options;
+    options.env = {"PPD=" + prefix + "/" + kDataDir + "/model/tolvane.ppd", "TOLVANE_FONT_DIR="};
+    options.stdin_pipe = false;
+    options.stdout_file = out;
+    const int code =
+        tvtest::RunProgram(prefix + "/" + kServerBin + "/filter/tolvane-filter",
+                           {"0", "alice", "title", "1", "", Document("doc.gb", gb)}, options);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(ReadFile(out), pcl);
+  }
+  // A font file here is the one used (a FIFO: refused by its name).
+  tvtest::ScratchDir here;
+  WriteFile(here.File("TOLVANE.CFG"), "OUTPUT=OUT.PCL\n");
+  ASSERT_EQ(mkfifo(here.File("CCLIB.24").c_str(), 0644), 0);
+  WriteFile(here.File("DOC.GB"), gb);
+  tvtest::ProgramRun run(opt + "/bin/tolvane", {"DOC.GB"}, InDirectory(here.path()));
+  EXPECT_EQ(run.Wait(), 1);
+  EXPECT_NE(run.out.find("Error: Can't open font: CCLIB.24: not a regular file"), std::string::npos)
+      << run.out << run.err;
+}
+
+}  // namespace
