@@ -6,6 +6,7 @@
 #include <map>
 
 #include "common/text_util.h"
+#include "tolvane/core/setting_table.h"
 #include "tolvane/printer/printer_setup.h"
 
 namespace tv::cups {
@@ -137,6 +138,42 @@ bool TrueValue(std::string_view v) {
   return s == "TRUE" || s == "YES" || s == "ON" || s == "1";
 }
 
+// A driver setting's own job option, by the setting's row: a value
+// outside its range or choices is refused, not capped.
+Status SetFromJobOption(const tolvane::SettingDescriptor& d, std::string_view v, PrintSettings& s) {
+  using tolvane::SettingType;
+  auto refused = [&](std::string why) { return Refused(d.job_option, v, why); };
+  switch (d.type) {
+    case SettingType::kFlag:
+      tolvane::StoreFlag(d, s, TrueValue(v));
+      break;
+    case SettingType::kText:
+      tolvane::StoreText(d, s, TrimSpaces(v));
+      break;
+    case SettingType::kChoice:
+      if (!tolvane::ChoiceNamed(d, Key(v))) return refused(tolvane::JobRangeText(d));
+      tolvane::StoreChoice(d, s, Key(v));
+      break;
+    case SettingType::kNumber: {
+      const auto n = WholeNumber(v);
+      if (!n || !tolvane::InRange(d, static_cast<double>(*n))) {
+        return refused(std::string(d.job_what) + ", " + tolvane::JobRangeText(d));
+      }
+      tolvane::StoreNumber(d, s, *n);
+      break;
+    }
+    case SettingType::kDecimal: {
+      const auto n = RealNumber(v);
+      if (!n || !tolvane::InRange(d, *n)) {
+        return refused(std::string(d.job_what) + ", " + tolvane::RangeText(d));
+      }
+      tolvane::StoreDecimal(d, s, *n);
+      break;
+    }
+  }
+  return {};
+}
+
 // The left margin is set in columns of the printer's default pitch, 10 to
 // the inch (30 dots), counted from its logical page, which starts a quarter
 // inch in from the paper's edge; the line width counts bytes of the 12-cpi
@@ -265,11 +302,11 @@ Expected<FilterJob> MapJobOptions(const JobRequest& job, const PrintSettings& de
   }
 
   // The driver's own settings.
-  if (const std::string* v = value("TOLVANESOFTFONTS")) {
-    const auto n = WholeNumber(*v);
-    if (!n || *n < 1 || *n > 87)
-      return Refused("TolvaneSoftFonts", *v, "the soft fonts the printer holds, 1 to 87");
-    s.HPSOFT = static_cast<uint8_t>(*n);
+  for (const tolvane::SettingDescriptor& d : tolvane::SettingTable()) {
+    if (d.job_option.empty()) continue;
+    if (const std::string* v = value(Key(d.job_option))) {
+      if (Status set = SetFromJobOption(d, *v, s); !set) return Error{set.error()};
+    }
   }
   if (const std::string* v = value("TOLVANEFONT")) {
     const std::string_view name = TrimSpaces(*v);
@@ -278,15 +315,6 @@ Expected<FilterJob> MapJobOptions(const JobRequest& job, const PrintSettings& de
       return Refused("TolvaneFont", *v, "not the name of a font file in the font directory");
     }
     out.font_name = std::string(name);
-  }
-  if (const std::string* v = value("TOLVANEEVICTION")) {
-    const std::string e = Key(*v);
-    if (e == "FARTHEST")
-      s.EVICTION = tolvane::Eviction::kFarthest;
-    else if (e == "QUEUE")
-      s.EVICTION = tolvane::Eviction::kQueue;
-    else
-      return Refused("TolvaneEviction", *v, "Queue or Farthest");
   }
   if (const std::string* v = value("TOLVANEASCIIFONT")) {
     const std::string f = Key(*v);
@@ -308,8 +336,6 @@ Expected<FilterJob> MapJobOptions(const JobRequest& job, const PrintSettings& de
     s.PAGENUM = it->second != 0;
     if (it->second != 0) s.PAGEPOS = static_cast<uint8_t>(it->second);
   }
-  if (const std::string* v = value("TOLVANETITLE")) s.FILENAME = TrueValue(*v);
-  if (const std::string* v = value("TOLVANECOMPRESS")) s.COMPRESS = TrueValue(*v);
   return out;
 }
 

@@ -68,34 +68,6 @@ struct PrintSettings {
   uint32_t PrintTo = kNoLastPage;
 };
 
-// Sets the encoding named by an upper-cased value of ENCODING or "/e":
-// AUTO; GB, GB2312 or HZ; BIG5 (BIG5 on); UTF8 or UTF-8; GB18030, GBK or
-// CP936. Any other value changes nothing and gives false.
-inline bool SetEncodingByName(PrintSettings& s, std::string_view name) {
-  struct Named {
-    std::string_view name;
-    Encoding encoding;
-  };
-  static constexpr Named kNames[] = {
-      {"AUTO", Encoding::kAuto},       {"GB", Encoding::kGbHz},     {"GB2312", Encoding::kGbHz},
-      {"HZ", Encoding::kGbHz},         {"UTF8", Encoding::kUtf8},   {"UTF-8", Encoding::kUtf8},
-      {"GB18030", Encoding::kGb18030}, {"GBK", Encoding::kGb18030}, {"CP936", Encoding::kGb18030},
-  };
-  if (name == "BIG5") {
-    s.BIG5 = true;
-    return true;
-  }
-  for (const Named& n : kNames) {
-    if (n.name == name) {
-      s.BIG5 = false;
-      s.ENCODING = n.encoding;
-      return true;
-    }
-  }
-  return false;
-}
-inline constexpr const char kEncodingNames[] = "AUTO, GB, BIG5, UTF8 or GB18030";
-
 // The longest file name the print scheduler's filter takes in a job option.
 inline constexpr size_t kNameLimit = 80;
 

@@ -16,19 +16,13 @@
 #include "common/platform/process_signals.h"
 #include "common/platform/program_exit.h"
 #include "common/text_util.h"
-#include "tolvane/driver/setting_rules.h"
+#include "tolvane/core/setting_table.h"
 #include "tolvane/printer/printer_setup.h"
 
 namespace tolvane {
 namespace {
 
 uint16_t Low16(int32_t v) { return static_cast<uint16_t>(static_cast<uint32_t>(v) & 0xFFFF); }
-
-// "+" or "-" exactly: sets the flag; anything else leaves it.
-void PlusMinus(const std::string& value, bool& flag) {
-  if (value == "+") flag = true;
-  if (value == "-") flag = false;
-}
 
 // A page number of "/r": decimal digits only, 1..65535.
 std::optional<uint32_t> PageNumber(std::string_view text) {
@@ -168,28 +162,8 @@ void CommandLine::HandleArgument(std::string_view argument) {
 
 void CommandLine::HandleOption(std::string_view argument, char letter, const std::string& value) {
   PrintSettings& s = settings_;
+  const bool plus_minus = value == "+" || value == "-";
   switch (letter) {
-    case '5':
-      PlusMinus(value, s.BIG5);
-      if (value.size() == 1) actions_.SelectReader();
-      break;
-    case 'B':
-      PlusMinus(value, s.BEEP);
-      break;
-    case 'E':
-      if (SetEncodingByName(s, value)) {
-        actions_.SelectReader();
-      } else {
-        Message(std::string(argument) + ": the encoding is one of " + kEncodingNames);
-      }
-      break;
-    case 'C':
-      SetCopies(s, NumberValue(value));
-      actions_.SendCommand(pcl::CopiesCommand(s.COPIES));
-      break;
-    case 'F':
-      PlusMinus(value, s.FILENAME);
-      break;
     case 'G':
       if (value.size() == 1) {
         char typeface = s.AsciiTypeface;
@@ -201,44 +175,27 @@ void CommandLine::HandleOption(std::string_view argument, char letter, const std
         actions_.SendCommand(s.AsciiFontMacro);
       }
       break;
-    case 'H': {
-      if (SetLineSpacing(s, tv::ParseDecimal(value)) == SetOutcome::kReplaced) {
-        Message(std::string(argument) + ": line spacing must be above 0, 4.8 used");
-      }
-      actions_.SendLineSpacing();
-      break;
-    }
-    case 'K':
-      PlusMinus(value, s.ContinuousNumbering);
-      break;
-    case 'L':
-      SetLeftMargin(s, NumberValue(value));
-      actions_.SendCommand(pcl::JobLeftMarginCommand(s.LEFTMARGIN));
-      break;
     case 'N':
-      if (value == "+" || value == "-") {
-        PlusMinus(value, s.PAGENUM);
+      // "+" or "-" turns the page numbers on or off; a number is the first
+      // page's, 1..32767.
+      if (plus_minus) {
+        StoreFlag(*SettingOfLetter('N', true), s, value == "+");
       } else if (std::optional<int32_t> n = tv::ParseInteger(value)) {
         int16_t page = static_cast<int16_t>(Low16(*n));
         if (page > 0) s.FirstPageNumber = static_cast<uint32_t>(page);
       }
       break;
     case 'P':
-      if (value == "+" || value == "-") {
-        PlusMinus(value, s.PAUSE);
-      } else if (value.size() == 1 && value[0] >= '1' && value[0] <= '6') {
-        s.PAGEPOS = static_cast<uint8_t>(value[0] - '0');
+      // "+" or "-" for the pause, one digit for the page number's place.
+      if (plus_minus) {
+        StoreFlag(*SettingOfLetter('P', true), s, value == "+");
+      } else if (value.size() == 1 && value[0] >= '0' && value[0] <= '9') {
+        const SettingDescriptor& place = *SettingOfLetter('P', false);
+        if (InRange(place, value[0] - '0')) StoreNumber(place, s, value[0] - '0');
       }
       break;
     case 'R':
       HandlePageRange(argument, value);
-      break;
-    case 'S':
-    case 'W':
-      HandleLines(argument, letter, value);
-      break;
-    case 'T':
-      SetTopMargin(s, NumberValue(value));
       break;
     case 'Z':
       HandleFont(value, argument.substr(2));
@@ -246,8 +203,75 @@ void CommandLine::HandleOption(std::string_view argument, char letter, const std
     case '!':
       if (value.empty()) HandleStdin();
       break;
-    default:
+    default: {
+      const SettingDescriptor* d = SettingOfLetter(letter, true);
+      if (d == nullptr) d = SettingOfLetter(letter, false);
+      if (d != nullptr) HandleSetting(argument, *d, value);
       break;  // an unknown option letter is ignored
+    }
+  }
+}
+
+void CommandLine::HandleSetting(std::string_view argument, const SettingDescriptor& d,
+                                const std::string& value) {
+  PrintSettings& s = settings_;
+  const uint8_t old_width = s.LINEWIDTH;
+  const uint8_t old_size = s.PAGESIZE;
+  SetOutcome outcome = SetOutcome::kSet;
+  switch (d.type) {
+    case SettingType::kFlag:
+      if (value == "+" || value == "-") StoreFlag(d, s, value == "+");
+      break;
+    case SettingType::kNumber:
+      outcome = StoreNumber(d, s, NumberValue(value));
+      break;
+    case SettingType::kDecimal:
+      outcome = StoreDecimal(d, s, tv::ParseDecimal(value));
+      break;
+    case SettingType::kChoice:
+      outcome = StoreChoice(d, s, value);
+      break;
+    case SettingType::kText:
+      StoreText(d, s, value);
+      break;
+  }
+  const std::string named = std::string(argument) + ": ";
+  if (outcome == SetOutcome::kRefused) {
+    if (d.type == SettingType::kChoice) {
+      Message(named + "the " + std::string(d.what) + " is one of " + RangeText(d));
+    } else {
+      Message(named + std::string(d.what) + " must be " + RangeText(d) + " " + std::string(d.unit) +
+              ", kept " + ShownValue(d, s));
+    }
+    return;
+  }
+  if (outcome == SetOutcome::kReplaced && d.tell_fallback) {
+    Message(named + std::string(d.what) + " must be " + RangeText(d) + ", " + ShownValue(d, s) +
+            " used");
+  }
+  // What the printer or the pipeline must follow at once.
+  switch (d.letter) {
+    case '5':
+      if (value.size() == 1) actions_.SelectReader();
+      break;
+    case 'E':
+      actions_.SelectReader();
+      break;
+    case 'C':
+      actions_.SendCommand(pcl::CopiesCommand(s.COPIES));
+      break;
+    case 'H':
+      actions_.SendLineSpacing();
+      break;
+    case 'L':
+      actions_.SendCommand(pcl::JobLeftMarginCommand(s.LEFTMARGIN));
+      break;
+    case 'S':
+    case 'W':
+      if (s.LINEWIDTH != old_width || s.PAGESIZE != old_size) actions_.RecreateLines();
+      break;
+    default:
+      break;
   }
 }
 
@@ -260,24 +284,6 @@ void CommandLine::HandlePageRange(std::string_view argument, const std::string& 
     Message(std::string(argument) +
             ": page range must be #-#, -#, #- or # (pages 1..65535, first <= last)");
   }
-}
-
-void CommandLine::HandleLines(std::string_view argument, char letter, const std::string& value) {
-  PrintSettings& s = settings_;
-  const uint8_t old_width = s.LINEWIDTH;
-  const uint8_t old_size = s.PAGESIZE;
-  if (letter == 'S') {
-    if (SetPageSize(s, NumberValue(value)) == SetOutcome::kRefused) {
-      Message(std::string(argument) + ": page size must be 1..255 lines, kept " +
-              std::to_string(old_size));
-      return;
-    }
-  } else if (SetLineWidth(s, NumberValue(value)) == SetOutcome::kRefused) {
-    Message(std::string(argument) + ": line width must be 1..254 bytes, kept " +
-            std::to_string(old_width));
-    return;
-  }
-  if (s.LINEWIDTH != old_width || s.PAGESIZE != old_size) actions_.RecreateLines();
 }
 
 void CommandLine::HandleFont(const std::string& value, std::string_view written) {

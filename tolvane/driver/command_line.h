@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tolvane/core/setting_table.h"
 #include "tolvane/core/settings.h"
 #include "tolvane/driver/console.h"
 
@@ -64,7 +65,9 @@ class CommandLine {
  private:
   void HandleOption(std::string_view argument, char letter, const std::string& value);
   void HandlePageRange(std::string_view argument, const std::string& value);
-  void HandleLines(std::string_view argument, char letter, const std::string& value);
+  // An option that sets the setting `d` describes.
+  void HandleSetting(std::string_view argument, const SettingDescriptor& d,
+                     const std::string& value);
   // `written`: the value as typed (the font name keeps its case).
   void HandleFont(const std::string& value, std::string_view written);
   void HandleStdin();

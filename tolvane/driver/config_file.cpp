@@ -12,12 +12,10 @@
 #include "common/platform/files.h"
 #include "common/platform/program_exit.h"
 #include "common/text_util.h"
-#include "tolvane/driver/setting_rules.h"
+#include "tolvane/core/setting_table.h"
 
 namespace tolvane {
 namespace {
-
-uint8_t Low8(int32_t v) { return static_cast<uint8_t>(static_cast<uint32_t>(v) & 0xFF); }
 
 bool FlagValue(std::string_view value) { return value == "ON" || value == "YES" || value == "1"; }
 
@@ -42,73 +40,34 @@ void ApplyConfigLine(std::string_view line, std::string_view file_name, int line
   const std::string key = tv::UpperCase(tv::TrimSpaces(line.substr(0, equals)));
   const std::string_view written = tv::TrimSpaces(line.substr(equals + 1));
   const std::string value = tv::UpperCase(written);
-  PrintSettings& s = settings;
-
-  if (key == "OUTPUT") {
-    s.OutputName = std::string(written);
-  } else if (key == "GLIMRA") {
-    s.FontFileName = std::string(written);
-  } else if (key == "HZHEADER") {
-    s.HZHEADER = NumberValue(value);
-  } else if (key == "HZSIZE") {
-    std::optional<int32_t> v = tv::ParseInteger(value);
-    uint8_t size = v ? Low8(*v) : 0;
-    s.HZSIZE = (size == 24 || size == 48) ? size : 24;
-  } else if (key == "HZSKIP") {
-    s.HZSKIP = FlagValue(value);
-  } else if (key == "HPSOFT") {
-    if (SetHpSoft(s, NumberValue(value)) == SetOutcome::kRefused) {
-      message(LinePrefix(file_name, line_number) + " HPSOFT must be 1..87, kept " +
-              std::to_string(s.HPSOFT));
-    }
-  } else if (key == "COPIES") {
-    SetCopies(s, NumberValue(value));
-  } else if (key == "LEFTMARGIN") {
-    SetLeftMargin(s, NumberValue(value));
-  } else if (key == "TOPMARGIN") {
-    SetTopMargin(s, NumberValue(value));
-  } else if (key == "LINEWIDTH") {
-    if (SetLineWidth(s, NumberValue(value)) == SetOutcome::kRefused) {
-      message(LinePrefix(file_name, line_number) + " LINEWIDTH must be 1..254, kept " +
-              std::to_string(s.LINEWIDTH));
-    }
-  } else if (key == "PAGESIZE") {
-    if (SetPageSize(s, NumberValue(value)) == SetOutcome::kRefused) {
-      message(LinePrefix(file_name, line_number) + " PAGESIZE must be 1..255, kept " +
-              std::to_string(s.PAGESIZE));
-    }
-  } else if (key == "PAGEPOS") {
-    uint8_t pos = Low8(NumberValue(value));
-    s.PAGEPOS = (pos >= 1 && pos <= 6) ? pos : 2;
-  } else if (key == "PAGENUM") {
-    s.PAGENUM = FlagValue(value);
-  } else if (key == "PAUSE") {
-    s.PAUSE = FlagValue(value);
-  } else if (key == "FILENAME") {
-    s.FILENAME = FlagValue(value);
-  } else if (key == "BIG5") {
-    s.BIG5 = FlagValue(value);
-  } else if (key == "ENCODING") {
-    if (!SetEncodingByName(s, value)) {
-      message(LinePrefix(file_name, line_number) + " ENCODING must be " + kEncodingNames +
-              ", kept");
-    }
-  } else if (key == "LINESPACING") {
-    if (SetLineSpacing(s, tv::ParseDecimal(value)) == SetOutcome::kReplaced) {
-      message(LinePrefix(file_name, line_number) + " LINESPACING must be above 0, 4.8 used");
-    }
-  } else if (key == "BEEP") {
-    s.BEEP = FlagValue(value);
-  } else if (key == "EVICTION") {
-    // FARTHEST, or the queue order for any other value.
-    s.EVICTION = value == "FARTHEST" ? Eviction::kFarthest : Eviction::kQueue;
-  } else if (key == "COMPRESS") {
-    s.COMPRESS = FlagValue(value);
-  } else if (key == "STALLTIME") {
-    // Seconds; a value that does not parse or is negative counts as 0 (no
-    // limit), more than a day is a day.
-    const int32_t seconds = NumberValue(value);
-    s.STALLTIME = seconds <= 0 ? 0 : std::min<uint32_t>(static_cast<uint32_t>(seconds), 86400);
+  const SettingDescriptor* setting = SettingOfKey(key);
+  if (setting == nullptr) return;  // a key of no setting is ignored
+  const SettingDescriptor& d = *setting;
+  SetOutcome outcome = SetOutcome::kSet;
+  switch (d.type) {
+    case SettingType::kText:
+      StoreText(d, settings, written);
+      break;
+    case SettingType::kFlag:
+      StoreFlag(d, settings, FlagValue(value));
+      break;
+    case SettingType::kNumber:
+      outcome = StoreNumber(d, settings, NumberValue(value));
+      break;
+    case SettingType::kDecimal:
+      outcome = StoreDecimal(d, settings, tv::ParseDecimal(value));
+      break;
+    case SettingType::kChoice:
+      outcome = StoreChoice(d, settings, value);
+      break;
+  }
+  const std::string must =
+      LinePrefix(file_name, line_number) + " " + key + " must be " + RangeText(d);
+  if (outcome == SetOutcome::kRefused) {
+    message(must + ", kept" +
+            (d.type == SettingType::kChoice ? "" : " " + ShownValue(d, settings)));
+  } else if (outcome == SetOutcome::kReplaced && d.tell_fallback) {
+    message(must + ", " + ShownValue(d, settings) + " used");
   }
 }
 
