@@ -5,7 +5,11 @@
 // TOLVANE_FONT_DIR): each finds the installed ones from where it lies.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -65,6 +69,43 @@ std::string InstalledDriver(const std::string& program, const std::string& docum
   const int code = run.Wait();
   *console = run.out + run.err;
   return code == 0 ? ReadFile(dir.File("OUT.PCL")) : "";
+}
+
+// The pages gpcl6 draws from `pcl`, as raw PBM images (none without gpcl6).
+std::vector<std::string> Rendered(const std::string& pcl, const tvtest::ScratchDir& dir) {
+  std::vector<std::string> pages;
+  if (access(GPCL6, X_OK) != 0) return pages;
+  WriteFile(dir.File("render.pcl"), pcl);
+  tvtest::RunOptions options = InDirectory(dir.path());
+  options.stdout_file = dir.File("gpcl6.out");
+  EXPECT_EQ(tvtest::RunProgram(GPCL6,
+                               {"-dNOPAUSE", "-dBATCH", "-dQUIET", "-sDEVICE=pbmraw", "-r75",
+                                "-sOutputFile=page-%03d.pbm", "render.pcl"},
+                               options),
+            0);
+  for (int n = 1;; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "page-%03d.pbm", n);
+    std::string page = ReadFile(dir.File(name));
+    if (page.empty()) break;
+    pages.push_back(std::move(page));
+  }
+  return pages;
+}
+
+// The share of black bytes in a raw PBM image (any dot in a byte counts).
+double BlackShare(const std::string& pbm) {
+  // "P4", width, height, then one byte of white space before the dots.
+  size_t at = 2;
+  for (int fields = 0; fields < 2; ++fields) {
+    while (at < pbm.size() && std::isspace(static_cast<unsigned char>(pbm[at]))) ++at;
+    while (at < pbm.size() && std::isdigit(static_cast<unsigned char>(pbm[at]))) ++at;
+  }
+  ++at;
+  if (at >= pbm.size()) return 0;
+  const size_t black =
+      std::count_if(pbm.begin() + static_cast<long>(at), pbm.end(), [](char b) { return b != 0; });
+  return static_cast<double>(black) / static_cast<double>(pbm.size() - at);
 }
 
 class InstalledTest : public testing::Test {
@@ -139,6 +180,50 @@ TEST_F(InstalledTest, QueueOfTheInstalledPpdPrintsWithTheInstalledFonts) {
         InstalledDriver(usr_ + "/bin/tolvane", Sample("gb-sample.gb"), c.config, &console);
     ASSERT_FALSE(direct.empty()) << console;
     EXPECT_EQ(printer.Connections()[jobs - 1].bytes, direct);
+  }
+}
+
+// One queue prints everything: text through the filter, a PDF and the
+// banner pages through the scheduler's raster path, as PCL pages that an
+// independent PCL interpreter draws.
+TEST_F(InstalledTest, PdfAndBannerPagesPrintOnTheTextQueue) {
+  NetworkPrinter printer({});
+  const tvtest::CommandResult added = scheduler_->AddQueue(
+      "all", printer.SchedulerUri(), InstalledPpd(), {"job-sheets-default=standard,none"});
+  ASSERT_EQ(added.exit_code, 0) << added.output;
+  std::string error;
+  const int id = scheduler_->Submit("all", "/usr/share/cups/data/default-testpage.pdf", "alice",
+                                    {"-o", "job-sheets=none"}, &error);
+  ASSERT_GT(id, 0) << error;
+  tvtest::JobStatus status = scheduler_->WaitForJob(id, 120);
+  ASSERT_EQ(status.state, JobState::kCompleted) << status.message << scheduler_->ErrorLog();
+  // A text job with the queue's banner page before it.
+  const std::string doc = Document("gb-sample.gb", Sample("gb-sample.gb"));
+  const int text_id = scheduler_->Submit("all", doc, "alice", {}, &error);
+  ASSERT_GT(text_id, 0) << error;
+  status = scheduler_->WaitForJob(text_id, 120);
+  ASSERT_EQ(status.state, JobState::kCompleted) << status.message << scheduler_->ErrorLog();
+  // The banner page and the text go to the printer in one connection.
+  ASSERT_TRUE(printer.WaitForConnections(2, 10));
+  const std::vector<NetworkPrinter::Connection> got = printer.Connections();
+  ASSERT_EQ(got.size(), 2u);
+  std::string console;
+  const std::string text =
+      InstalledDriver(usr_ + "/bin/tolvane", Sample("gb-sample.gb"), "", &console);
+  ASSERT_FALSE(text.empty()) << console;
+  ASSERT_GT(got[1].bytes.size(), text.size());
+  EXPECT_EQ(got[1].bytes.substr(got[1].bytes.size() - text.size()), text);
+  const std::string pdf = got[0].bytes;
+  const std::string banner = got[1].bytes.substr(0, got[1].bytes.size() - text.size());
+  for (const std::string* pcl : {&pdf, &banner}) {
+    SCOPED_TRACE(pcl == &pdf ? "PDF" : "banner");
+    EXPECT_EQ(pcl->substr(0, 2),
+              "\x1b"
+              "E");  // a PCL job of its own
+    const std::vector<std::string> pages = Rendered(*pcl, scratch_);
+    if (access(GPCL6, X_OK) != 0) continue;
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_GT(BlackShare(pages[0]), 0.01);  // drawn, not a white sheet
   }
 }
 
