@@ -41,7 +41,7 @@ font=$work/CCLIB.24
 [ -f "$font" ] || "$build_a/bin/mkcclib" -q -s 24 "$song" "$font"
 fortunes=$(awk -F'\t' '$1 == "fortunes" { print $2 }' "$work/docs/docs.tsv")
 
-median() { python3 -c "import json,sys; r=json.load(open(sys.argv[1]))['results'][0]; print('%.1f %.1f' % (r['median']*1000, (sum(r['user'])+sum(r['system']))/len(r['user'])*1000))" "$1"; }
+median() { python3 -c "import json,sys; r=json.load(open(sys.argv[1]))['results'][0]; print('%.1f %.1f' % (r['median']*1000, (r['user']+r['system'])*1000))" "$1"; }
 
 printf '| MB | HPSOFT | build | pages | bytes | ms wall (median) | ms CPU (mean) | max RSS KB | instructions/page |\n'
 printf '|---:|---:|---|---:|---:|---:|---:|---:|---:|\n'

@@ -1,9 +1,49 @@
 #include "tolvane/printer/page_emitter.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+
 #include "common/check.h"
 #include "common/pcl/printer_commands.h"
 
 namespace tolvane {
+namespace {
+
+// The selection command of every soft font ID, made once: a line appends
+// them by copying, not by formatting the number again for each character.
+struct SoftFontSelections {
+  struct Command {
+    std::array<char, 15> bytes;
+    uint8_t size;
+  };
+  std::array<Command, 256> commands{};
+  size_t longest = 0;
+
+  SoftFontSelections() {
+    for (unsigned id = 0; id < commands.size(); ++id) {
+      const std::string command = pcl::SelectSoftFontCommand(id);
+      TV_CHECK(command.size() <= commands[id].bytes.size(), "a soft font selection fits");
+      std::memcpy(commands[id].bytes.data(), command.data(), command.size());
+      commands[id].size = static_cast<uint8_t>(command.size());
+      longest = std::max(longest, command.size());
+    }
+  }
+};
+
+const SoftFontSelections& Selections() {
+  static const SoftFontSelections selections;
+  return selections;
+}
+
+// What one line of the page costs at most: each byte after the longest
+// command that may come before it, then the line end.
+size_t LineBytesBound(const SoftFontSelections& selections, size_t line_bytes) {
+  const size_t per_byte = 1 + std::max(selections.longest, pcl::kSelectAsciiFont.size());
+  return line_bytes * per_byte + pcl::kLineEnd.size();
+}
+
+}  // namespace
 
 std::string PageNumberLine(uint64_t page_number, std::string_view file_name,
                            const PrintSettings& settings) {
@@ -51,37 +91,62 @@ void EmitPage(const EmitPageContext& c) {
     out.SendLineEnd();
   }
 
+  // Each line is put together here and handed over whole. Whether the
+  // ASCII font is selected is followed here too, and given back to the
+  // printer output at the end of the line.
+  // The tables the loop reads are held here: the bytes it writes could
+  // otherwise be taken to change them.
+  const SoftFontSelections& selections = Selections();
+  const size_t glyphs = resident.size();
+  const FontSlot* const slots = glyphs > 0 ? &resident[0] : nullptr;
+  uint32_t* const pending = c.pending.size() > 0 ? &c.pending[0] : nullptr;
+  const bool page_local = c.list.glyph_refs;
+  const GlyphKey* const page_keys = c.list.keys.data();
+  std::string bytes;
   for (int n = 1; n <= c.page.PageSize(); ++n) {
     const std::span<const uint8_t> line = c.page.Line(n);
+    const size_t bound = LineBytesBound(selections, line.size());
+    if (bytes.size() < bound) bytes.resize(bound);
+    char* const start = bytes.data();
+    char* at = start;
+    bool ascii = out.AsciiSelected();
     size_t j = 0;
     while (j < line.size()) {
       const uint8_t b = line[j];
       if (b <= 0xA0) {
-        out.SelectAsciiFont();
-        out.SendByte(b);
+        if (!ascii) {
+          std::memcpy(at, pcl::kSelectAsciiFont.data(), pcl::kSelectAsciiFont.size());
+          at += pcl::kSelectAsciiFont.size();
+          ascii = true;
+        }
+        *at++ = static_cast<char>(b);
         ++j;
         continue;
       }
       if (j + 1 >= line.size()) break;  // never: lines hold whole codes
       const GbCode line_code = MakeGbCode(b, line[j + 1]);
       TV_CHECK(IsTableGbCode(line_code), "a line holds whole codes");
-      const GlyphKey code = c.list.KeyOf(line_code);
-      TV_CHECK(code < resident.size() && resident.IsResident(code),
-               "a character printed is in the printer");
-      const FontSlot slot = resident[code];
-      if (out.AsciiSelected() || slot.font_id != last_soft_font) {
-        out.SendToPrinter(pcl::SelectSoftFontCommand(slot.font_id));
+      const GlyphKey code = page_local ? page_keys[GbIndex(line_code)] : GbGlyphKey(line_code);
+      TV_CHECK(code < glyphs && slots[code].font_id != 0, "a character printed is in the printer");
+      const FontSlot slot = slots[code];
+      if (ascii || slot.font_id != last_soft_font) {
+        const SoftFontSelections::Command& select = selections.commands[slot.font_id];
+        std::memcpy(at, select.bytes.data(), select.size);
+        at += select.size;
         last_soft_font = slot.font_id;
-        out.ClearAsciiSelected();
+        ascii = false;
       }
-      out.SendByte(slot.char_code);
-      uint32_t& uses = c.pending[code];
+      *at++ = static_cast<char>(slot.char_code);
+      uint32_t& uses = pending[code];
       // The pre-scan counted every use; a counter already at 0 is left
       // there rather than wrapped around.
       if (uses > 0 && --uses == 0) c.cache.NoteLastUse(code);
       j += 2;
     }
-    out.SendLineEnd();
+    std::memcpy(at, pcl::kLineEnd.data(), pcl::kLineEnd.size());
+    at += pcl::kLineEnd.size();
+    out.SendToPrinter(std::string_view(start, static_cast<size_t>(at - start)));
+    out.SetAsciiSelected(ascii);
   }
 
   if (number_below) {

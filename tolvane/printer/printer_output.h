@@ -59,6 +59,9 @@ class PrinterOutput {
   // program knows. Page emission turns it off when it selects a soft font.
   bool AsciiSelected() const { return ascii_selected_; }
   void ClearAsciiSelected() { ascii_selected_ = false; }
+  // For bytes put together elsewhere (page emission's lines): whether they
+  // left the ASCII font selected.
+  void SetAsciiSelected(bool on) { ascii_selected_ = on; }
 
   // Writes out everything sent so far; at a failure the operator is asked,
   // and the write is retried from the byte that failed.
