@@ -5,14 +5,15 @@
 # A benchmark, not a test: it prints a table (bench/cups_bench.cpp).
 #   bench/cups_bench.sh [BUILD_DIR]      RUNS=5 and WORK=DIR may be set
 # Needs: cups, cups-filters, ghostscript, fortunes-zh (scripts/install-deps),
-# a build with tests (the scheduler harness), and ../shared/tools/gpcl6.
+# a build with tests (the scheduler harness), and gpcl6 (on PATH, else
+# ../shared/tools/gpcl6).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 runs=${RUNS:-5}
 work=${WORK:-$(mktemp -d)}
 [ -n "${WORK:-}" ] || trap 'rm -rf "$work"' EXIT
-gpcl6=$root/../shared/tools/gpcl6
+gpcl6=$(command -v gpcl6 || echo "$root/../shared/tools/gpcl6")
 for f in "$build/bench/cups_bench" "$build/bin/tolvane-filter" "$build/share/CCLIB.24" "$gpcl6"; do
   [ -e "$f" ] || { echo "missing $f (build with tests, and the default font file)" >&2; exit 1; }
 done

@@ -27,6 +27,7 @@
 #include "tests/cups/private_scheduler.h"
 #include "tests/support/printer_stand_ins.h"
 #include "tests/support/program_run.h"
+#include "tests/support/render.h"
 #include "tests/support/synthetic_font.h"
 #include "tests/support/test_files.h"
 #include "tests/support/text_convert.h"
@@ -86,31 +87,14 @@ pcl2png::PclDecoder Decoded(const std::string& pcl) {
 }
 
 // The pages gpcl6 draws from the stream, as raw PBM images at `dpi`;
-// nothing when gpcl6 is not there, a failure when it does not take the
-// stream.
+// nothing when gpcl6 is not there (said, and a failure under CI), a
+// failure when it does not take the stream.
 std::optional<std::vector<std::string>> Rendered(const std::string& pcl, const std::string& dir,
                                                  int dpi = 75) {
-  if (access(GPCL6, X_OK) != 0) return std::nullopt;
+  if (!tvtest::RenderCheckCanRun()) return std::nullopt;
   const std::string in = dir + "/render.pcl";
   WriteFile(in, pcl);
-  for (const auto& e : fs::directory_iterator(dir)) {
-    if (e.path().extension() == ".pbm") fs::remove(e.path());
-  }
-  const int code =
-      RunToFile(GPCL6,
-                {"-dNOPAUSE", "-dBATCH", "-dQUIET", "-sDEVICE=pbmraw", "-r" + std::to_string(dpi),
-                 "-sOutputFile=" + dir + "/page-%03d.pbm", in},
-                {}, dir + "/gpcl6.out");
-  EXPECT_EQ(code, 0) << ReadFile(dir + "/gpcl6.out");
-  std::vector<std::string> pages;
-  for (int n = 1;; ++n) {
-    char name[32];
-    std::snprintf(name, sizeof name, "/page-%03d.pbm", n);
-    std::string page = ReadFile(dir + name);
-    if (page.empty()) break;
-    pages.push_back(std::move(page));
-  }
-  return pages;
+  return tvtest::RenderPages(in, dir, dpi);
 }
 
 // The leftmost black dot of a raw PBM image, in dots from the paper's left

@@ -2,7 +2,7 @@
 // built tolvane with and without COMPRESS are drawn by an independent
 // PCL interpreter (gpcl6) into 1-bit page images, which must be identical
 // dot for dot; and UTF-8 text printed with a Unicode font file shows each
-// character's own glyph. Skipped when the interpreter is not there.
+// character's own glyph.
 #include <gtest/gtest.h>
 #include <iconv.h>
 #include <unistd.h>
@@ -19,6 +19,7 @@
 
 #include "common/font_format/glyph_record.h"
 #include "common/font_format/unicode_font.h"
+#include "tests/support/render.h"
 #include "tests/support/test_files.h"
 #include "tools/pcl2png/pcl_decoder.h"
 
@@ -98,19 +99,7 @@ std::string RandomDocument(unsigned seed, size_t bytes) {
 
 // The pages gpcl6 draws of a PCL file, as PBM images.
 std::vector<std::string> Render(const fs::path& pcl, const fs::path& dir) {
-  fs::create_directories(dir);
-  const std::string command = std::string("'") + GPCL6 +
-                              "' -dNOPAUSE -dBATCH -dQUIET -sDEVICE=pbmraw -r300 '-sOutputFile=" +
-                              (dir / "page-%03d.pbm").string() + "' '" + pcl.string() +
-                              "' >/dev/null 2>&1";
-  EXPECT_EQ(std::system(command.c_str()), 0) << command;
-  std::vector<std::string> pages;
-  for (int n = 1;; ++n) {
-    char name[32];
-    std::snprintf(name, sizeof name, "page-%03d.pbm", n);
-    if (!fs::exists(dir / name)) return pages;
-    pages.push_back(ReadFile(dir / name));
-  }
+  return tvtest::RenderPages(pcl.string(), dir.string());
 }
 
 // A page with at least one black dot: the header line, then the dots.
@@ -129,9 +118,7 @@ struct Job {
 
 class RenderCheck : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (access(GPCL6, X_OK) != 0) GTEST_SKIP() << "no PCL interpreter at " << GPCL6;
-  }
+  void SetUp() override { TV_REQUIRE_GPCL6(); }
 
   // Prints `job` with and without COMPRESS and checks both draw the same
   // pages; returns the decoded compressed job.
