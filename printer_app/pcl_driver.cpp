@@ -1,0 +1,239 @@
+#include "printer_app/pcl_driver.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+#include "printer_app/raster_page_writer.h"
+#include "printer_app/vendor_options.h"
+
+namespace tv::app {
+namespace {
+
+// The paper a LaserJet-class printer takes; A4 is loaded.
+constexpr const char* kMedia[] = {
+    "iso_a4_210x297mm", "na_letter_8.5x11in", "na_legal_8.5x14in",
+    "iso_a5_148x210mm", "iso_b5_176x250mm",   "na_executive_7.25x10.5in",
+};
+// The printer's margins: a quarter inch at the sides, a sixth at the top
+// and the bottom (hundredths of millimetres).
+constexpr int kSideMargin = 635;
+constexpr int kTopBottomMargin = 423;
+
+pappl_pr_driver_t g_drivers[] = {
+    {kDriverName, kDriverDescription, "CMD:PCL;", nullptr},
+};
+
+// How the rows of pictures are compressed: the vendor option's values.
+constexpr const char kRasterCompressionOption[] = "tolvane-raster-compression";
+constexpr const char* kRasterCompressionNames[] = {"delta-row", "run-length"};
+
+pcl::RasterCompression RasterCompressionOf(pappl_job_t* job) {
+  const std::optional<std::string> v = VendorValue(job, kRasterCompressionOption);
+  return v && *v == kRasterCompressionNames[1] ? pcl::RasterCompression::kRunLength
+                                               : pcl::RasterCompression::kDeltaRow;
+}
+
+// A job's pages of pictures, from the first page to the end of the job.
+struct RasterJob {
+  std::unique_ptr<RasterPageWriter> writer;
+  std::vector<uint8_t> dots;  // a row made into dots
+};
+
+RasterJob* JobOf(pappl_job_t* job) { return static_cast<RasterJob*>(papplJobGetData(job)); }
+
+bool StartRasterJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* device) {
+  RasterJobFormat format;
+  format.pcl_page_size = PclPageSizeOf(options->media.size_name);
+  format.compression = RasterCompressionOf(job);
+  auto* state = new RasterJob;
+  state->writer = std::make_unique<RasterPageWriter>(
+      [device](std::span<const uint8_t> bytes) {
+        return papplDeviceWrite(device, bytes.data(), bytes.size()) ==
+               static_cast<ssize_t>(bytes.size());
+      },
+      format);
+  papplJobSetData(job, state);
+  return state->writer->StartJob();
+}
+
+bool StartRasterPage(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t*, unsigned) {
+  RasterJob* state = JobOf(job);
+  const cups_page_header2_t& h = options->header;
+  const unsigned dpi = h.HWResolution[0];
+  if ((dpi != 300 && dpi != 600) || h.HWResolution[1] != dpi) {
+    papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "The page's resolution %ux%u is not 300 or 600 dpi.",
+                h.HWResolution[0], h.HWResolution[1]);
+    return false;
+  }
+  if (h.cupsBitsPerPixel != 1 && h.cupsBitsPerPixel != 8) {
+    papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "The page has %u bits a dot; 1 or 8 print.",
+                h.cupsBitsPerPixel);
+    return false;
+  }
+  state->dots.assign((h.cupsWidth + 7) / 8, 0);
+  return state->writer->StartPage(h.cupsWidth, dpi);
+}
+
+bool WriteRasterLine(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t*, unsigned y,
+                     const unsigned char* line) {
+  RasterJob* state = JobOf(job);
+  const cups_page_header2_t& h = options->header;
+  if (h.cupsBitsPerPixel == 1) {
+    return state->writer->WriteRow(std::span(line, h.cupsBytesPerLine));
+  }
+  // Grey: sGray gives the light of a dot (0 black), device black its ink.
+  std::vector<uint8_t> ink(line, line + h.cupsWidth);
+  if (h.cupsColorSpace == CUPS_CSPACE_SW || h.cupsColorSpace == CUPS_CSPACE_W) {
+    for (uint8_t& v : ink) v = static_cast<uint8_t>(255 - v);
+  }
+  DitherRow(ink, y, options->dither, state->dots);
+  return state->writer->WriteRow(state->dots);
+}
+
+bool EndRasterPage(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t* device, unsigned) {
+  const bool ok = JobOf(job)->writer->EndPage();
+  papplDeviceFlush(device);
+  return ok;
+}
+
+bool EndRasterJob(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t* device) {
+  RasterJob* state = JobOf(job);
+  const bool ok = state != nullptr && state->writer->EndJob();
+  papplDeviceFlush(device);
+  delete state;
+  papplJobSetData(job, nullptr);
+  return ok;
+}
+
+// A job in the printer's own language goes through as it is.
+bool PrintRawFile(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t* device) {
+  const int fd = open(papplJobGetFilename(job), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "Cannot open the job's file: %s", strerror(errno));
+    return false;
+  }
+  char buffer[65536];
+  bool ok = true;
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ok = false;
+    if (n <= 0) break;
+    if (papplDeviceWrite(device, buffer, static_cast<size_t>(n)) != n) {
+      ok = false;
+      break;
+    }
+  }
+  close(fd);
+  papplDeviceFlush(device);
+  if (ok) papplJobSetImpressionsCompleted(job, 1);
+  return ok;
+}
+
+// The printer has no light, sound or panel the application can reach: the
+// request is logged.
+void Identify(pappl_printer_t* printer, pappl_identify_actions_t, const char* message) {
+  papplLogPrinter(printer, PAPPL_LOGLEVEL_INFO, "Identify-Printer: %s",
+                  message != nullptr ? message : "");
+}
+
+void SetMedia(pappl_media_col_t& media, const char* name) {
+  std::memset(&media, 0, sizeof media);
+  papplCopyString(media.size_name, name, sizeof media.size_name);
+  if (const pwg_media_t* pwg = pwgMediaForPWG(name)) {
+    media.size_width = pwg->width;
+    media.size_length = pwg->length;
+  }
+  media.left_margin = media.right_margin = kSideMargin;
+  media.top_margin = media.bottom_margin = kTopBottomMargin;
+  papplCopyString(media.source, "main", sizeof media.source);
+  papplCopyString(media.type, "stationery", sizeof media.type);
+}
+
+}  // namespace
+
+pappl_pr_driver_t* Drivers(int* count) {
+  *count = static_cast<int>(std::size(g_drivers));
+  return g_drivers;
+}
+
+bool DriverCallback(pappl_system_t*, const char* driver_name, const char*, const char*,
+                    pappl_pr_driver_data_t* data, ipp_t** attrs, void*) {
+  if (std::string_view(driver_name) != kDriverName) return false;
+  data->printfile_cb = PrintRawFile;
+  data->rstartjob_cb = StartRasterJob;
+  data->rstartpage_cb = StartRasterPage;
+  data->rwriteline_cb = WriteRasterLine;
+  data->rendpage_cb = EndRasterPage;
+  data->rendjob_cb = EndRasterJob;
+  data->identify_cb = Identify;
+  data->identify_supported = PAPPL_IDENTIFY_ACTIONS_DISPLAY;
+  data->identify_default = PAPPL_IDENTIFY_ACTIONS_DISPLAY;
+  data->format = kPclFormat;
+  papplCopyString(data->make_and_model, "Generic PCL laser printer without Chinese fonts",
+                  sizeof data->make_and_model);
+  data->ppm = 8;
+  data->kind = PAPPL_KIND_DOCUMENT;
+  data->orient_default = IPP_ORIENT_NONE;
+  data->quality_default = IPP_QUALITY_NORMAL;
+  data->content_default = PAPPL_CONTENT_AUTO;
+  data->scaling_default = PAPPL_SCALING_AUTO;
+
+  data->num_resolution = 2;
+  data->x_resolution[0] = data->y_resolution[0] = 300;
+  data->x_resolution[1] = data->y_resolution[1] = 600;
+  data->x_default = data->y_default = 300;
+
+  data->raster_types =
+      PAPPL_PWG_RASTER_TYPE_BLACK_1 | PAPPL_PWG_RASTER_TYPE_BLACK_8 | PAPPL_PWG_RASTER_TYPE_SGRAY_8;
+  data->color_supported = PAPPL_COLOR_MODE_AUTO | PAPPL_COLOR_MODE_MONOCHROME;
+  data->color_default = PAPPL_COLOR_MODE_MONOCHROME;
+  FillOrderedDither(data->gdither);
+  FillOrderedDither(data->pdither);
+
+  data->sides_supported = PAPPL_SIDES_ONE_SIDED;
+  data->sides_default = PAPPL_SIDES_ONE_SIDED;
+  data->duplex = PAPPL_DUPLEX_NONE;
+
+  data->num_media = static_cast<int>(std::size(kMedia));
+  for (size_t i = 0; i < std::size(kMedia); ++i) data->media[i] = kMedia[i];
+  data->left_right = kSideMargin;
+  data->bottom_top = kTopBottomMargin;
+  data->num_source = 1;
+  data->source[0] = "main";
+  data->num_type = 1;
+  data->type[0] = "stationery";
+  SetMedia(data->media_ready[0], kMedia[0]);
+  data->media_default = data->media_ready[0];
+
+  *attrs = ippNew();
+  data->num_vendor = 0;
+  data->vendor[data->num_vendor++] = kRasterCompressionOption;
+  ippAddStrings(*attrs, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "tolvane-raster-compression-supported", 2,
+                nullptr, kRasterCompressionNames);
+  ippAddString(*attrs, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "tolvane-raster-compression-default",
+               nullptr, kRasterCompressionNames[0]);
+  return true;
+}
+
+const char* AutoAddCallback(const char*, const char*, const char* device_id, void*) {
+  cups_option_t* pairs = nullptr;
+  const int count = papplDeviceParseID(device_id, &pairs);
+  const char* commands = cupsGetOption("COMMAND SET", count, pairs);
+  if (commands == nullptr) commands = cupsGetOption("CMD", count, pairs);
+  bool pcl = false;
+  for (std::string_view rest = commands != nullptr ? commands : ""; !rest.empty();) {
+    const size_t comma = rest.find(',');
+    const std::string_view name = rest.substr(0, comma);
+    if (name == "PCL" || name.starts_with("PCL5") || name == "PCLXL") pcl = pcl || name != "PCLXL";
+    rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
+  }
+  cupsFreeOptions(count, pairs);
+  return pcl ? kDriverName : nullptr;
+}
+
+}  // namespace tv::app

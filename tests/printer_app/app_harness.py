@@ -1,0 +1,300 @@
+"""Runs the printer application for a test: a private server on a free port
+with its spool, state, log and local socket in a scratch directory, printers
+on file devices or on printer stand-ins that listen in the test, and jobs
+submitted with ipptool. Every wait is bounded."""
+
+import os
+import re
+import shutil
+import socket
+import subprocess
+import tempfile
+import threading
+import time
+
+APP = os.environ.get("TV_APP", "")
+GPCL6 = os.environ.get("TV_GPCL6", "")
+TIMEOUT = 60  # seconds any one program may take
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def wait_for_port(port, seconds=15):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        try:
+            with socket.create_connection(("127.0.0.1", port), timeout=1):
+                return True
+        except OSError:
+            time.sleep(0.1)
+    return False
+
+
+class AppServer:
+    """The application's `server`, started and stopped by the test."""
+
+    def __init__(self, scratch, port=None):
+        self.scratch = scratch
+        self.port = port or free_port()
+        self.state_file = os.path.join(scratch, "app.state")
+        self.log_file = os.path.join(scratch, "app.log")
+        self.process = None
+
+    @property
+    def system_uri(self):
+        return f"ipp://localhost:{self.port}/ipp/system"
+
+    def printer_uri(self, name):
+        return f"ipp://localhost:{self.port}/ipp/print/{name}"
+
+    def web_url(self, path="/"):
+        return f"http://localhost:{self.port}{path}"
+
+    def env(self):
+        env = dict(os.environ)
+        env["HOME"] = self.scratch  # the library's certificates
+        env["TMPDIR"] = self.scratch
+        return env
+
+    def start(self):
+        os.makedirs(os.path.join(self.scratch, "spool"), exist_ok=True)
+        self.process = subprocess.Popen(
+            [APP, "server",
+             "-o", f"server-port={self.port}",
+             "-o", "listen-hostname=localhost",
+             "-o", f"socket={os.path.join(self.scratch, 'app.sock')}",
+             "-o", f"spool-directory={os.path.join(self.scratch, 'spool')}",
+             "-o", f"state-file={self.state_file}",
+             "-o", f"log-file={self.log_file}",
+             "-o", "log-level=debug"],
+            env=self.env(), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+            stderr=open(os.path.join(self.scratch, "app.stderr"), "wb"))
+        if not wait_for_port(self.port):
+            self.stop()
+            raise RuntimeError("the server did not listen: " + self.log_tail())
+        return self
+
+    def stop(self):
+        if self.process is None:
+            return
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(timeout=15)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait(timeout=15)
+        self.process = None
+
+    def log_tail(self, lines=40):
+        try:
+            with open(self.log_file, errors="replace") as f:
+                return "".join(f.readlines()[-lines:])
+        except OSError:
+            return "(no log)"
+
+    def app(self, *args, check=True):
+        """Runs a client sub-command of the application against this server."""
+        r = subprocess.run([APP, *args], env=self.env(), capture_output=True, text=True,
+                           timeout=TIMEOUT)
+        if check and r.returncode != 0:
+            raise AssertionError(f"{args}: {r.returncode} {r.stdout} {r.stderr}\n"
+                                 + self.log_tail())
+        return r
+
+    def add_printer(self, name, device_uri, *options):
+        extra = []
+        for o in options:
+            extra += ["-o", o]
+        return self.app("add", "-u", self.system_uri, "-d", name, "-m", "tolvane_pcl",
+                        "-v", device_uri, *extra)
+
+    def ipptool(self, uri, test_file, *args, check=True):
+        r = subprocess.run(["ipptool", "-T", "30", *args, uri, test_file],
+                           capture_output=True, text=True, timeout=TIMEOUT * 5)
+        if check and r.returncode != 0:
+            raise AssertionError(f"ipptool {test_file}: {r.stdout}\n{r.stderr}\n"
+                                 + self.log_tail())
+        return r
+
+    def __enter__(self):
+        return self.start()
+
+    def __exit__(self, *exc):
+        self.stop()
+
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+PRINT_JOB_TEST = os.path.join(HERE, "print-job.test")
+
+
+def submit(server, printer, path, document_format, *attributes):
+    """Print-Job with ipptool, waiting until the job has ended; the job's
+    final state attributes as ipptool printed them."""
+    args = ["-d", f"format={document_format}", "-f", path]
+    extra = ""
+    for a in attributes:
+        args += ["-d", a]
+    r = server.ipptool(server.printer_uri(printer), PRINT_JOB_TEST, "-t", *args)
+    return r.stdout
+
+
+def wait_for(predicate, seconds=TIMEOUT, what="the condition"):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        v = predicate()
+        if v:
+            return v
+        time.sleep(0.1)
+    raise AssertionError(f"timed out waiting for {what}")
+
+
+class PrinterStandIn:
+    """A network printer (AppSocket) in the test: every connection's bytes
+    kept in order of arrival. `drop_after` closes the first connections
+    after that many bytes, as a printer that fails mid-job."""
+
+    def __init__(self, drop_after=None, drops=0):
+        self.server = socket.socket()
+        self.server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        self.server.bind(("127.0.0.1", 0))
+        self.server.listen(64)
+        self.server.settimeout(0.2)
+        self.port = self.server.getsockname()[1]
+        self.connections = []
+        self.lock = threading.Lock()
+        self.drop_after = drop_after
+        self.drops_left = drops
+        self.running = True
+        self.threads = []
+        self.acceptor = threading.Thread(target=self._accept, daemon=True)
+        self.acceptor.start()
+
+    @property
+    def uri(self):
+        return f"socket://127.0.0.1:{self.port}"
+
+    def _accept(self):
+        while self.running:
+            try:
+                conn, _ = self.server.accept()
+            except socket.timeout:
+                continue
+            except OSError:
+                return
+            with self.lock:
+                record = bytearray()
+                self.connections.append(record)
+                drop = None
+                if self.drop_after is not None and self.drops_left > 0:
+                    self.drops_left -= 1
+                    drop = self.drop_after
+            t = threading.Thread(target=self._read, args=(conn, record, drop), daemon=True)
+            t.start()
+            self.threads.append(t)
+
+    def _read(self, conn, record, drop):
+        conn.settimeout(TIMEOUT)
+        with conn:
+            while True:
+                try:
+                    data = conn.recv(65536)
+                except OSError:
+                    return
+                if not data:
+                    return
+                with self.lock:
+                    if drop is not None and len(record) + len(data) >= drop:
+                        record.extend(data[:drop - len(record)])
+                        conn.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER,
+                                        b"\x01\x00\x00\x00\x00\x00\x00\x00")
+                        return
+                    record.extend(data)
+
+    def received(self):
+        with self.lock:
+            return [bytes(c) for c in self.connections]
+
+    def close(self):
+        self.running = False
+        self.server.close()
+        self.acceptor.join(timeout=5)
+
+
+def scratch_dir(test):
+    d = tempfile.mkdtemp(prefix="tv_app_")
+    test.addCleanup(shutil.rmtree, d, True)
+    return d
+
+
+def job_files(directory):
+    return sorted(os.path.join(directory, f) for f in os.listdir(directory))
+
+
+def render(pcl_path, dpi, paper, out_dir):
+    """The pages gpcl6 draws from the PCL, as 1-bit images."""
+    pattern = os.path.join(out_dir, "page-%03d.pbm")
+    subprocess.run([GPCL6, "-dNOPAUSE", "-dBATCH", "-dQUIET", "-sDEVICE=pbmraw", f"-r{dpi}",
+                    f"-sPAPERSIZE={paper}", f"-sOutputFile={pattern}", pcl_path],
+                   check=True, timeout=TIMEOUT, capture_output=True)
+    return sorted(os.path.join(out_dir, f) for f in os.listdir(out_dir)
+                  if f.startswith("page-"))
+
+
+class Bitmap:
+    def __init__(self, path):
+        with open(path, "rb") as f:
+            data = f.read()
+        tokens, i = [], 0
+        token = re.compile(rb"\s*(?:#[^\n]*\n\s*)*([^\s#]+)")
+        while len(tokens) < 3:
+            m = token.match(data, i)
+            tokens.append(m.group(1))
+            i = m.end()
+        i += 1
+        self.width, self.height = int(tokens[1]), int(tokens[2])
+        bpl = (self.width + 7) // 8
+        self.rows = [data[i + y * bpl:i + (y + 1) * bpl] for y in range(self.height)]
+
+    def black(self):
+        return sum(bin(b).count("1") for r in self.rows for b in r)
+
+    def box(self):
+        """(left, top, right, bottom) of the black dots, or None."""
+        ys = [y for y, r in enumerate(self.rows) if any(r)]
+        if not ys:
+            return None
+        left, right = self.width, 0
+        for r in self.rows:
+            for i, c in enumerate(r):
+                if c:
+                    left = min(left, i * 8 + 8 - c.bit_length())
+                    break
+            for i in range(len(r) - 1, -1, -1):
+                if r[i]:
+                    c = r[i]
+                    right = max(right, i * 8 + 7 - ((c & -c).bit_length() - 1))
+                    break
+        return (left, ys[0], right, ys[-1])
+
+
+def set_printer_defaults(server, printer, attributes, expect="successful-ok"):
+    """Set-Printer-Attributes with ipptool: `attributes` is a list of
+    (IPP type, name, value) for the printer's "-default" attributes."""
+    lines = ["{", '  NAME "Set-Printer-Attributes"', "  OPERATION Set-Printer-Attributes",
+             "  GROUP operation-attributes-tag",
+             "  ATTR charset attributes-charset utf-8",
+             "  ATTR naturalLanguage attributes-natural-language en",
+             "  ATTR uri printer-uri $uri", "  ATTR name requesting-user-name tester",
+             "  GROUP printer-attributes-tag"]
+    for ipp_type, name, value in attributes:
+        lines.append(f'  ATTR {ipp_type} {name} "{value}"')
+    lines += [f"  STATUS {expect}", "}"]
+    path = os.path.join(server.scratch, "set-defaults.test")
+    with open(path, "w") as f:
+        f.write("\n".join(lines) + "\n")
+    return server.ipptool(server.printer_uri(printer), path, "-t")
