@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <utility>
+#include <vector>
 
 #include "common/font_format/glyph_record.h"
 #include "common/text_util.h"
@@ -123,8 +124,9 @@ std::optional<std::string> Browser::ReadUnicodeIndex() {
   auto index = tv::font_format::UnicodeFontIndex::Read(file_.Descriptor());
   if (!index) return "Can't open font: " + settings_.FontFileName + " (" + index.error() + ")";
   // The file knows its glyph size; -s and -h are for files in GB2312 order.
-  settings_.FontSize = static_cast<uint8_t>(index->glyph_size());
-  settings_.BlockSize = static_cast<uint16_t>(kGlyphsPerBlock * index->record_bytes());
+  // Glyphs of 96 dots are shown halved, as 48-dot ones fill the window.
+  settings_.FontSize = static_cast<uint8_t>(std::min(index->glyph_size(), 48));
+  settings_.BlockSize = static_cast<uint16_t>(kGlyphsPerBlock * RecordBytes(settings_.FontSize));
   unicode_ = std::move(*index);
   return std::nullopt;
 }
@@ -231,11 +233,37 @@ bool Browser::ReadUnicodeBlock() {
   const int64_t count = unicode_->glyph_count();
   if (block_ < 1 || first >= count) return false;
   // The last block may hold fewer glyphs: its other cells stay empty.
-  const size_t bytes = static_cast<size_t>(std::min<int64_t>(kGlyphsPerBlock, count - first)) *
-                       unicode_->record_bytes();
+  const int glyphs = static_cast<int>(std::min<int64_t>(kGlyphsPerBlock, count - first));
   std::fill(incoming_.begin(), incoming_.end(), 0);
-  return file_.Seek(unicode_->RecordPosition(static_cast<uint32_t>(first))) &&
-         file_.Read(incoming_.data(), bytes) == static_cast<int64_t>(bytes);
+  if (!unicode_->compressed()) {
+    const size_t bytes = static_cast<size_t>(glyphs) * unicode_->record_bytes();
+    return file_.Seek(unicode_->RecordPosition(static_cast<uint32_t>(first))) &&
+           file_.Read(incoming_.data(), bytes) == static_cast<int64_t>(bytes);
+  }
+  // Stored compressed: each record read and unpacked (and halved from 96
+  // dots).
+  const int size = unicode_->glyph_size();
+  const size_t shown_bytes = RecordBytes(settings_.FontSize);
+  std::vector<uint8_t> stored;
+  tv::font_format::FineGlyph record{};
+  for (int k = 0; k < glyphs; ++k) {
+    const uint32_t i = static_cast<uint32_t>(first + k);
+    stored.resize(static_cast<size_t>(unicode_->StoredBytes(i)));
+    if (!file_.Seek(unicode_->RecordPosition(i)) ||
+        file_.Read(stored.data(), stored.size()) != static_cast<int64_t>(stored.size()) ||
+        !tv::font_format::UnpackRecord(stored, size, record.data())) {
+      return false;
+    }
+    uint8_t* into = incoming_.data() + k * shown_bytes;
+    if (size == tv::font_format::kFineGlyphSize) {
+      tv::font_format::LargeGlyph halved;
+      tv::font_format::HalveGlyph(record, halved);
+      std::copy(halved.begin(), halved.end(), into);
+    } else {
+      std::copy(record.begin(), record.begin() + static_cast<long>(shown_bytes), into);
+    }
+  }
+  return true;
 }
 
 void Browser::DrawGrid(const uint8_t* records, int count, int x0, int y0, int step_x, int step_y) {

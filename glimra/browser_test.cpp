@@ -102,6 +102,39 @@ class BrowserTest : public ::testing::Test {
     }
   }
 
+  // As MakeUnicodeFont, a compressed file of 96-dot glyphs, each the 48-dot
+  // glyph with every dot 2 x 2 dots.
+  void MakeFineUnicodeFont(const std::vector<char32_t>& code_points) {
+    std::vector<int> stored;
+    std::vector<uint8_t> data;
+    for (size_t g = 0; g < code_points.size(); ++g) {
+      std::vector<uint8_t> large(RecordBytes(48));
+      for (int i = 0; i < RecordBytes(48); ++i) {
+        large[i] = static_cast<uint8_t>(
+            GlyphByte(static_cast<int>(g / 94) + 1, static_cast<int>(g % 94) + 1, i));
+      }
+      std::vector<uint8_t> fine(RecordBytes(96), 0);
+      for (int y = 0; y < 96; ++y) {
+        for (int x = 0; x < 96; ++x) {
+          if (tv::font_format::DotAt(large.data(), 48, x / 2, y / 2)) {
+            fine[y * 12 + x / 8] |= static_cast<uint8_t>(0x80u >> (x % 8));
+          }
+        }
+      }
+      std::vector<uint8_t> packed(fine.size());
+      const size_t n = tv::font_format::PackRecord(fine, 96, packed.data());
+      stored.push_back(static_cast<int>(n));
+      data.insert(data.end(), packed.begin(), packed.begin() + static_cast<long>(n));
+    }
+    auto prologue = tv::font_format::CompressedUnicodeFontPrologue(96, code_points, stored);
+    ASSERT_TRUE(prologue) << prologue.error();
+    std::ofstream out(dir_ / "FONT.FNT", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(prologue->data()),
+              static_cast<std::streamsize>(prologue->size()));
+    out.write(reinterpret_cast<const char*>(data.data()),
+              static_cast<std::streamsize>(data.size()));
+  }
+
   int Run(std::vector<std::string> args, Adapter adapter = Adapter::kVga) {
     display_ = std::make_unique<DisplayModel>(adapter);
     keys_.reads = 0;
@@ -535,6 +568,18 @@ TEST_F(BrowserTest, UnicodeFontOf48DotsShowsHalves) {
   EXPECT_EQ(shown_.TextAt(1, 1, 11), "VGA: 48x48 ");
   for (int cell = 0; cell < 50; ++cell) {
     ASSERT_TRUE(CellShows(48, cell, 1, cell < 10 ? 51 + cell : 0));
+  }
+}
+
+TEST_F(BrowserTest, UnicodeFontOf96DotsShowsEachGlyphHalved) {
+  std::vector<char32_t> code_points;
+  for (char32_t i = 0; i < 100; ++i) code_points.push_back(0x4E00 + i);
+  MakeFineUnicodeFont(code_points);
+  keys_.Add(kPgDn);
+  Run({"font.fnt"});
+  EXPECT_EQ(shown_.TextAt(5, 3, 23), "Block U+4E5E: [01-50]  ");
+  for (int cell = 0; cell < 50; ++cell) {
+    ASSERT_TRUE(CellShows(48, cell, 2, cell < 6 ? cell + 1 : 0));
   }
 }
 

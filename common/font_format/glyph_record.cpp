@@ -39,4 +39,17 @@ void StretchGlyph(const SmallGlyph& small, LargeGlyph& large) {
   }
 }
 
+void HalveGlyph(const FineGlyph& fine, LargeGlyph& large) {
+  large.fill(0);
+  for (int y = 0; y < kLargeGlyphSize; ++y) {
+    for (int x = 0; x < kLargeGlyphSize; ++x) {
+      const int black = DotAt(fine.data(), kFineGlyphDots, 2 * x, 2 * y) +
+                        DotAt(fine.data(), kFineGlyphDots, 2 * x + 1, 2 * y) +
+                        DotAt(fine.data(), kFineGlyphDots, 2 * x, 2 * y + 1) +
+                        DotAt(fine.data(), kFineGlyphDots, 2 * x + 1, 2 * y + 1);
+      if (black >= 2) large[y * 6 + x / 8] |= static_cast<uint8_t>(0x80u >> (x % 8));
+    }
+  }
+}
+
 }  // namespace tv::font_format

@@ -10,15 +10,19 @@
 namespace tv::font_format {
 
 inline constexpr int kSmallGlyphSize = 24;
-inline constexpr int kLargeGlyphSize = 48;  // what the printer always receives
+inline constexpr int kLargeGlyphSize = 48;  // what a 300-dpi printer receives
+inline constexpr int kFineGlyphDots = 96;   // what a 600-dpi printer receives
 
 inline constexpr int RecordBytes(int size) { return size * size / 8; }
 
 inline constexpr int kSmallGlyphBytes = RecordBytes(kSmallGlyphSize);  // 72
 inline constexpr int kLargeGlyphBytes = RecordBytes(kLargeGlyphSize);  // 288
 
+inline constexpr int kFineGlyphBytes = RecordBytes(kFineGlyphDots);  // 1152
+
 using SmallGlyph = std::array<uint8_t, kSmallGlyphBytes>;
 using LargeGlyph = std::array<uint8_t, kLargeGlyphBytes>;
+using FineGlyph = std::array<uint8_t, kFineGlyphBytes>;
 
 // The sizes the print driver reads: 24 x 24 (doubled when sent) and 48 x 48.
 inline constexpr bool IsPrinterGlyphSize(int size) {
@@ -34,5 +38,9 @@ inline constexpr bool DotAt(const uint8_t* record, int size, int x, int y) {
 // dots and the glyph keeps its orientation (a byte 0xA5 of a row becomes
 // 0xCC 0x33 in each of its two output rows).
 void StretchGlyph(const SmallGlyph& small, LargeGlyph& large);
+
+// Halves a 96 x 96 glyph into 48 x 48: a dot is black where at least two of
+// the four it stands for are, so that a stroke of one fine dot stays.
+void HalveGlyph(const FineGlyph& fine, LargeGlyph& large);
 
 }  // namespace tv::font_format

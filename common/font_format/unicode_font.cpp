@@ -11,6 +11,7 @@
 
 #include "common/font_format/glyph_record.h"
 #include "common/font_format/read_at.h"
+#include "common/pcl/glyph_compression.h"
 
 namespace tv::font_format {
 namespace {
@@ -60,18 +61,31 @@ Expected<UnicodeFontHeader> ParseUnicodeFontHeader(std::span<const uint8_t> head
       file_size < kUnicodeFontHeaderBytes) {
     return Error{"the header is cut short (" + std::to_string(file_size) + " bytes)"};
   }
-  if (header[8] != kUnicodeFontVersion) {
+  if (header[8] != kUnicodeFontVersion && header[8] != kCompressedUnicodeFontVersion) {
     return Error{"unknown format version " + std::to_string(header[8]) + " (this program reads " +
-                 std::to_string(kUnicodeFontVersion) + ")"};
+                 std::to_string(kUnicodeFontVersion) + " and " +
+                 std::to_string(kCompressedUnicodeFontVersion) + ")"};
   }
   UnicodeFontHeader result;
+  result.version = header[8];
   result.glyph_size = header[9];
-  if (!IsPrinterGlyphSize(result.glyph_size)) {
-    return Error{"glyph size " + std::to_string(result.glyph_size) + " is not 24 or 48"};
+  if (!IsUnicodeGlyphSize(result.glyph_size, result.version)) {
+    return Error{"glyph size " + std::to_string(result.glyph_size) +
+                 (result.compressed() ? " is not 24, 48 or 96" : " is not 24 or 48")};
   }
   if (header[10] != 0 || header[11] != 0) return Error{"the reserved header bytes are not zero"};
   result.glyph_count = Le32(&header[12]);
   if (result.glyph_count == 0) return Error{"the file holds no glyphs"};
+  if (result.compressed()) {
+    // The stored records' sizes are checked with their ends.
+    if (result.RecordsOffset() > file_size) {
+      return Error{"the header counts " + std::to_string(result.glyph_count) +
+                   " glyphs, whose code points and record ends need " +
+                   std::to_string(result.RecordsOffset()) + " bytes, but the file has " +
+                   std::to_string(file_size)};
+    }
+    return result;
+  }
   const int64_t needed =
       result.RecordsOffset() + int64_t{result.glyph_count} * RecordBytes(result.glyph_size);
   if (needed > file_size) {
@@ -92,6 +106,13 @@ UnicodeFontIndex& UnicodeFontIndex::operator=(const UnicodeFontIndex& other) {
   } else {
     owned_ = other.owned_;
     code_points_ = owned_;
+  }
+  if (other.owned_ends_.empty()) {
+    owned_ends_.clear();
+    ends_ = other.ends_;
+  } else {
+    owned_ends_ = other.owned_ends_;
+    ends_ = owned_ends_;
   }
   return *this;
 }
@@ -150,7 +171,40 @@ Expected<UnicodeFontIndex> UnicodeFontIndex::Check(std::span<const uint8_t> byte
       before = out[i];
     }
   }
+  if (header->compressed()) {
+    const uint8_t* ends = bytes.data() + header->EndsOffset();
+    if (in_place) {
+      index.ends_ = std::span<const uint32_t>(reinterpret_cast<const uint32_t*>(ends), count);
+    } else {
+      index.owned_ends_.resize(count);
+      for (uint32_t i = 0; i < count; ++i) {
+        index.owned_ends_[i] = Le32(ends + int64_t{i} * kRecordEndBytes);
+      }
+      index.ends_ = index.owned_ends_;
+    }
+    if (std::optional<Error> e = index.CheckEnds(file_size)) return *e;
+  }
   return index;
+}
+
+std::optional<Error> UnicodeFontIndex::CheckEnds(int64_t file_size) const {
+  const int64_t room = file_size - header_.RecordsOffset();
+  const uint32_t most = static_cast<uint32_t>(record_bytes());
+  uint32_t start = 0;
+  for (uint32_t i = 0; i < ends_.size(); ++i) {
+    const uint32_t end = ends_[i];
+    if (end <= start || end - start > most) {
+      return Error{"record " + std::to_string(i) + " (" + CodePointName(code_points_[i]) +
+                   ") is stored in " + (end <= start ? "no" : std::to_string(end - start)) +
+                   " bytes (1.." + std::to_string(most) + ")"};
+    }
+    start = end;
+  }
+  if (start > room) {
+    return Error{"the records reach to byte " + std::to_string(header_.RecordsOffset() + start) +
+                 ", but the file has " + std::to_string(file_size)};
+  }
+  return std::nullopt;
 }
 
 Expected<UnicodeFontIndex> UnicodeFontIndex::Read(int fd) {
@@ -162,10 +216,11 @@ Expected<UnicodeFontIndex> UnicodeFontIndex::Read(int fd) {
   if (!ReadAt(fd, 0, bytes.data(), bytes.size())) return Error{"the header cannot be read"};
   Expected<UnicodeFontHeader> header = ParseUnicodeFontHeader(bytes, file_size);
   if (!header) return Error{header.error()};
-  // The table fits in the file (checked above), so its size is bounded.
+  // The table and the record ends fit in the file (checked above), so
+  // their size is bounded.
   bytes.resize(static_cast<size_t>(header->RecordsOffset()));
   if (!ReadAt(fd, kUnicodeFontHeaderBytes, bytes.data() + kUnicodeFontHeaderBytes,
-              static_cast<size_t>(header->TableBytes()))) {
+              static_cast<size_t>(header->TableBytes() + header->EndsBytes()))) {
     return Error{"the code point table cannot be read"};
   }
   return Parse(bytes, file_size);
@@ -180,7 +235,64 @@ std::optional<uint32_t> UnicodeFontIndex::RecordIndex(char32_t c) const {
 }
 
 int64_t UnicodeFontIndex::RecordPosition(uint32_t index) const {
+  if (header_.compressed()) return header_.RecordsOffset() + (index == 0 ? 0 : ends_[index - 1]);
   return header_.RecordsOffset() + int64_t{index} * record_bytes();
+}
+
+int UnicodeFontIndex::StoredBytes(uint32_t index) const {
+  if (!header_.compressed()) return record_bytes();
+  return static_cast<int>(ends_[index] - (index == 0 ? 0 : ends_[index - 1]));
+}
+
+bool UnpackRecord(std::span<const uint8_t> stored, int size, uint8_t* record) {
+  const size_t bytes = static_cast<size_t>(RecordBytes(size));
+  if (stored.size() == bytes) {
+    std::memcpy(record, stored.data(), bytes);
+    return true;
+  }
+  std::optional<std::vector<uint8_t>> rows = pcl::ExpandRows(stored, size, size);
+  if (!rows || rows->size() != bytes) {
+    std::memset(record, 0, bytes);
+    return false;
+  }
+  std::memcpy(record, rows->data(), bytes);
+  return true;
+}
+
+size_t PackRecord(std::span<const uint8_t> record, int size, uint8_t* out) {
+  const pcl::CharacterData data =
+      pcl::SmallerCharacterData(record, size, std::span<uint8_t>(out, record.size()));
+  if (data.char_class == pcl::kCompressedClass) return data.bytes.size();
+  std::memcpy(out, record.data(), record.size());
+  return record.size();
+}
+
+Expected<std::vector<uint8_t>> CompressedUnicodeFontPrologue(int glyph_size,
+                                                             std::span<const char32_t> code_points,
+                                                             std::span<const int> stored_bytes) {
+  if (!IsUnicodeGlyphSize(glyph_size, kCompressedUnicodeFontVersion)) {
+    return Error{"glyph size " + std::to_string(glyph_size) + " is not 24, 48 or 96"};
+  }
+  if (stored_bytes.size() != code_points.size()) {
+    return Error{"a stored size is needed for each glyph"};
+  }
+  Expected<std::vector<uint8_t>> bytes = UnicodeFontPrologue(24, code_points);
+  if (!bytes) return bytes;
+  (*bytes)[8] = kCompressedUnicodeFontVersion;
+  (*bytes)[9] = static_cast<uint8_t>(glyph_size);
+  const size_t at = bytes->size();
+  bytes->resize(at + kRecordEndBytes * code_points.size());
+  uint64_t end = 0;
+  for (size_t i = 0; i < stored_bytes.size(); ++i) {
+    if (stored_bytes[i] < 1 || stored_bytes[i] > RecordBytes(glyph_size)) {
+      return Error{"record " + std::to_string(i) + " cannot be stored in " +
+                   std::to_string(stored_bytes[i]) + " bytes"};
+    }
+    end += static_cast<uint64_t>(stored_bytes[i]);
+    if (end > UINT32_MAX) return Error{"the records take more than 4 GB"};
+    PutLe32(&(*bytes)[at + kRecordEndBytes * i], static_cast<uint32_t>(end));
+  }
+  return bytes;
 }
 
 Expected<std::vector<uint8_t>> UnicodeFontPrologue(int glyph_size,

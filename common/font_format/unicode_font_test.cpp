@@ -88,7 +88,8 @@ TEST(UnicodeFontIndex, DamagedFilesAreRefusedWithTheirReason) {
       {"a GB2312 file", [](auto& b) { b.assign(RecordsBytes(24, false), 0); }, "no magic string"},
       {"an empty file", [](auto& b) { b.clear(); }, "no magic string"},
       {"cut in the header", [](auto& b) { b.resize(12); }, "header is cut short"},
-      {"version 2", [](auto& b) { b[8] = 2; }, "unknown format version 2"},
+      {"version 3", [](auto& b) { b[8] = 3; }, "unknown format version 3"},
+      {"size 96 uncompressed", [](auto& b) { b[9] = 96; }, "glyph size 96 is not 24 or 48"},
       {"size 16", [](auto& b) { b[9] = 16; }, "glyph size 16 is not 24 or 48"},
       {"size 0", [](auto& b) { b[9] = 0; }, "glyph size 0 is not 24 or 48"},
       {"reserved", [](auto& b) { b[11] = 1; }, "reserved header bytes"},
@@ -135,6 +136,90 @@ TEST(UnicodeFontIndex, ReadsAndChecksAnOpenFile) {
   ASSERT_FALSE(index);
   EXPECT_THAT(index.error(), HasSubstr("no magic string"));
   ::close(fd);
+}
+
+// A compressed file of 96-dot glyphs: record k is a bar of k + 1 rows
+// (compressed), or every dot black but the last (stored as it is).
+std::vector<uint8_t> CompressedFontBytes(const std::vector<char32_t>& code_points,
+                                         std::vector<std::vector<uint8_t>>* records) {
+  std::vector<int> stored;
+  std::vector<uint8_t> data;
+  for (size_t k = 0; k < code_points.size(); ++k) {
+    std::vector<uint8_t> record(RecordBytes(96), 0);
+    if (k == 1) {
+      // Noise compresses to more than the record: kept as it is.
+      uint32_t state = 1;
+      for (uint8_t& b : record) {
+        state = state * 1103515245u + 12345u;
+        b = static_cast<uint8_t>(state >> 16);
+      }
+    } else {
+      std::fill(record.begin(), record.begin() + 12 * static_cast<long>(k + 1), 0xFF);
+    }
+    std::vector<uint8_t> packed(record.size());
+    const size_t n = PackRecord(record, 96, packed.data());
+    stored.push_back(static_cast<int>(n));
+    data.insert(data.end(), packed.begin(), packed.begin() + static_cast<long>(n));
+    records->push_back(record);
+  }
+  Expected<std::vector<uint8_t>> bytes = CompressedUnicodeFontPrologue(96, code_points, stored);
+  EXPECT_TRUE(bytes) << bytes.error();
+  bytes->insert(bytes->end(), data.begin(), data.end());
+  return *bytes;
+}
+
+TEST(CompressedUnicodeFont, EveryRecordReadsBackAsItWasStored) {
+  const std::vector<char32_t> points = {0x3000, 0x4E00, 0x4E2D, 0x9F99};
+  std::vector<std::vector<uint8_t>> records;
+  const std::vector<uint8_t> bytes = CompressedFontBytes(points, &records);
+  EXPECT_LT(bytes.size(), 16 + 8 * points.size() + 2 * RecordBytes(96));
+  for (const Parser parse : kParsers) {
+    Expected<UnicodeFontIndex> index = parse(bytes);
+    ASSERT_TRUE(index) << index.error();
+    EXPECT_TRUE(index->compressed());
+    EXPECT_EQ(index->glyph_size(), 96);
+    EXPECT_EQ(index->StoredBytes(1), RecordBytes(96));
+    for (uint32_t k = 0; k < points.size(); ++k) {
+      std::vector<uint8_t> record(RecordBytes(96));
+      ASSERT_TRUE(UnpackRecord(
+          {bytes.data() + index->RecordPosition(k), static_cast<size_t>(index->StoredBytes(k))}, 96,
+          record.data()));
+      EXPECT_EQ(record, records[k]) << k;
+    }
+  }
+  // Damaged rows are told, and leave the record blank.
+  std::vector<uint8_t> record(RecordBytes(96), 0xFF);
+  const uint8_t bad[] = {0, 90};
+  EXPECT_FALSE(UnpackRecord(bad, 96, record.data()));
+  EXPECT_EQ(record, std::vector<uint8_t>(RecordBytes(96), 0));
+}
+
+TEST(CompressedUnicodeFont, DamagedRecordEndsAreRefused) {
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<uint8_t>&)> damage;
+    const char* message;
+  };
+  // The ends lie at 16 + 4 x 4 = 32.
+  const Case cases[] = {
+      {"an empty record", [](auto& b) { PutLe32(b, 36, 0); }, "record 1 (U+4E00) is stored in no"},
+      {"ends not increasing", [](auto& b) { PutLe32(b, 40, 3); },
+       "record 2 (U+4E2D) is stored in no"},
+      {"a record too long", [](auto& b) { PutLe32(b, 32, 1153); },
+       "record 0 (U+3000) is stored in 1153 bytes (1..1152)"},
+      {"records cut short", [](auto& b) { b.pop_back(); }, "but the file has"},
+      {"ends cut short", [](auto& b) { b.resize(40); }, "record ends need 48 bytes"},
+  };
+  for (const Parser parse : kParsers) {
+    for (const Case& c : cases) {
+      std::vector<std::vector<uint8_t>> records;
+      std::vector<uint8_t> bytes = CompressedFontBytes({0x3000, 0x4E00, 0x4E2D, 0x9F99}, &records);
+      c.damage(bytes);
+      Expected<UnicodeFontIndex> index = parse(bytes);
+      ASSERT_FALSE(index) << c.what;
+      EXPECT_THAT(index.error(), HasSubstr(c.message)) << c.what;
+    }
+  }
 }
 
 TEST(UnicodeFontPrologue, RefusesWhatNoReaderWouldTake) {

@@ -116,10 +116,18 @@ int64_t FontFile::RecordPositionOf(GlyphKey key) const {
   return GlyphRecordPosition(GbCodeOfKey(key), header_, glyph_size_, skip_);
 }
 
+size_t FontFile::StoredBytesOf(GlyphKey key) const {
+  if (unicode_ && unicode_->compressed()) {
+    return static_cast<size_t>(unicode_->StoredBytes(glyphs_->RecordOf(key)));
+  }
+  return glyph_size_ == 48 ? large_.size() : small_.size();
+}
+
 void FontFile::PrefetchGlyph(GlyphKey key) const {
   if (map_ == nullptr) return;
   const int64_t position = RecordPositionOf(key);
-  const size_t bytes = glyph_size_ == 48 ? large_.size() : small_.size();
+  if (position < 0) return;
+  const size_t bytes = StoredBytesOf(key);
   if (position < 0 || static_cast<uint64_t>(position) > map_size_ ||
       map_size_ - static_cast<uint64_t>(position) < bytes) {
     return;
@@ -132,12 +140,54 @@ void FontFile::PrefetchGlyph(GlyphKey key) const {
   }
 }
 
+const uint8_t* FontFile::ReadStored(int64_t position, size_t bytes, uint8_t* into) const {
+  if (map_ != nullptr) {
+    // From the map: a record that the file does not hold whole is as
+    // unreadable as a short read.
+    if (static_cast<uint64_t>(position) > map_size_ ||
+        map_size_ - static_cast<uint64_t>(position) < bytes) {
+      return nullptr;
+    }
+    return map_ + position;
+  }
+  // One positioned read of the record.
+  return font_format::ReadAt(fd_, position, into, bytes) ? into : nullptr;
+}
+
+const FineGlyph* FontFile::ReadFineGlyph(GlyphKey key) {
+  if (fd_ < 0 || glyph_size_ != font_format::kFineGlyphSize) return nullptr;
+  const int64_t position = RecordPositionOf(key);
+  if (position < 0) return nullptr;
+  const size_t bytes = StoredBytesOf(key);
+  const uint8_t* stored = ReadStored(position, bytes, stored_.data());
+  if (stored == nullptr || !font_format::UnpackRecord({stored, bytes}, glyph_size_, fine_.data())) {
+    return nullptr;
+  }
+  return &fine_;
+}
+
 const LargeGlyph* FontFile::ReadGlyph(GlyphKey key) {
   if (fd_ < 0) return nullptr;
+  if (glyph_size_ == font_format::kFineGlyphSize) {
+    // A 96-dot glyph printed at 300 dpi: every 2 x 2 dots one.
+    if (ReadFineGlyph(key) == nullptr) return nullptr;
+    font_format::HalveGlyph(fine_, large_);
+    return &large_;
+  }
   const int64_t position = RecordPositionOf(key);
   if (position < 0) return nullptr;
   const size_t bytes = glyph_size_ == 48 ? large_.size() : small_.size();
   uint8_t* into = glyph_size_ == 48 ? large_.data() : small_.data();
+  if (unicode_ && unicode_->compressed()) {
+    const size_t stored_bytes = StoredBytesOf(key);
+    const uint8_t* stored = ReadStored(position, stored_bytes, stored_.data());
+    if (stored == nullptr ||
+        !font_format::UnpackRecord({stored, stored_bytes}, glyph_size_, into)) {
+      return nullptr;
+    }
+    if (glyph_size_ == 24) StretchGlyph(small_, large_);
+    return &large_;
+  }
   if (map_ != nullptr) {
     // From the map: a record that the file does not hold whole is as
     // unreadable as a short read.

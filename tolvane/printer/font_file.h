@@ -27,6 +27,7 @@ namespace tolvane {
 
 namespace font_format = tv::font_format;
 
+using font_format::FineGlyph;
 using font_format::kLargeGlyphBytes;
 using font_format::kSmallGlyphBytes;
 using font_format::LargeGlyph;
@@ -92,9 +93,15 @@ class FontFile {
   size_t GlyphKeyCount() const;
 
   // Reads the record of glyph `key` as a 48 x 48 glyph (a 24 x 24 record
-  // stretched); nullptr when it cannot be read whole. The glyph stays valid
-  // until the next read.
+  // stretched, a 96 x 96 one halved); nullptr when it cannot be read whole
+  // (or its compressed rows are damaged). The glyph stays valid until the
+  // next read.
   const LargeGlyph* ReadGlyph(GlyphKey key);
+  // The record of `key` of a 96-dot font file as it is; nullptr for a file
+  // of another size or a record that cannot be read.
+  const FineGlyph* ReadFineGlyph(GlyphKey key);
+  // The dots per side of the file's records: 24, 48 or 96.
+  int glyph_size() const { return glyph_size_; }
 
   // Asks the memory for the record of `key` ahead of its ReadGlyph (a
   // record of a mapped file may be far from the last one read); does
@@ -116,8 +123,13 @@ class FontFile {
   const LargeGlyph& LastGlyph() const { return large_; }
 
  private:
-  // The byte position of the record of `key` (-1: none the file could hold).
+  // The byte position of the record of `key` (-1: none the file could hold)
+  // and the bytes it is stored in.
   int64_t RecordPositionOf(GlyphKey key) const;
+  size_t StoredBytesOf(GlyphKey key) const;
+  // The `bytes` stored at `position`: in the map, or read into `into`;
+  // nullptr when the file does not hold them whole.
+  const uint8_t* ReadStored(int64_t position, size_t bytes, uint8_t* into) const;
   // Maps the open file read-only when it is a regular file; else leaves
   // the positioned read.
   void MapFile(int64_t size);
@@ -134,6 +146,8 @@ class FontFile {
   pcl::DotData dot_data_ = pcl::DotData::kBitmap;
   SmallGlyph small_{};
   LargeGlyph large_{};
+  FineGlyph fine_{};
+  FineGlyph stored_{};  // a stored record read without the map
 };
 
 }  // namespace tolvane

@@ -26,6 +26,7 @@ TEST(ParseCommandLine, BuildOptions) {
       {{"--", "-odd name", "o"}, 24, false, 0, {}},
       {{"-u", "f.ttc", "o"}, 24, false, 0, {}, true},
       {{"--unicode", "-s48", "--face=1", "f.ttc", "o"}, 48, false, 0, 1, true},
+      {{"-u", "-s96", "f.ttc", "o"}, 96, false, 0, {}, true},
   };
   for (const Case& c : cases) {
     Expected<CommandLine> got = ParseCommandLine(c.args);
@@ -36,6 +37,7 @@ TEST(ParseCommandLine, BuildOptions) {
     EXPECT_EQ(got->build.header, c.header);
     EXPECT_EQ(got->build.render.face_index, c.face);
     EXPECT_EQ(got->build.unicode, c.unicode);
+    EXPECT_FALSE(got->build.render.hinting);
     EXPECT_EQ(got->build.output_path, c.args.back() == "0" ? "o" : c.args.back());
   }
   Expected<CommandLine> odd = ParseCommandLine({"--", "-odd name", "o"});
@@ -48,7 +50,7 @@ TEST(ParseCommandLine, Errors) {
     const char* message;
   };
   const Case cases[] = {
-      {{"-s", "20", "f", "o"}, "size 20 is not 16, 24 or 48"},
+      {{"-s", "20", "f", "o"}, "size 20 is not 16, 24, 48 or 96"},
       {{"-s24x", "f", "o"}, "size 24x is not"},
       {{"-s"}, "-s needs a value"},
       {{"--header", "-1", "f", "o"}, "header size -1"},
@@ -61,7 +63,8 @@ TEST(ParseCommandLine, Errors) {
       {{"--dump", "FILE", "XYZ"}, "code XYZ is neither"},
       {{"--dump", "FILE", "4E2D"}, "code 4E2D is neither"},
       {{"--dump", "FILE", "U+110000"}, "code U+110000 is neither"},
-      {{"-u", "-s16", "f", "o"}, "glyphs of 24 or 48 dots, not 16"},
+      {{"-u", "-s16", "f", "o"}, "glyphs of 24, 48 or 96 dots, not 16"},
+      {{"-s96", "f", "o"}, "glyphs of 96 dots are for a Unicode font file"},
       {{"-u", "--skip-rows", "f", "o"}, "--skip-rows is for a file in GB2312 order"},
       {{"-u", "--header=0", "f", "o"}, "--header is for a file in GB2312 order"},
   };

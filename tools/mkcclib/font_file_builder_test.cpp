@@ -201,7 +201,7 @@ TEST(BuildFontFile, ErrorsSayWhatAndLeaveNoFile) {
        true,
        "DIR/latin.bdf has no CJK ideographs (it has 1 other characters of a Unicode font file); "
        "no file written"},
-      {"16 dots, Unicode", "font.bdf", "OUT", 16, {}, 0, true, "glyph size 16 is not 24 or 48"},
+      {"16 dots, Unicode", "font.bdf", "OUT", 16, {}, 0, true, "glyph size 16 is not 24, 48 or 96"},
       {"output is a directory, Unicode", "font.bdf", "sub", 24, {}, 0, true, "is a directory"},
   };
   for (const Case& c : cases) {

@@ -23,6 +23,9 @@
 namespace mkcclib {
 namespace {
 
+// The size of the glyphs for 600-dpi printing.
+constexpr int kFineSize = 96;
+
 // How the font's character map finds a GB2312 character.
 enum class CharKey {
   kUnicode,  // a Unicode map
@@ -198,6 +201,9 @@ struct GlyphRenderer::Impl {
   int size = 24;
   CharKey key = CharKey::kUnicode;
   FT_Int32 load_flags = FT_LOAD_DEFAULT;
+  // Outlines rendered without hinting so that every stroke stays
+  // (StrokeKeepingDots); else in black and white with the font's hinting.
+  bool grey = false;
   bool strike = false;  // the font's own bitmaps of the size
   double pixels_per_em = 0;
 
@@ -228,21 +234,10 @@ struct GlyphRenderer::Impl {
     return 0;
   }
 
-  // Loads and renders one glyph in black and white.
-  std::optional<Ink> Render(FT_UInt index) const {
-    if (FT_Load_Glyph(face, index, load_flags) != 0) return std::nullopt;
-    FT_GlyphSlot slot = face->glyph;
-    if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) {
-      return std::nullopt;
-    }
-    Ink ink;
-    ink.advance = slot->advance.x;
-    const FT_Bitmap& source = slot->bitmap;
+  // The glyph's dots, 1 black, `width` x `rows` of the rendered bitmap.
+  std::optional<std::vector<uint8_t>> Dots(const FT_Bitmap& source) const {
     const int width = static_cast<int>(source.width);
     const int rows = static_cast<int>(source.rows);
-    if (width == 0 || rows == 0) return ink;
-
-    // Every pixel mode as 8-bit values; black where the value reaches half.
     std::vector<uint8_t> on(static_cast<size_t>(width) * rows, 0);
     if (source.pixel_mode == FT_PIXEL_MODE_BGRA) {
       for (int y = 0; y < rows; ++y) {
@@ -252,21 +247,108 @@ struct GlyphRenderer::Impl {
           on[y * width + x] = line[4 * x + 3] >= 128;
         }
       }
+      return on;
+    }
+    // Every other pixel mode as 8-bit values.
+    FT_Bitmap converted;
+    FT_Bitmap_Init(&converted);
+    if (FT_Bitmap_Convert(library, &source, &converted, 1) != 0) {
+      FT_Bitmap_Done(library, &converted);
+      return std::nullopt;
+    }
+    // Black where the value reaches half.
+    const int levels =
+        source.pixel_mode == FT_PIXEL_MODE_MONO ? 2 : std::max<int>(2, source.num_grays);
+    for (int y = 0; y < rows; ++y) {
+      const unsigned char* line = converted.buffer + y * converted.pitch;
+      for (int x = 0; x < width; ++x) on[y * width + x] = line[x] * 2 >= levels;
+    }
+    FT_Bitmap_Done(library, &converted);
+    return on;
+  }
+
+  // The unhinted outline in the slot as dots, every stroke kept: a dot is
+  // black where the outline covers at least half of it (two fifths below 96
+  // dots), and where the scan converter's dropout control puts one because
+  // a stroke thinner than a dot passes between the dots' centres (below 96
+  // dots also at a stroke's end). `left` and `top` get the
+  // position of the dots' top left corner.
+  std::optional<std::vector<uint8_t>> StrokeKeepingDots(FT_Outline* outline, int* left, int* top,
+                                                        int* width, int* rows) const {
+    FT_BBox box;
+    FT_Outline_Get_CBox(outline, &box);
+    const int x0 = static_cast<int>(std::floor(box.xMin / 64.0));
+    const int y0 = static_cast<int>(std::floor(box.yMin / 64.0));
+    const int x1 = static_cast<int>(std::ceil(box.xMax / 64.0));
+    const int y1 = static_cast<int>(std::ceil(box.yMax / 64.0));
+    *left = x0;
+    *top = y1;
+    *width = std::max(0, x1 - x0);
+    *rows = std::max(0, y1 - y0);
+    const int w = *width, h = *rows;
+    if (w == 0 || h == 0) return std::vector<uint8_t>();
+    FT_Outline_Translate(outline, -x0 * 64L, -y0 * 64L);
+
+    std::vector<uint8_t> grey_dots(static_cast<size_t>(w) * h, 0);
+    FT_Bitmap target;
+    FT_Bitmap_Init(&target);
+    target.rows = static_cast<unsigned>(h);
+    target.width = static_cast<unsigned>(w);
+    target.pitch = w;
+    target.buffer = grey_dots.data();
+    target.num_grays = 256;
+    target.pixel_mode = FT_PIXEL_MODE_GRAY;
+    if (FT_Outline_Get_Bitmap(library, outline, &target) != 0) return std::nullopt;
+
+    const int pitch = (w + 7) / 8;
+    std::vector<uint8_t> mono(static_cast<size_t>(pitch) * h, 0);
+    target.pitch = pitch;
+    target.buffer = mono.data();
+    target.num_grays = 2;
+    target.pixel_mode = FT_PIXEL_MODE_MONO;
+    outline->flags &= ~FT_OUTLINE_IGNORE_DROPOUTS;
+    outline->flags |= FT_OUTLINE_SMART_DROPOUTS;
+    if (size < kFineSize) outline->flags |= FT_OUTLINE_INCLUDE_STUBS;
+    if (FT_Outline_Get_Bitmap(library, outline, &target) != 0) return std::nullopt;
+
+    // At the coarser sizes a dot is black from two fifths covered, so that a
+    // stroke of one and a half dots keeps most of its weight.
+    const int black = size < kFineSize ? 102 : 128;
+    std::vector<uint8_t> on(static_cast<size_t>(w) * h, 0);
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const size_t i = static_cast<size_t>(y) * w + x;
+        on[i] = grey_dots[i] >= black || (mono[y * pitch + x / 8] & (0x80u >> (x % 8))) != 0;
+      }
+    }
+    return on;
+  }
+
+  // Loads and renders one glyph in black and white.
+  std::optional<Ink> Render(FT_UInt index) const {
+    if (FT_Load_Glyph(face, index, load_flags) != 0) return std::nullopt;
+    FT_GlyphSlot slot = face->glyph;
+    Ink ink;
+    ink.advance = slot->advance.x;
+    int width = 0, rows = 0, left = 0, top = 0;
+    std::optional<std::vector<uint8_t>> dots;
+    if (grey && slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+      dots = StrokeKeepingDots(&slot->outline, &left, &top, &width, &rows);
     } else {
-      FT_Bitmap converted;
-      FT_Bitmap_Init(&converted);
-      if (FT_Bitmap_Convert(library, &source, &converted, 1) != 0) {
-        FT_Bitmap_Done(library, &converted);
+      if (slot->format != FT_GLYPH_FORMAT_BITMAP &&
+          FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) {
         return std::nullopt;
       }
-      const int levels =
-          source.pixel_mode == FT_PIXEL_MODE_MONO ? 2 : std::max<int>(2, source.num_grays);
-      for (int y = 0; y < rows; ++y) {
-        const unsigned char* line = converted.buffer + y * converted.pitch;
-        for (int x = 0; x < width; ++x) on[y * width + x] = line[x] * 2 >= levels;
-      }
-      FT_Bitmap_Done(library, &converted);
+      width = static_cast<int>(slot->bitmap.width);
+      rows = static_cast<int>(slot->bitmap.rows);
+      left = slot->bitmap_left;
+      top = slot->bitmap_top;
+      if (width == 0 || rows == 0) return ink;
+      dots = Dots(slot->bitmap);
     }
+    if (!dots) return std::nullopt;
+    if (width == 0 || rows == 0) return ink;
+    const std::vector<uint8_t>& on = *dots;
 
     // Trim to the ink.
     int x0 = width, x1 = -1, y0 = rows, y1 = -1;
@@ -282,10 +364,10 @@ struct GlyphRenderer::Impl {
     }
     if (x1 < 0) return ink;
     ink.box.empty = false;
-    ink.box.left = slot->bitmap_left + x0;
-    ink.box.right = slot->bitmap_left + x1 + 1;
-    ink.box.top = slot->bitmap_top - y0;
-    ink.box.bottom = slot->bitmap_top - y1 - 1;
+    ink.box.left = left + x0;
+    ink.box.right = left + x1 + 1;
+    ink.box.top = top - y0;
+    ink.box.bottom = top - y1 - 1;
     const int w = x1 - x0 + 1;
     ink.dots.resize(static_cast<size_t>(w) * (y1 - y0 + 1));
     for (int y = y0; y <= y1; ++y) {
@@ -349,49 +431,64 @@ struct GlyphRenderer::Impl {
     pen_x = static_cast<int>(std::floor((size - box.left - box.right) / 2.0));
     ideograph_advance = advance > 0 ? advance : size * 64L;
   }
+
+  // The steps of opening, each with the error that ends it.
+  std::optional<Error> OpenFace(const std::string& path, std::optional<int> wanted,
+                                std::string* face_note);
+  std::optional<Error> SelectCharacterMap(const std::string& path);
+  std::optional<Error> UseBitmaps(const std::string& path, int strike, std::string* how);
+  std::optional<Error> ScaleOutlines(const std::string& path, bool hinting, std::string* how);
 };
 
-GlyphRenderer::GlyphRenderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
-GlyphRenderer::~GlyphRenderer() = default;
+namespace {
 
-Expected<std::unique_ptr<GlyphRenderer>> GlyphRenderer::Open(const std::string& path,
-                                                             const RenderOptions& options) {
-  if (!font_format::IsGlyphSize(options.size)) {
-    return Error{"glyph size " + std::to_string(options.size) + " is not 16, 24 or 48"};
-  }
-  // The file first, so that the message can say why it does not open; only
-  // a regular file (a FIFO would block the open, a device never end).
+// Only a regular file that can be read (a FIFO would block the open, a
+// device never end), so that the message can say why a font does not open.
+std::optional<Error> CheckFontPath(const std::string& path) {
   struct stat st;
   if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
     return Error{"cannot open font " + path + ": not a regular file"};
   }
   if (std::FILE* probe = std::fopen(path.c_str(), "rb")) {
     std::fclose(probe);
-  } else {
-    return Error{"cannot open font " + path + ": " + std::strerror(errno)};
+    return std::nullopt;
   }
+  return Error{"cannot open font " + path + ": " + std::strerror(errno)};
+}
 
-  auto impl = std::make_unique<Impl>();
-  impl->size = options.size;
-  if (FT_Init_FreeType(&impl->library) != 0) {
-    impl->library = nullptr;
-    return Error{"cannot start FreeType"};
+// The font's bitmaps of `size` dots: their index, or -1; `sizes` lists the
+// sizes it has.
+int FindStrike(FT_Face face, int size, std::string* sizes) {
+  int strike = -1;
+  for (int i = 0; i < face->num_fixed_sizes; ++i) {
+    const FT_Bitmap_Size& s = face->available_sizes[i];
+    const int ppem = static_cast<int>((s.y_ppem + 32) >> 6);
+    if (!sizes->empty()) *sizes += ", ";
+    *sizes += std::to_string(ppem);
+    if (strike < 0 && (ppem == size || (s.y_ppem == 0 && s.height == size))) strike = i;
   }
-  if (std::optional<std::string> cut = CutShortMessage(path)) {
-    return Error{"cannot read font " + path + ": " + *cut};
-  }
-  FT_Error error = FT_New_Face(impl->library, path.c_str(), 0, &impl->face);
+  return strike;
+}
+
+}  // namespace
+
+GlyphRenderer::GlyphRenderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+GlyphRenderer::~GlyphRenderer() = default;
+
+std::optional<Error> GlyphRenderer::Impl::OpenFace(const std::string& path,
+                                                   std::optional<int> wanted,
+                                                   std::string* face_note) {
+  FT_Error error = FT_New_Face(library, path.c_str(), 0, &face);
   if (error != 0) {
-    impl->face = nullptr;
+    face = nullptr;
     return Error{"cannot read font " + path + ": " + FreeTypeMessage(error)};
   }
-  const long faces = impl->face->num_faces;
+  const long faces = face->num_faces;
   std::vector<std::string> names;
-  if (faces > 1) names = FaceNames(impl->library, path, faces);
+  if (faces > 1) names = FaceNames(library, path, faces);
   int face_index = 0;
-  std::string face_note;
-  if (options.face_index) {
-    face_index = *options.face_index;
+  if (wanted) {
+    face_index = *wanted;
     if (face_index < 0 || face_index >= faces) {
       if (faces == 1) {
         return Error{"face " + std::to_string(face_index) + " is out of range: " + path +
@@ -401,140 +498,159 @@ Expected<std::unique_ptr<GlyphRenderer>> GlyphRenderer::Open(const std::string& 
                    std::to_string(faces) + " faces:" + FaceList(names)};
     }
     if (faces > 1) {
-      face_note = "face " + std::to_string(face_index) + " of " + std::to_string(faces) + ", " +
-                  names[face_index];
+      *face_note = "face " + std::to_string(face_index) + " of " + std::to_string(faces) + ", " +
+                   names[face_index];
     }
   } else if (faces > 1) {
     auto sc = std::find_if(names.begin(), names.end(),
                            [](const std::string& n) { return NameTellsSimplifiedChinese(n); });
     if (sc != names.end()) {
       face_index = static_cast<int>(sc - names.begin());
-      face_note = "face " + std::to_string(face_index) + " of " + std::to_string(faces) + ", " +
-                  names[face_index] + ", chosen for simplified Chinese by its name";
+      *face_note = "face " + std::to_string(face_index) + " of " + std::to_string(faces) + ", " +
+                   names[face_index] + ", chosen for simplified Chinese by its name";
     } else {
-      face_note = "face 0 of " + std::to_string(faces) + ", " + names[0] +
-                  " (no face is named for simplified Chinese)";
+      *face_note = "face 0 of " + std::to_string(faces) + ", " + names[0] +
+                   " (no face is named for simplified Chinese)";
     }
-    face_note += "; --face N takes another:" + FaceList(names);
+    *face_note += "; --face N takes another:" + FaceList(names);
   }
   if (face_index != 0) {
-    FT_Done_Face(impl->face);
-    impl->face = nullptr;
-    error = FT_New_Face(impl->library, path.c_str(), face_index, &impl->face);
+    FT_Done_Face(face);
+    face = nullptr;
+    error = FT_New_Face(library, path.c_str(), face_index, &face);
     if (error != 0) {
-      impl->face = nullptr;
+      face = nullptr;
       return Error{"cannot read face " + std::to_string(face_index) + " of " + path + ": " +
                    FreeTypeMessage(error)};
     }
   }
-  FT_Face face = impl->face;
+  return std::nullopt;
+}
 
-  // The character map.
+std::optional<Error> GlyphRenderer::Impl::SelectCharacterMap(const std::string& path) {
   if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) == 0) {
-    impl->key = CharKey::kUnicode;
-  } else if (FT_Select_Charmap(face, FT_ENCODING_PRC) == 0) {
-    impl->key = CharKey::kGbEuc;
-  } else {
-    const char* encoding = nullptr;
-    const char* registry = nullptr;
-    if (FT_Get_BDF_Charset_ID(face, &encoding, &registry) == 0 && registry &&
-        (strncasecmp(registry, "GB2312", 6) == 0) && face->num_charmaps > 0) {
-      FT_Set_Charmap(face, face->charmaps[0]);
-      impl->key = CharKey::kGbGl;
-    } else {
-      return Error{path + " has no Unicode or GB2312 character map"};
-    }
+    key = CharKey::kUnicode;
+    return std::nullopt;
   }
+  if (FT_Select_Charmap(face, FT_ENCODING_PRC) == 0) {
+    key = CharKey::kGbEuc;
+    return std::nullopt;
+  }
+  const char* encoding = nullptr;
+  const char* registry = nullptr;
+  if (FT_Get_BDF_Charset_ID(face, &encoding, &registry) == 0 && registry &&
+      (strncasecmp(registry, "GB2312", 6) == 0) && face->num_charmaps > 0) {
+    FT_Set_Charmap(face, face->charmaps[0]);
+    key = CharKey::kGbGl;
+    return std::nullopt;
+  }
+  return Error{path + " has no Unicode or GB2312 character map"};
+}
 
-  // Bitmaps of the size, if the font has them.
-  int strike = -1;
-  std::string sizes;
-  for (int i = 0; i < face->num_fixed_sizes; ++i) {
-    const FT_Bitmap_Size& s = face->available_sizes[i];
-    const int ppem = static_cast<int>((s.y_ppem + 32) >> 6);
-    if (!sizes.empty()) sizes += ", ";
-    sizes += std::to_string(ppem);
-    if (strike < 0 && (ppem == options.size || (s.y_ppem == 0 && s.height == options.size))) {
-      strike = i;
+std::optional<Error> GlyphRenderer::Impl::UseBitmaps(const std::string& path, int index,
+                                                     std::string* how) {
+  strike = true;
+  load_flags = FT_LOAD_TARGET_MONO;
+  const FT_Error error =
+      FT_IS_SCALABLE(face) ? FT_Set_Pixel_Sizes(face, size, size) : FT_Select_Size(face, index);
+  if (error != 0) return Error{"cannot use the bitmaps of " + path + ": " + FreeTypeMessage(error)};
+  *how = "its bitmaps of " + std::to_string(size) + " dots";
+  long advance = 0;
+  Box box = ReferenceBox(&advance);
+  if (box.empty) {
+    // No reference ideograph: the font's own line box.
+    box.empty = false;
+    box.left = 0;
+    box.right = size;
+    box.top = static_cast<int>(face->size->metrics.ascender >> 6);
+    box.bottom = static_cast<int>(face->size->metrics.descender >> 6);
+    if (box.Height() <= 0) {
+      box.top = size * 7 / 8;
+      box.bottom = box.top - size;
     }
   }
+  Place(box, advance);
+  return std::nullopt;
+}
+
+std::optional<Error> GlyphRenderer::Impl::ScaleOutlines(const std::string& path, bool hinting,
+                                                        std::string* how) {
+  grey = !hinting;
+  load_flags = FT_LOAD_NO_BITMAP | (hinting ? FT_LOAD_TARGET_MONO : FT_LOAD_NO_HINTING);
+  // Scale so that the ideographs' ink fills the square less a margin of
+  // one dot in 24 on each side.
+  const int target = size - static_cast<int>(std::lround(size / 12.0));
+  double units_w = face->units_per_EM;
+  double units_h = face->units_per_EM;
+  if (std::optional<FT_BBox> units = ReferenceOutlineBox()) {
+    units_w = static_cast<double>(units->xMax - units->xMin);
+    units_h = static_cast<double>(units->yMax - units->yMin);
+  }
+  double ppem = target * static_cast<double>(face->units_per_EM) / std::max(units_w, units_h);
+  Box box;
+  long advance = 0;
+  // Rendering can widen the ink by a dot; step down until it fits.
+  for (int attempt = 0; attempt < 12; ++attempt) {
+    if (!SetPixelsPerEm(ppem)) return Error{"cannot scale the outlines of " + path};
+    box = ReferenceBox(&advance);
+    if (box.empty || (box.Width() <= target && box.Height() <= target)) break;
+    ppem *= 0.98;
+  }
+  if (box.empty) {
+    // No reference ideograph (a font without Chinese): the em across the
+    // square, and the font's baseline on the dot row that the printer's
+    // baseline runs through, three quarters down.
+    box.empty = false;
+    box.left = 0;
+    box.right = static_cast<int>(std::lround(pixels_per_em));
+    box.top = size * 3 / 4 + 1;
+    box.bottom = box.top - size;
+    advance = std::lround(pixels_per_em * 64);
+  }
+  Place(box, advance);
+  char scale_text[32];
+  std::snprintf(scale_text, sizeof scale_text, "%.1f", pixels_per_em);
+  *how = std::string("outlines at ") + scale_text + " pixels per em";
+  *how += hinting ? ", hinted" : ", every stroke kept";
+  return std::nullopt;
+}
+
+Expected<std::unique_ptr<GlyphRenderer>> GlyphRenderer::Open(const std::string& path,
+                                                             const RenderOptions& options) {
+  if (!IsRenderSize(options.size)) {
+    return Error{"glyph size " + std::to_string(options.size) + " is not 16, 24, 48 or 96"};
+  }
+  if (std::optional<Error> e = CheckFontPath(path)) return *e;
+  auto impl = std::make_unique<Impl>();
+  impl->size = options.size;
+  if (FT_Init_FreeType(&impl->library) != 0) {
+    impl->library = nullptr;
+    return Error{"cannot start FreeType"};
+  }
+  if (std::optional<std::string> cut = CutShortMessage(path)) {
+    return Error{"cannot read font " + path + ": " + *cut};
+  }
+  std::string face_note;
+  if (std::optional<Error> e = impl->OpenFace(path, options.face_index, &face_note)) return *e;
+  if (std::optional<Error> e = impl->SelectCharacterMap(path)) return *e;
+
+  FT_Face face = impl->face;
+  std::string sizes;
+  const int strike = FindStrike(face, options.size, &sizes);
   const bool scalable = FT_IS_SCALABLE(face);
   if (!scalable && strike < 0) {
     return Error{path + " is a bitmap font without glyphs of " + std::to_string(options.size) +
                  " x " + std::to_string(options.size) +
                  " dots (its sizes: " + (sizes.empty() ? "none" : sizes) + ")"};
   }
+  std::string how;
+  std::optional<Error> placed = strike >= 0 && (options.use_bitmaps || !scalable)
+                                    ? impl->UseBitmaps(path, strike, &how)
+                                    : impl->ScaleOutlines(path, options.hinting, &how);
+  if (placed) return *placed;
 
   std::string name = face->family_name ? face->family_name : "unnamed font";
   if (face->style_name) name += std::string(" ") + face->style_name;
-  std::string how;
-
-  impl->load_flags = FT_LOAD_TARGET_MONO;
-  if (!options.hinting) impl->load_flags |= FT_LOAD_NO_HINTING;
-  if (strike >= 0 && (options.use_bitmaps || !scalable)) {
-    impl->strike = true;
-    error = scalable ? FT_Set_Pixel_Sizes(face, options.size, options.size)
-                     : FT_Select_Size(face, strike);
-    if (error != 0)
-      return Error{"cannot use the bitmaps of " + path + ": " + FreeTypeMessage(error)};
-    how = "its bitmaps of " + std::to_string(options.size) + " dots";
-    long advance = 0;
-    Box box = impl->ReferenceBox(&advance);
-    if (box.empty) {
-      // No reference ideograph: the font's own line box.
-      box.empty = false;
-      box.left = 0;
-      box.right = options.size;
-      box.top = static_cast<int>(face->size->metrics.ascender >> 6);
-      box.bottom = static_cast<int>(face->size->metrics.descender >> 6);
-      if (box.Height() <= 0) {
-        box.top = options.size * 7 / 8;
-        box.bottom = box.top - options.size;
-      }
-    }
-    impl->Place(box, advance);
-  } else {
-    impl->load_flags |= FT_LOAD_NO_BITMAP;
-    // Scale so that the ideographs' ink fills the square less a margin of
-    // one dot in 24 on each side.
-    const int target = options.size - static_cast<int>(std::lround(options.size / 12.0));
-    double units_w = face->units_per_EM;
-    double units_h = face->units_per_EM;
-    std::optional<FT_BBox> units = impl->ReferenceOutlineBox();
-    if (units) {
-      units_w = static_cast<double>(units->xMax - units->xMin);
-      units_h = static_cast<double>(units->yMax - units->yMin);
-    }
-    double ppem = target * static_cast<double>(face->units_per_EM) / std::max(units_w, units_h);
-    Box box;
-    long advance = 0;
-    // Hinting can widen the rendered ink by a dot; step down until it fits.
-    for (int attempt = 0; attempt < 12; ++attempt) {
-      if (!impl->SetPixelsPerEm(ppem)) {
-        return Error{"cannot scale the outlines of " + path};
-      }
-      box = impl->ReferenceBox(&advance);
-      if (box.empty || (box.Width() <= target && box.Height() <= target)) break;
-      ppem *= 0.98;
-    }
-    if (box.empty) {
-      // No reference ideograph (a font without Chinese): the em across the
-      // square, and the font's baseline on the dot row that the printer's
-      // baseline runs through, three quarters down.
-      box.empty = false;
-      box.left = 0;
-      box.right = static_cast<int>(std::lround(impl->pixels_per_em));
-      box.top = options.size * 3 / 4 + 1;
-      box.bottom = box.top - options.size;
-      advance = std::lround(impl->pixels_per_em * 64);
-    }
-    impl->Place(box, advance);
-    char scale_text[32];
-    std::snprintf(scale_text, sizeof scale_text, "%.1f", impl->pixels_per_em);
-    how = std::string("outlines at ") + scale_text + " pixels per em";
-    if (!options.hinting) how += ", unhinted";
-  }
-
   std::unique_ptr<GlyphRenderer> renderer(new GlyphRenderer(std::move(impl)));
   renderer->description_ = name + ", " + how;
   renderer->face_note_ = face_note;
@@ -582,6 +698,10 @@ std::optional<Ink> GlyphRenderer::Impl::Shrunk(FT_UInt index, const Ink& big) {
   return small;
 }
 
+int GlyphRenderer::FaceIndex() const { return static_cast<int>(impl_->face->face_index & 0xFFFF); }
+
+double GlyphRenderer::PixelsPerEm() const { return impl_->strike ? 0 : impl_->pixels_per_em; }
+
 bool GlyphRenderer::HasGlyph(std::optional<GbPosition> gb, char32_t unicode) const {
   return impl_->IndexOf(gb, unicode) != 0;
 }
@@ -599,6 +719,51 @@ std::vector<char32_t> GlyphRenderer::UnicodeCharacters() const {
   return result;
 }
 
+namespace {
+
+// Which edges of the square a joining glyph is drawn to.
+struct Edges {
+  bool left = false, right = false, top = false, bottom = false;
+};
+
+void SetDot(uint8_t* record, int n, int x, int y) {
+  record[y * (n / 8) + x / 8] |= static_cast<uint8_t>(0x80u >> (x % 8));
+}
+
+// Carries the outermost ink of the record out to the edges asked for, so
+// that a line ends on the square's edge and meets the next glyph's.
+void ExtendToEdges(uint8_t* record, int n, const Edges& edges) {
+  int x0 = n, x1 = -1, y0 = n, y1 = -1;
+  for (int y = 0; y < n; ++y) {
+    for (int x = 0; x < n; ++x) {
+      if (!font_format::DotAt(record, n, x, y)) continue;
+      x0 = std::min(x0, x);
+      x1 = std::max(x1, x);
+      y0 = std::min(y0, y);
+      y1 = std::max(y1, y);
+    }
+  }
+  if (x1 < 0) return;
+  for (int y = y0; y <= y1; ++y) {
+    if (edges.left && font_format::DotAt(record, n, x0, y)) {
+      for (int x = 0; x < x0; ++x) SetDot(record, n, x, y);
+    }
+    if (edges.right && font_format::DotAt(record, n, x1, y)) {
+      for (int x = x1 + 1; x < n; ++x) SetDot(record, n, x, y);
+    }
+  }
+  for (int x = 0; x < n; ++x) {
+    if (edges.top && font_format::DotAt(record, n, x, y0)) {
+      for (int y = 0; y < y0; ++y) SetDot(record, n, x, y);
+    }
+    if (edges.bottom && font_format::DotAt(record, n, x, y1)) {
+      for (int y = y1 + 1; y < n; ++y) SetDot(record, n, x, y);
+    }
+  }
+}
+
+}  // namespace
+
 bool GlyphRenderer::Draw(std::optional<GbPosition> gb, char32_t unicode, uint8_t* record) {
   const int n = impl_->size;
   std::memset(record, 0, font_format::RecordBytes(n));
@@ -608,9 +773,18 @@ bool GlyphRenderer::Draw(std::optional<GbPosition> gb, char32_t unicode, uint8_t
   if (!ink) return false;
   if (ink->box.empty) return true;  // a space
 
+  const bool joins = JoinsItsNeighbours(unicode);
+  Edges edges;
+  if (joins && ink->advance > 0) {
+    // A line that reaches (nearly) to the ends of its advance is meant to
+    // run on into the next glyph's.
+    const long reach = ink->advance / 8;
+    edges.left = ink->box.left * 64L <= reach;
+    edges.right = ink->advance - ink->box.right * 64L <= reach;
+  }
   int col, row;
   bool cut = false;
-  if ((ink->box.Width() > n || ink->box.Height() > n) && !JoinsItsNeighbours(unicode)) {
+  if ((ink->box.Width() > n || ink->box.Height() > n) && !joins) {
     // Larger than the square: smaller, whole and centred.
     std::optional<Ink> small = impl_->Shrunk(index, *ink);
     if (!small) return false;
@@ -650,20 +824,24 @@ bool GlyphRenderer::Draw(std::optional<GbPosition> gb, char32_t unicode, uint8_t
     } else if (moved) {
       ++moved_;
     }
+    if (joins) {
+      edges.top = row <= n / 8;
+      edges.bottom = row + h >= n - n / 8;
+    }
   }
 
   const int w = ink->box.Width();
   const int h = ink->box.Height();
-  const int row_bytes = n / 8;
   for (int y = 0; y < h; ++y) {
     const int ry = row + y;
     if (ry < 0 || ry >= n) continue;
     for (int x = 0; x < w; ++x) {
       const int rx = col + x;
       if (rx < 0 || rx >= n || !ink->dots[y * w + x]) continue;
-      record[ry * row_bytes + rx / 8] |= static_cast<uint8_t>(0x80u >> (rx % 8));
+      SetDot(record, n, rx, ry);
     }
   }
+  if (joins) ExtendToEdges(record, n, edges);
   return true;
 }
 

@@ -21,8 +21,14 @@
 // fonts) or puts its baseline on the printer's (outline fonts).
 //
 // Where the font holds bitmaps (strikes) of exactly the requested size they
-// are used as they are; otherwise the outlines are rendered in black and
-// white at the scale that fills the square.
+// are used as they are; otherwise the outlines are rendered at the scale
+// that fills the square, without the font's hinting: a dot is black where
+// the outline covers at least half of it, and where the scan converter's
+// dropout control puts one for a stroke thinner than a dot, so no stroke is
+// lost. When asked for, they are rendered in black and white with the
+// font's hinting instead (which at small sizes can drop a thin stroke or a
+// whole glyph). Lines of box drawing
+// that reach the ends of their advance are carried to the square's edges.
 #pragma once
 
 #include <cstdint>
@@ -37,13 +43,19 @@
 
 namespace mkcclib {
 
+// The glyph sizes mkcclib draws: 16, 24 and 48 for either kind of file, 96
+// for a Unicode font file.
+inline constexpr bool IsRenderSize(int size) {
+  return size == 16 || size == 24 || size == 48 || size == 96;
+}
+
 struct RenderOptions {
-  int size = 24;  // dots per side: 16, 24 or 48
+  int size = 24;  // dots per side: 16, 24, 48 or 96
   // Face of a font collection; without one, the face whose name tells
   // simplified Chinese, else face 0.
   std::optional<int> face_index;
   bool use_bitmaps = true;  // the font's bitmaps of the size, when it has them
-  bool hinting = true;      // the font's hinting when rendering outlines
+  bool hinting = false;     // the font's hinting instead of keeping every stroke
 };
 
 class GlyphRenderer {
@@ -73,6 +85,11 @@ class GlyphRenderer {
   const std::string& Description() const { return description_; }
   // Of a collection: which face was used and how it was chosen; else "".
   const std::string& FaceNote() const { return face_note_; }
+  // The face of the file drawn from.
+  int FaceIndex() const;
+  // The scale of the outlines in pixels per em; 0 when the font's bitmaps
+  // are used.
+  double PixelsPerEm() const;
   // Glyphs moved into the square so that they stay whole, glyphs larger
   // than the square drawn smaller, and joining glyphs (box drawing, dashes)
   // cut at the square's edges.

@@ -52,6 +52,14 @@ int RunUnicodeBuild(const mkcclib::CommandLine& command, bool show_progress) {
     std::printf("%7d %s\n", block.glyphs, block.name.c_str());
   std::printf("GB2312: %d of its %d characters; BIG5: %d of its %d\n", report->gb2312,
               report->gb2312_all, report->big5, report->big5_all);
+  if (report->empty > 0) {
+    std::printf("%d glyphs empty in the font left out (those characters count as missing)\n",
+                report->empty);
+  }
+  if (report->equivalents > 0) {
+    std::printf("%d compatibility ideographs drawn as their unified ideograph\n",
+                report->equivalents);
+  }
   PrintPlacement(report->moved, report->shrunk, report->cut);
   return 0;
 }

@@ -40,13 +40,24 @@ Expected<std::string> DumpUnicode(const DumpOptions& options, int fd, const Dump
                  std::to_string(size) + " glyphs"};
   }
   const int64_t position = index->RecordPosition(*record);
-  std::vector<uint8_t> bytes(index->record_bytes());
+  const int stored = index->StoredBytes(*record);
+  std::vector<uint8_t> bytes(static_cast<size_t>(stored));
   if (!font_format::ReadAt(fd, position, bytes.data(), bytes.size())) {
     return Error{"cannot read " + options.path + ": " + std::strerror(errno)};
   }
+  std::vector<uint8_t> dots(index->record_bytes());
+  if (!font_format::UnpackRecord(bytes, size, dots.data())) {
+    return Error{options.path + ": the compressed rows of " + name + " are damaged"};
+  }
+  std::string how;
+  if (index->compressed()) {
+    how = stored < index->record_bytes()
+              ? ", stored compressed in " + std::to_string(stored) + " bytes"
+              : ", stored as it is";
+  }
   return name + ", record " + std::to_string(*record) + " at byte " + std::to_string(position) +
-         ", " + std::to_string(size) + " x " + std::to_string(size) + "\n" +
-         RecordPicture(bytes.data(), size);
+         ", " + std::to_string(size) + " x " + std::to_string(size) + how + "\n" +
+         RecordPicture(dots.data(), size);
 }
 
 Expected<std::string> DumpGb(const DumpOptions& options, int fd, int64_t file_size,

@@ -97,6 +97,18 @@ std::string LatinBdf(int n) {
   });
 }
 
+std::string BlanksBdf(int n) {
+  return Bdf(n, [n](std::ostringstream& out) {
+    const int descent = n - n * 3 / 4;
+    AddGlyph(out, "uni56FD", 0x56FD, n, n, n, 0, -descent,
+             [n](int x, int y) { return x == 0 || y == 0 || x == n - 1 || y == n - 1; });
+    AddGlyph(out, "uni8C48", 0x8C48, n, n, n, 0, -descent, TestDot);
+    AddGlyph(out, "uni4E01", 0x4E01, n, n, n, 0, -descent, [](int, int) { return false; });
+    AddGlyph(out, "uni3000", 0x3000, n, n, n, 0, -descent, [](int, int) { return false; });
+    return 4;
+  });
+}
+
 std::string OversizeBdf(int n) {
   const int big = n + 4;
   auto frame = [big](int x, int y) { return x == 0 || y == 0 || x == big - 1 || y == big - 1; };

@@ -29,6 +29,11 @@ bool TestDot(int x, int y);
 // A bitmap font of `size` x `size` dots without Chinese: A and é.
 std::string LatinBdf(int size);
 
+// A bitmap font of `size` x `size` dots with 国 (the frame above), 豈
+// U+8C48 (the dots of 啊 above) but not its compatibility ideograph U+F900,
+// and two glyphs without a dot: 丁 U+4E01 and the ideographic space U+3000.
+std::string BlanksBdf(int size);
+
 // A bitmap font of `size` x `size` dots whose glyphs are larger than the
 // square: 国 a frame filling the square (which fixes the placement), 〓
 // U+3013 a frame of (size + 4) x (size + 4) dots, and ─ U+2500 a line of

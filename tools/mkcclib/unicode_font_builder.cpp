@@ -6,6 +6,7 @@
 
 #include "common/font_format/glyph_record.h"
 #include "common/font_format/unicode_font.h"
+#include "tools/mkcclib/compatibility_ideographs.h"
 #include "tools/mkcclib/output_file.h"
 
 namespace mkcclib {
@@ -37,6 +38,12 @@ constexpr UnicodeBlock kBlocks[] = {
 };
 constexpr int kOtherBlock = static_cast<int>(std::size(kBlocks));  // GB2312 and BIG5 symbols
 
+// Characters whose glyph is blank by design.
+bool IsSpace(char32_t c) {
+  return c == 0x3000 || c == 0x00A0 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F || c == 0x205F ||
+         c == 0x115F || c == 0x1160 || c == 0x3164 || c == 0xFFA0;
+}
+
 // The block of `c`, or kOtherBlock.
 int BlockOf(char32_t c) {
   for (int i = 0; i < kOtherBlock; ++i) {
@@ -52,8 +59,12 @@ std::span<const UnicodeBlock> UnicodeFontBlocks() { return kBlocks; }
 Expected<UnicodeBuildReport> BuildUnicodeFontFile(const BuildOptions& options,
                                                   const ProgressFn& progress) {
   const int size = options.render.size;
-  if (!font_format::IsPrinterGlyphSize(size)) {
-    return Error{"glyph size " + std::to_string(size) + " is not 24 or 48 (a Unicode font file)"};
+  // Glyphs of 96 dots are stored compressed (a file of 24 or 48 dots keeps
+  // the layout that every version of the driver reads).
+  const bool compressed = size == font_format::kFineGlyphSize;
+  if (!font_format::IsUnicodeGlyphSize(size, font_format::kCompressedUnicodeFontVersion)) {
+    return Error{"glyph size " + std::to_string(size) +
+                 " is not 24, 48 or 96 (a Unicode font file)"};
   }
   Expected<GbUnicodeTable> table = GbUnicodeTable::Build();
   if (!table) return Error{table.error()};
@@ -98,16 +109,64 @@ Expected<UnicodeBuildReport> BuildUnicodeFontFile(const BuildOptions& options,
   for (size_t i = 0, n = wanted.size(); i < n; ++i) {
     if (char32_t other = AlternativeUnicode(wanted[i]); other >= 0x80) wanted.push_back(other);
   }
+  // Compatibility ideographs that the font may lack a glyph of its own for.
+  for (const CompatibilityIdeograph& e : CompatibilityIdeographs())
+    wanted.push_back(e.compatibility);
   std::sort(wanted.begin(), wanted.end());
   wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
-  std::vector<char32_t> code_points;
+  std::vector<char32_t> candidates;
   for (char32_t c : wanted) {
-    if (renderer.HasGlyph(gb(c), c)) code_points.push_back(c);
+    const char32_t canonical = CanonicalIdeograph(c);
+    if (renderer.HasGlyph(gb(c), c) || (canonical && renderer.HasGlyph(gb(canonical), canonical))) {
+      candidates.push_back(c);
+    }
   }
 
+  // Every glyph drawn first: one that is empty in the font is left out
+  // (the character then counts as missing when printed), but for the
+  // characters that are spaces.
   UnicodeBuildReport report;
   report.font_description = renderer.Description();
   report.face_note = renderer.FaceNote();
+  const int record_bytes = font_format::RecordBytes(size);
+  std::vector<char32_t> code_points;
+  std::vector<uint8_t> records;
+  records.reserve(candidates.size() * record_bytes);
+  std::vector<uint8_t> record(record_bytes);
+  std::vector<int> stored_bytes;  // of each record, when compressed
+  constexpr size_t kRun = 94;     // progress by runs of glyphs
+  const int total = static_cast<int>((candidates.size() + kRun - 1) / kRun);
+  auto blank = [&record]() {
+    return std::all_of(record.begin(), record.end(), [](uint8_t b) { return b == 0; });
+  };
+  for (size_t i = 0; i < candidates.size(); ++i) {
+    const char32_t c = candidates[i];
+    bool drawn = renderer.Draw(gb(c), c, record.data()) && !blank();
+    if (!drawn) {
+      if (const char32_t canonical = CanonicalIdeograph(c)) {
+        drawn = renderer.Draw(gb(canonical), canonical, record.data()) && !blank();
+        report.equivalents += drawn;
+      }
+    }
+    if (drawn || IsSpace(c)) {
+      code_points.push_back(c);
+      if (compressed) {
+        const size_t at = records.size();
+        records.resize(at + record_bytes);
+        const size_t n = font_format::PackRecord(record, size, &records[at]);
+        records.resize(at + n);
+        stored_bytes.push_back(static_cast<int>(n));
+      } else {
+        records.insert(records.end(), record.begin(), record.end());
+      }
+    } else if (renderer.HasGlyph(gb(c), c)) {
+      ++report.empty;
+    }
+    if (progress && ((i + 1) % kRun == 0 || i + 1 == candidates.size())) {
+      progress(static_cast<int>(i / kRun) + 1, total);
+    }
+  }
+
   std::vector<int> per_block(kOtherBlock + 1, 0);
   bool ideographs = false;
   for (char32_t c : code_points) {
@@ -120,27 +179,15 @@ Expected<UnicodeBuildReport> BuildUnicodeFontFile(const BuildOptions& options,
                  std::to_string(code_points.size()) +
                  " other characters of a Unicode font file); no file written"};
   }
-  Expected<std::vector<uint8_t>> prologue = font_format::UnicodeFontPrologue(size, code_points);
+  Expected<std::vector<uint8_t>> prologue =
+      compressed ? font_format::CompressedUnicodeFontPrologue(size, code_points, stored_bytes)
+                 : font_format::UnicodeFontPrologue(size, code_points);
   if (!prologue) return Error{prologue.error()};
 
   OutputFile out(options.output_path);
   if (std::optional<Error> e = out.Create()) return *e;
   if (std::optional<Error> e = out.Write(prologue->data(), prologue->size())) return *e;
-
-  // Records in runs of 94, each run written at once.
-  constexpr size_t kRun = 94;
-  const int record_bytes = font_format::RecordBytes(size);
-  std::vector<uint8_t> run(kRun * record_bytes);
-  const int total = static_cast<int>((code_points.size() + kRun - 1) / kRun);
-  for (size_t first = 0; first < code_points.size(); first += kRun) {
-    const size_t count = std::min(kRun, code_points.size() - first);
-    for (size_t k = 0; k < count; ++k) {
-      const char32_t c = code_points[first + k];
-      renderer.Draw(gb(c), c, &run[k * record_bytes]);  // blank if it cannot be drawn
-    }
-    if (std::optional<Error> e = out.Write(run.data(), count * record_bytes)) return *e;
-    if (progress) progress(static_cast<int>(first / kRun) + 1, total);
-  }
+  if (std::optional<Error> e = out.Write(records.data(), records.size())) return *e;
   if (std::optional<Error> e = out.Commit()) return *e;
 
   report.glyphs = static_cast<int>(code_points.size());
@@ -159,7 +206,7 @@ Expected<UnicodeBuildReport> BuildUnicodeFontFile(const BuildOptions& options,
   report.moved = renderer.MovedGlyphs();
   report.shrunk = renderer.ShrunkGlyphs();
   report.cut = renderer.CutGlyphs();
-  report.bytes = static_cast<int64_t>(prologue->size()) + int64_t{report.glyphs} * record_bytes;
+  report.bytes = static_cast<int64_t>(prologue->size()) + static_cast<int64_t>(records.size());
   return report;
 }
 

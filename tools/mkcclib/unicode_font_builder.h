@@ -33,6 +33,8 @@ struct UnicodeBuildReport {
   std::vector<BlockCount> blocks;  // the blocks drawn from, and "other GB2312 and BIG5 symbols"
   int gb2312 = 0, gb2312_all = 0;  // GB2312 characters the file holds, of all
   int big5 = 0, big5_all = 0;      // BIG5 characters the file holds, of all
+  int empty = 0;                   // glyphs empty in the font (not spaces), left out
+  int equivalents = 0;             // compatibility ideographs drawn as their unified ideograph
   int moved = 0, shrunk = 0, cut = 0;
   int64_t bytes = 0;
   std::string font_description;

@@ -88,6 +88,73 @@ TEST(BuildUnicodeFontFile, HoldsWhatTheFontHasWithTheGlyphsOfTheGbFile) {
   }
 }
 
+// Reads record `c` of a Unicode font file, stored compressed or not.
+std::vector<uint8_t> RecordOf(const std::string& file, const font_format::UnicodeFontIndex& index,
+                              char32_t c) {
+  std::optional<uint32_t> i = index.RecordIndex(c);
+  if (!i) return {};
+  std::vector<uint8_t> record(index.record_bytes());
+  EXPECT_TRUE(
+      font_format::UnpackRecord(Bytes(file).subspan(static_cast<size_t>(index.RecordPosition(*i)),
+                                                    static_cast<size_t>(index.StoredBytes(*i))),
+                                index.glyph_size(), record.data()));
+  return record;
+}
+
+TEST(BuildUnicodeFontFile, EmptyGlyphsAreLeftOutAndCompatibilityIdeographsTakeTheirEquivalent) {
+  for (int size : {24, 48, 96}) {
+    SCOPED_TRACE(size);
+    TempDir dir;
+    dir.Write("font.bdf", testing::BlanksBdf(size));
+    BuildOptions options;
+    options.font_path = dir.File("font.bdf");
+    options.output_path = dir.File("CCLIBU");
+    options.render.size = size;
+    options.unicode = true;
+    Expected<UnicodeBuildReport> report = BuildUnicodeFontFile(options, nullptr);
+    ASSERT_TRUE(report.ok()) << report.error();
+    EXPECT_EQ(report->empty, 1);        // 丁
+    EXPECT_EQ(report->equivalents, 1);  // U+F900 as 豈
+    const std::string file = ReadFile(dir.File("CCLIBU"));
+    EXPECT_EQ(static_cast<int64_t>(file.size()), report->bytes);
+    Expected<font_format::UnicodeFontIndex> index =
+        font_format::UnicodeFontIndex::Parse(Bytes(file), int64_t(file.size()));
+    ASSERT_TRUE(index.ok()) << index.error();
+    EXPECT_EQ(index->compressed(), size == 96);
+    // 丁 is not in the file (it prints as missing); the ideographic space is.
+    EXPECT_EQ(std::vector<char32_t>(index->code_points().begin(), index->code_points().end()),
+              (std::vector<char32_t>{0x3000, 0x56FD, 0x8C48, 0xF900}));
+    EXPECT_EQ(RecordOf(file, *index, 0xF900), RecordOf(file, *index, 0x8C48));
+    const std::vector<uint8_t> frame = RecordOf(file, *index, 0x56FD);
+    EXPECT_TRUE(testing::DotAt(frame.data(), size, 0, 0) &&
+                testing::DotAt(frame.data(), size, size - 1, size - 1));
+    EXPECT_EQ(RecordOf(file, *index, 0x3000), std::vector<uint8_t>(index->record_bytes(), 0));
+  }
+}
+
+TEST(BuildUnicodeFontFile, NinetySixDotRecordsAreStoredCompressed) {
+  if (::access(kArphicSong, R_OK) != 0) GTEST_SKIP() << kArphicSong << " is not installed";
+  TempDir dir;
+  BuildOptions options;
+  options.font_path = kArphicSong;
+  options.output_path = dir.File("CCLIBU.96");
+  options.render.size = 96;
+  options.unicode = true;
+  Expected<UnicodeBuildReport> report = BuildUnicodeFontFile(options, nullptr);
+  ASSERT_TRUE(report.ok()) << report.error();
+  const std::string file = ReadFile(dir.File("CCLIBU.96"));
+  Expected<font_format::UnicodeFontIndex> index =
+      font_format::UnicodeFontIndex::Parse(Bytes(file), int64_t(file.size()));
+  ASSERT_TRUE(index.ok()) << index.error();
+  EXPECT_EQ(index->glyph_size(), 96);
+  // Well under the raw records' size.
+  EXPECT_LT(static_cast<int64_t>(file.size()), int64_t{report->glyphs} * 1152 * 6 / 10);
+  // 国 fills its square.
+  const std::vector<uint8_t> guo = RecordOf(file, *index, 0x56FD);
+  testing::InkBox box = testing::InkOf(guo.data(), 96);
+  EXPECT_GE(box.bottom - box.top + 1, 96 * 3 / 4);
+}
+
 TEST(BuildUnicodeFontFile, EveryGb2312CharacterOfTheSongFont) {
   if (::access(kArphicSong, R_OK) != 0) GTEST_SKIP() << kArphicSong << " is not installed";
   TempDir dir;
