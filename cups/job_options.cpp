@@ -203,30 +203,40 @@ std::optional<std::string> CharsetOfMediaType(std::string_view media_type) {
   return std::nullopt;
 }
 
-Expected<FilterJob> MapJobOptions(const JobRequest& job, const PrintSettings& defaults) {
-  FilterJob out{defaults, kDefaultFontName, {}};
-  PrintSettings& s = out.settings;
+namespace {
 
-  // The last value of each option wins.
-  std::map<std::string, std::string, std::less<>> last;
-  for (const JobOption& o : job.options) last[Key(o.name)] = o.value;
-  auto value = [&](std::string_view name) -> const std::string* {
-    const auto it = last.find(name);
-    return it == last.end() ? nullptr : &it->second;
-  };
+// The job's options by name (upper-cased), the last value of each winning.
+class OptionValues {
+ public:
+  explicit OptionValues(const std::vector<JobOption>& options) {
+    for (const JobOption& o : options) last_[Key(o.name)] = o.value;
+  }
+  // The value of the option of this upper-case name; null when not given.
+  const std::string* operator()(std::string_view name) const {
+    const auto it = last_.find(name);
+    return it == last_.end() ? nullptr : &it->second;
+  }
 
+ private:
+  std::map<std::string, std::string, std::less<>> last_;
+};
+
+Status MapCopies(const JobRequest& job, const OptionValues& value, FilterJob& out) {
   const auto copies = WholeNumber(job.copies);
   if (!copies || *copies < 1 || *copies > 255) {
     return Refused("copies", job.copies, "the printer makes 1 to 255 copies of a page");
   }
-  s.COPIES = static_cast<uint8_t>(*copies);
+  out.settings.COPIES = static_cast<uint8_t>(*copies);
   if (const std::string* v = value("COLLATE"); v && *copies > 1 && TrueValue(*v)) {
     out.warnings.push_back("collate=" + *v +
                            ": the printer makes the copies of each page "
                            "together; they are not collated");
   }
+  return {};
+}
 
-  // The charset: the document's own, else the job's option, else the queue's.
+// The charset: the document's own, else the job's option, else the queue's.
+Status MapCharset(const JobRequest& job, const OptionValues& value, PrintSettings& s) {
   std::string charset = "AUTO";
   if (const std::string* v = value("TOLVANECHARSET")) charset = *v;
   if (const std::string* v = value("DOCUMENT-CHARSET")) charset = *v;
@@ -237,15 +247,21 @@ Expected<FilterJob> MapJobOptions(const JobRequest& job, const PrintSettings& de
                    "not a charset this printer driver reads (UTF-8, GB2312, HZ-GB-2312, Big5, "
                    "GB18030)");
   }
+  return {};
+}
 
+Status MapPageRanges(const OptionValues& value, PrintSettings& s) {
   if (const std::string* v = value("PAGE-RANGES")) {
     auto range = ParsePageRanges(*v);
     if (!range) return Error{range.error()};
     s.PrintFrom = range->from;
     s.PrintTo = range->to;
   }
+  return {};
+}
 
-  // Margins and line spacing; the text keeps its right and bottom ends.
+// Margins and line spacing; the text keeps its right and bottom ends.
+Status MapPageGeometry(const OptionValues& value, const PrintSettings& defaults, PrintSettings& s) {
   bool page_height_changed = false;
   if (const std::string* v = value("PAGE-LEFT")) {
     const auto points = RealNumber(*v);
@@ -282,30 +298,39 @@ Expected<FilterJob> MapJobOptions(const JobRequest& job, const PrintSettings& de
     if (lines < 1) return Error{"page-top and lpi leave no room for a line of text"};
     s.PAGESIZE = static_cast<uint8_t>(std::min(lines, 255.0));
   }
+  return {};
+}
+
+// Options that the driver cannot honour as asked: printed as it prints,
+// with a word.
+void WarnOfUnhonoured(const OptionValues& value, std::vector<std::string>& warnings) {
   if (const std::string* v = value("CPI")) {
     const auto cpi = RealNumber(*v);
     if (!cpi || *cpi != kAsciiCpi) {
-      out.warnings.push_back("cpi=" + *v +
-                             ": the printer's ASCII font has 12 characters per "
-                             "inch (Chinese characters take two); printing at 12");
+      warnings.push_back("cpi=" + *v +
+                         ": the printer's ASCII font has 12 characters per "
+                         "inch (Chinese characters take two); printing at 12");
     }
   }
-
-  // Layouts the driver does not make: printed as it prints, with a word.
   if (const std::string* v = value("NUMBER-UP"); v && Key(*v) != "1") {
-    out.warnings.push_back("number-up=" + *v + ": printed one page to a sheet");
+    warnings.push_back("number-up=" + *v + ": printed one page to a sheet");
   }
   const std::string* orientation = value("ORIENTATION-REQUESTED");
   if (value("LANDSCAPE") ||
       (orientation && (Key(*orientation) == "4" || Key(*orientation) == "5"))) {
-    out.warnings.push_back("landscape: printed in portrait");
+    warnings.push_back("landscape: printed in portrait");
   }
+}
 
-  // The driver's own settings.
+// The driver's own options (the Tolvane* keywords of the PPD): those of one
+// setting by its row of the settings table, then the font file, the ASCII
+// font and the page numbers' place.
+Status MapDriverOptions(const OptionValues& value, FilterJob& out) {
+  PrintSettings& s = out.settings;
   for (const tolvane::SettingDescriptor& d : tolvane::SettingTable()) {
     if (d.job_option.empty()) continue;
     if (const std::string* v = value(Key(d.job_option))) {
-      if (Status set = SetFromJobOption(d, *v, s); !set) return Error{set.error()};
+      if (Status set = SetFromJobOption(d, *v, s); !set) return set;
     }
   }
   if (const std::string* v = value("TOLVANEFONT")) {
@@ -336,6 +361,21 @@ Expected<FilterJob> MapJobOptions(const JobRequest& job, const PrintSettings& de
     s.PAGENUM = it->second != 0;
     if (it->second != 0) s.PAGEPOS = static_cast<uint8_t>(it->second);
   }
+  return {};
+}
+
+}  // namespace
+
+Expected<FilterJob> MapJobOptions(const JobRequest& job, const PrintSettings& defaults) {
+  FilterJob out{defaults, kDefaultFontName, {}};
+  const OptionValues value(job.options);
+  Status mapped = MapCopies(job, value, out);
+  if (mapped) mapped = MapCharset(job, value, out.settings);
+  if (mapped) mapped = MapPageRanges(value, out.settings);
+  if (mapped) mapped = MapPageGeometry(value, defaults, out.settings);
+  if (mapped) WarnOfUnhonoured(value, out.warnings);
+  if (mapped) mapped = MapDriverOptions(value, out);
+  if (!mapped) return Error{mapped.error()};
   return out;
 }
 

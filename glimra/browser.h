@@ -73,7 +73,6 @@ class Browser {
 
   // The state, for tests.
   int BlockNumber() const { return block_; }
-  bool SecondHalf() const { return second_half_; }
   bool IsUnicodeFont() const { return unicode_.has_value(); }
   const BrowserSettings& Settings() const { return settings_; }
   // The path of the font file as opened (empty before).

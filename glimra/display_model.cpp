@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "glimra/cell_font.h"
+#include "common/cell_font/cell_font.h"
 
 namespace glimra {
 
@@ -42,7 +42,8 @@ void DisplayModel::SetBackground(int colour) {
 }
 
 const uint8_t* DisplayModel::CellGlyph(uint8_t code) const {
-  return cell_height_ == 16 ? &kCellFont16[code * 16] : &kCellFont14[code * 14];
+  return cell_height_ == 16 ? &tv::cell_font::kCellFont16[code * 16]
+                            : &tv::cell_font::kCellFont14[code * 14];
 }
 
 void DisplayModel::WriteText(int column, int row, std::string_view text, int colour) {

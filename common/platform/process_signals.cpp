@@ -129,8 +129,6 @@ void InstallBreakHandler() {
   SetBreakArmed(false);
 }
 
-bool BreakHandlerInstalled() { return break_handler_installed; }
-
 void MakeInterruptFatal() {
   if (!break_handler_installed) InstallFatalHandler(SIGINT);
 }

@@ -15,7 +15,6 @@ namespace platform::signals {
 
 // SIGINT: the handler sets a flag; SetBreakArmed(false) ignores the signal.
 void InstallBreakHandler();
-bool BreakHandlerInstalled();
 void SetBreakArmed(bool on);
 // Returns whether a SIGINT came since the last call, and forgets it.
 bool TakeBreakSignal();

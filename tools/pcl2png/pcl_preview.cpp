@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
+#include "common/cell_font/cell_font.h"
 #include "common/pcl/pcl_formats.h"
-#include "glimra/cell_font.h"
 
 namespace pcl2png {
 namespace {
@@ -68,7 +68,7 @@ void DrawGlyph(Canvas* canvas, const Glyph48& glyph, int x, int y) {
 }
 
 void DrawAscii(Canvas* canvas, uint8_t byte, int x, int y) {
-  const uint8_t* cell = &glimra::kCellFont16[byte * kCellRows];
+  const uint8_t* cell = &tv::cell_font::kCellFont16[byte * kCellRows];
   const int top = y - kCellBaselineRow * 5 / 2;
   for (int dy = 0; dy < kCellDotRows; ++dy) {
     const uint8_t bits = cell[CellRow(dy)];
