@@ -26,6 +26,9 @@ struct PortWriteResult {
   bool interrupted = false;
   // The device took nothing for the stall time (`ok` is false too).
   bool stalled = false;
+  // The connection was reset (`ok` is false too): a network printer threw
+  // away what it held and had not printed.
+  bool lost = false;
 };
 
 class PrinterPort {
@@ -46,6 +49,15 @@ class PrinterPort {
   // `ok` false: the device failed or stalled first. A port that cannot
   // tell returns at once.
   virtual PortWriteResult Drain() { return {}; }
+  // The end of the job on this port, after the last byte was written: a
+  // network printer's connection is closed for sending and the printer's
+  // own close is awaited (what it sends meanwhile is read), so that the job
+  // counts as done only once the printer ended it; a reset instead is a
+  // lost connection (`lost`). Bounded by the stall time (any progress of
+  // the stream counts) and a Ctrl-Break like a write; may be called again
+  // after a stall or an interruption. A port that cannot tell returns at
+  // once.
+  virtual PortWriteResult Finish() { return {}; }
   // How many bytes of the current connection the device has acknowledged,
   // where the kernel can tell (a network printer); for reports.
   virtual std::optional<uint64_t> Acknowledged() { return std::nullopt; }

@@ -452,5 +452,58 @@ TEST(PrinterPort, SocketDrainWaitsForTheAcknowledgement) {
   }
 }
 
+// The end of a job on a network printer: the sending side is closed and
+// the printer's own close awaited. A printer that read everything and
+// closed ends the job; one that closes with bytes unread (though its
+// kernel acknowledged all of them, so the drain saw an empty queue) resets
+// the connection: lost, not done; one that never closes stalls.
+TEST(PrinterPort, SocketFinishWaitsForThePrinterToEndTheJob) {
+  const std::string bytes(64 << 10, 'z');
+  enum Printer { kReadsAllAndCloses, kClosesWithBytesUnread, kNeverCloses };
+  const struct {
+    Printer printer;
+    bool ok, lost, stalled;
+  } cases[] = {
+      {kReadsAllAndCloses, true, false, false},
+      {kClosesWithBytesUnread, false, true, false},
+      {kNeverCloses, false, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.printer);
+    Listener listener;
+    std::atomic<bool> done = false;
+    std::thread printer([&] {
+      const int conn = accept(listener.fd, nullptr, nullptr);
+      if (conn < 0) return;
+      char buf[16384];
+      size_t got = 0;
+      ssize_t n;
+      // Held a moment, so that everything waits acknowledged in its queue.
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      while ((n = read(conn, buf, c.printer == kClosesWithBytesUnread ? 1500 : sizeof buf)) > 0) {
+        got += static_cast<size_t>(n);
+        if (c.printer == kClosesWithBytesUnread) break;
+      }
+      while (c.printer == kNeverCloses && !done) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      close(conn);
+    });
+    PortOptions options;
+    options.stall_seconds = 1;
+    auto port = Open(listener.Name(), options);
+    ASSERT_NE(port, nullptr);
+    ASSERT_TRUE(port->Write(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()).ok);
+    ASSERT_TRUE(port->Drain().ok);
+    const PortWriteResult finished = port->Finish();
+    done = true;
+    port->Close();
+    printer.join();
+    EXPECT_EQ(finished.ok, c.ok);
+    EXPECT_EQ(finished.lost, c.lost);
+    EXPECT_EQ(finished.stalled, c.stalled);
+  }
+}
+
 }  // namespace
 }  // namespace tv

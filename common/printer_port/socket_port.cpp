@@ -116,6 +116,44 @@ class SocketPort : public PrinterPort {
     return {};
 #endif
   }
+  PortWriteResult Finish() override {
+    if (fd_ < 0) return {0, false};
+    if (!half_closed_) {
+      if (shutdown(fd_, SHUT_WR) != 0) return Lost();
+      half_closed_ = true;
+    }
+    StallTimer timer(options_);
+    int last_queued = -1;
+    char buffer[4096];
+    for (;;) {
+      const ssize_t n = recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
+      if (n == 0) {
+        // The printer closed its side: it has everything, and the job ended.
+        Disconnect();
+        return {};
+      }
+      if (n > 0) {
+        timer.Progress();
+        continue;  // a status report; nothing here answers it
+      }
+      if (errno == EINTR) continue;
+      if (errno != EAGAIN && errno != EWOULDBLOCK) return Lost();
+#ifdef SIOCOUTQ
+      // The printer acknowledging the last bytes (and the close) is
+      // progress too.
+      int queued = 0;
+      if (ioctl(fd_, SIOCOUTQ, &queued) == 0 && (last_queued < 0 || queued < last_queued)) {
+        timer.Progress();
+        last_queued = queued;
+      }
+#endif
+      if (BreakPending(options_)) return {0, true, true};
+      if (timer.Expired()) return {0, false, false, true};
+      if (options_.before_wait) options_.before_wait();
+      pollfd p{fd_, POLLIN, 0};
+      poll(&p, 1, timer.SliceMilliseconds());
+    }
+  }
   std::optional<uint64_t> Acknowledged() override {
     UpdateAcknowledged();
     return acknowledged_;
@@ -129,6 +167,7 @@ class SocketPort : public PrinterPort {
         ++connection_;
         sent_ = 0;
         acknowledged_ = 0;
+        half_closed_ = false;
       }
     }
     return fd_ >= 0;
@@ -172,6 +211,13 @@ class SocketPort : public PrinterPort {
     close(fd_);
     fd_ = -1;
   }
+  // A reset: the printer discarded what it had not printed.
+  PortWriteResult Lost() {
+    Disconnect();
+    PortWriteResult result{0, false};
+    result.lost = true;
+    return result;
+  }
 
   std::string host_;
   std::string port_;
@@ -180,6 +226,7 @@ class SocketPort : public PrinterPort {
   unsigned connection_ = 1;
   uint64_t sent_ = 0;          // bytes of this connection the kernel took
   uint64_t acknowledged_ = 0;  // of them, acknowledged by the printer
+  bool half_closed_ = false;   // Finish closed the sending side
 };
 
 }  // namespace

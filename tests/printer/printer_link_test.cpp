@@ -140,75 +140,78 @@ TEST_F(LinkTest, OutputThatNobodyReadsFailsTheStartUp) {
 }
 
 // A network printer that drops the connection at byte k (within the
-// set-up, a glyph download, text, a form feed, on every page): the retry
-// connects to a new printer, which gets the set-up and the page in
-// progress again from its start. The first connection holds every page
-// before that one whole, the last one a complete job from it on, every
-// glyph its own; the job ends as a success only so.
-TEST_F(LinkTest, DroppedConnectionSendsThePageAgainToTheNewPrinter) {
+// set-up, a glyph download, text, a form feed, on every page), or closes it
+// with bytes unread. A printer that drops its connection throws away what
+// it had not printed, though its kernel acknowledged it, so the retry
+// connects to a new printer that gets the set-up and the whole document
+// again from its first page. Every run ends with every page printed at
+// least once, the last connection a complete job, or else (the printer
+// reset the connection after the last page went) with a message and a
+// non-zero exit. Before, the pages before the one in progress were sent
+// only to the printer that was gone, and such runs ended as a success.
+TEST_F(LinkTest, ALostConnectionPrintsTheDocumentAgainFromItsFirstPage) {
   const std::string clean = CleanRun();
   std::vector<std::string> errors;
   const std::vector<pcl2png::DecodedPage> pages = Decode(clean, &errors);
   ASSERT_TRUE(errors.empty());
   ASSERT_EQ(pages.size(), 4u);
 
-  std::vector<size_t> offsets = {40, 120};  // the set-up
-  for (size_t k = 200; k < clean.size(); k += clean.size() / 11) offsets.push_back(k);
+  std::vector<size_t> offsets = {40, 120, 1500};  // the set-up, the first glyphs
+  for (size_t k = 200; k < clean.size(); k += clean.size() / 7) offsets.push_back(k);
   // Just before each page's form feed (after the carriage return that ends
   // its page-number line).
   for (size_t at = clean.find("\r\f"); at != std::string::npos; at = clean.find("\r\f", at + 1)) {
     offsets.push_back(at + 1);
   }
-  int dropped = 0;
-  int whole_before_drop = 0;
-  for (const size_t k : offsets) {
-    SCOPED_TRACE("dropped after byte " + std::to_string(k));
-    NetworkPrinter printer({{ConnectionPlan::kDropAfter, k}, {ConnectionPlan::kReadAll, 0}},
-                           /*accept=*/true, /*small_window=*/true);
-    Config(printer.Name());
-    tvtest::ProgramRun run(TOLVANE_BIN, {"JOB"}, AtTerminal());
-    if (!run.WaitForOutput(kPrompt, std::chrono::seconds(10))) {
-      // The printer had acknowledged the whole job before the drop: it
-      // holds all of it, and nothing is sent again.
-      ASSERT_EQ(run.Wait(), 0) << run.out;
-      ASSERT_TRUE(printer.WaitForConnections(1, 5));
-      ASSERT_EQ(printer.Received().size(), 1u);
-      EXPECT_TRUE(printer.Received()[0] == clean)
-          << printer.Received()[0].size() << " of " << clean.size();
-      ++whole_before_drop;
-      continue;
+  int printed_again = 0;
+  for (const ConnectionPlan::Kind kind :
+       {ConnectionPlan::kDropAfter, ConnectionPlan::kCloseUnread}) {
+    for (const bool small_window : {true, false}) {
+      for (const size_t k : offsets) {
+        SCOPED_TRACE(
+            (kind == ConnectionPlan::kDropAfter ? "dropped after byte " : "closed after byte ") +
+            std::to_string(k) + (small_window ? ", small window" : ""));
+        NetworkPrinter printer({{kind, k}, {ConnectionPlan::kReadAll, 0}}, /*accept=*/true,
+                               small_window);
+        Config(printer.Name());
+        tvtest::ProgramRun run(TOLVANE_BIN, {"JOB"}, AtTerminal());
+        size_t prompts = 0;
+        while (run.WaitForOutput(kPrompt, std::chrono::seconds(3))) {
+          ASSERT_LT(++prompts, 3u) << run.out;
+          run.out.erase(run.out.find(kPrompt), std::string(kPrompt).size());
+          run.Type(" ");
+        }
+        const int code = run.Wait();
+        if (code != 0) {
+          EXPECT_EQ(code, 1);
+          EXPECT_NE(run.out.find("Error: the printer dropped the connection at the end of the job"),
+                    std::string::npos)
+              << run.out;
+          continue;
+        }
+        const std::vector<std::string> received = printer.Received();
+        ASSERT_FALSE(received.empty());
+        if (received.size() == 1) {
+          // The printer read the whole job and ended it.
+          EXPECT_TRUE(received[0] == clean) << received[0].size() << " of " << clean.size();
+          continue;
+        }
+        ++printed_again;
+        EXPECT_NE(run.out.find("connection lost; printing again from page 1"), std::string::npos)
+            << run.out;
+        // The new printer got the set-up first and then every page.
+        EXPECT_EQ(received.back().substr(0, 2),
+                  "\x1b"
+                  "E");
+        const std::vector<pcl2png::DecodedPage> last = Decode(received.back(), &errors);
+        EXPECT_TRUE(errors.empty()) << errors.front();
+        ASSERT_EQ(last.size(), pages.size());
+        for (size_t p = 0; p < last.size(); ++p) EXPECT_EQ(last[p].lines, pages[p].lines) << p;
+      }
     }
-    run.Type(" ");
-    ASSERT_EQ(run.Wait(), 0) << run.out;
-    ASSERT_TRUE(printer.WaitForConnections(2, 5));
-    const std::vector<std::string> received = printer.Received();
-    ASSERT_EQ(received.size(), 2u);
-    ++dropped;
-
-    // The page sent again, by the console line; none when the drop came
-    // after the last page was acknowledged.
-    size_t resent = pages.size() + 1;
-    const size_t said = run.out.find("connection lost; page ");
-    if (said != std::string::npos) resent = std::stoul(run.out.substr(said + 22));
-    ASSERT_GE(resent, 1u);
-
-    const std::vector<pcl2png::DecodedPage> first = Decode(received[0]);
-    ASSERT_GE(first.size(), resent - 1);
-    for (size_t p = 0; p + 1 < resent; ++p) EXPECT_EQ(first[p].lines, pages[p].lines) << p;
-
-    const std::vector<pcl2png::DecodedPage> last = Decode(received[1], &errors);
-    EXPECT_TRUE(errors.empty()) << errors.front();
-    ASSERT_EQ(last.size(), pages.size() + 1 - resent);
-    for (size_t p = 0; p < last.size(); ++p) {
-      EXPECT_EQ(last[p].lines, pages[resent - 1 + p].lines) << p;
-    }
-    // The new printer got the set-up first.
-    EXPECT_EQ(received[1].substr(0, 2),
-              "\x1b"
-              "E");
   }
   // Most drops come while the job is still being sent.
-  EXPECT_GT(dropped, whole_before_drop);
+  EXPECT_GT(printed_again, static_cast<int>(offsets.size()));
 }
 
 }  // namespace

@@ -131,7 +131,8 @@ void NetworkPrinter::Serve() {
     {
       std::lock_guard lock(mutex_);
       connections_[index].finished = ended;
-      connections_[index].dropped = !ended && plan.kind == ConnectionPlan::kDropAfter;
+      connections_[index].dropped = !ended && (plan.kind == ConnectionPlan::kDropAfter ||
+                                               plan.kind == ConnectionPlan::kCloseUnread);
       connections_[index].ended = true;
     }
     changed_.notify_all();

@@ -22,6 +22,9 @@ struct ConnectionPlan {
     kDropAfter,    // reads `bytes`, then drops the connection (a reset); what
                    // the kernel acknowledged meanwhile counts as received
     kStopReading,  // reads `bytes`, then reads nothing more (stays open)
+    kCloseUnread,  // reads `bytes`, then closes with the rest unread: a
+                   // printer that prints what it read and discards what it
+                   // held (its kernel resets the connection)
   };
   Kind kind = kReadAll;
   size_t bytes = 0;

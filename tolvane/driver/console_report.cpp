@@ -78,6 +78,19 @@ void ConsoleReport::PageSentAgain(uint64_t page_number) {
   status_ = console_.Where();
 }
 
+void ConsoleReport::PrintingAgain(uint64_t first_page, uint64_t lost_page) {
+  std::string text = "connection lost; printing again from page " + std::to_string(first_page);
+  if (lost_page > first_page) {
+    text += ": pages before " + std::to_string(lost_page) + " may print twice";
+  }
+  console_.GotoXY(status_);
+  console_.Write(text);
+  console_.ClrEol();
+  console_.WriteLine();
+  console_.Write(job_head_);
+  status_ = console_.Where();
+}
+
 bool ConsoleReport::RetryAfterPrintingError() {
   console_.PrintingErrorPrompt();  // ESC ends the program here
   return true;

@@ -40,6 +40,7 @@ class ConsoleReport final : public PrintProgress, public PrinterOperator {
   // "connection lost; page # sent again" ends the job line, and the job
   // line starts again below it.
   void PageSentAgain(uint64_t page_number) override;
+  void PrintingAgain(uint64_t first_page, uint64_t lost_page) override;
 
   bool RetryAfterPrintingError() override;
   void WaitInterrupted() override;

@@ -61,6 +61,7 @@ int Program::Run(const std::vector<std::string>& arguments) {
   CommandLine(settings_, console_, *this, services_.stdin_source).Run(arguments);
   // The end: the printer output is closed; nothing more is sent.
   if (!session_->Close()) {
+    if (session_->printer().LostAtEnd()) console_.FatalError(kLostAtEndText);
     platform::RunTimeErrorStop(platform::kDiskWriteError, "closing the printer output");
   }
   return 0;

@@ -48,9 +48,14 @@ tv::Status SoftFontPagePrinter::PrintPage(const PrintedPage& page) {
     const bool whole = p.printer.EndPage();
     if (p.printer.GivenUp()) return tv::Error{kGivenUpText};
     if (whole) return {};
-    // The connection was lost: the page again, from its start, to the new
-    // printer, with its downloads.
+    // The connection was lost: the caller prints the document again, or
+    // else the page goes again, from its start, to the new printer, with
+    // its downloads.
     uses.Restore(p.pending);
+    if (page.printer_replaced != nullptr) {
+      *page.printer_replaced = true;
+      return {};
+    }
     p.progress.PageSentAgain(page.number);
   }
 }
@@ -80,18 +85,32 @@ tv::Expected<uint64_t> PrintDocument(Document& doc, PagePrinter& printer, PrintP
   if (tv::Status restarted = RestartReading(doc.read); !restarted) return restarted.failure();
 
   bool pause = doc.pause;
-  uint64_t page = doc.range.first_number;
-  do {
-    doc.reader(doc.read);
-    if (input.failure()) return *input.failure();
-    if (doc.range.Contains(page)) {
-      if (tv::Status printed = printer.PrintPage(PrintedPage{page, file_name, &pause}); !printed) {
-        return printed.failure();
+  for (;;) {
+    bool replaced = false;
+    uint64_t first_printed = 0;
+    uint64_t page = doc.range.first_number;
+    do {
+      doc.reader(doc.read);
+      if (input.failure()) return *input.failure();
+      if (doc.range.Contains(page)) {
+        if (first_printed == 0) first_printed = page;
+        if (tv::Status printed = printer.PrintPage(PrintedPage{page, file_name, &pause, &replaced});
+            !printed) {
+          return printed.failure();
+        }
+        if (replaced) break;
       }
-    }
-    ++page;
-  } while (!PageLoopEnds(input, doc.range, page));
-  return page;
+      ++page;
+    } while (!PageLoopEnds(input, doc.range, page));
+    if (!replaced) return page;
+    // The new printer gets the whole document; the uses are counted again
+    // from its start.
+    progress.PrintingAgain(first_printed, page);
+    if (tv::Status restarted = RestartReading(doc.read); !restarted) return restarted.failure();
+    const tv::Expected<uint64_t> counted_again =
+        CountPendingUses(doc.read, doc.reader, doc.range, doc.pending, doc.prescan_observer);
+    if (!counted_again) return counted_again.failure();
+  }
 }
 
 }  // namespace tolvane

@@ -27,6 +27,12 @@ struct PrintedPage {
   uint64_t number = 0;
   std::string_view file_name;  // the name the page-number line shows
   bool* pause = nullptr;
+  // Set by the page printer, instead of sending the page again, when the
+  // connection to a network printer was lost while the page was sent: the
+  // new printer holds nothing, and one that drops a connection throws away
+  // what it had not printed, so the document goes again from its first
+  // page. Null: the page printer sends the lost page again itself.
+  bool* printer_replaced = nullptr;
 };
 
 // What prints the page now in the page buffer.
@@ -77,7 +83,9 @@ struct Document {
 };
 
 // Prints the document from its first page to the last in range, telling
-// `progress` of the page count after the pre-scan. Returns the page number
+// `progress` of the page count after the pre-scan. When the printer is
+// replaced by a new connection on the way, the document is printed again
+// from its first page in range (PrintProgress::PrintingAgain). Returns the page number
 // after the last page read (for continuous numbering), or the error that
 // stopped it: a read error of the input, or an error of `printer`.
 tv::Expected<uint64_t> PrintDocument(Document& doc, PagePrinter& printer, PrintProgress& progress,

@@ -91,6 +91,14 @@ class Pipeline {
         run.names.emplace_back(p.file_name);
         tv::Status printed = inner.PrintPage(p);
         run.page_ends.push_back(run.port->received.size());
+        if (p.printer_replaced != nullptr && *p.printer_replaced) {
+          // The document goes again from its start, counted again.
+          run.counted_.reset();
+          run.printed_ = 0;
+          run.pages.resize(run.pages_before_);
+          run.numbers.resize(run.pages_before_);
+          run.names.resize(run.pages_before_);
+        }
         EXPECT_EQ(session.cache().CheckInvariants(&session.list()), "")
             << "after page " << p.number;
         return printed;
@@ -341,13 +349,12 @@ std::string UnicodeFontOf(const std::vector<GbCode>& codes) {
 }
 
 // A network printer whose connection drops while page 2 goes out: the new
-// printer gets page 2 again whole, and the pages after it download exactly
-// what they would after a clean page 2, with a font file in GB2312 order
-// and with a Unicode font file alike. Page 2's last ten glyphs are used
-// there only, its first ten again on page 4; page 3 brings 84 new ones to a
-// printer of 94 slots, so ten must go: the ten page 2 used for the last
-// time, never the ten page 4 needs.
-TEST(Pipeline, PageSentAgainAfterALostConnectionKeepsItsUses) {
+// printer gets the document again from page 1 (the old one may have thrown
+// page 1 away), and the pages download exactly what they would in a clean
+// run, with a font file in GB2312 order and with a Unicode font file alike. Page 2's last ten
+// glyphs are used there only, its first ten again on page 4; page 3 brings 84 new ones to a printer
+// of 94 slots, so ten must go: the ten page 2 used for the last time, never the ten page 4 needs.
+TEST(Pipeline, DocumentPrintedAgainAfterALostConnectionKeepsItsUses) {
   std::vector<GbCode> codes;
   std::string text;
   auto add_page = [&](uint8_t row, int count) {
@@ -386,8 +393,8 @@ TEST(Pipeline, PageSentAgainAfterALostConnectionKeepsItsUses) {
     run.port->FailAt(page1_end + 200);
     ASSERT_TRUE(run.PrintFile(doc.path(), "A.GB"));
     ASSERT_EQ(run.port->connection_starts.size(), 1u);
-    const std::vector<std::pair<uint64_t, int>> downloads = {
-        {1, 20}, {2, 20}, {2, 20}, {3, 84}, {4, 0}};
+    const std::vector<std::pair<uint64_t, int>> downloads = {{1, 20}, {2, 20}, {1, 20},
+                                                             {2, 20}, {3, 84}, {4, 0}};
     EXPECT_EQ(run.progress.started, downloads);
   }
 }

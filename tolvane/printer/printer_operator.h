@@ -39,6 +39,10 @@ class PrintProgress {
   // The connection to a network printer was lost while the page was sent;
   // the page goes again whole to the new connection.
   virtual void PageSentAgain(uint64_t /*page_number*/) {}
+  // The connection to a network printer was lost while page `lost_page`
+  // was sent: the document goes again from its first page in range,
+  // `first_page` (the pages before `lost_page` may print twice).
+  virtual void PrintingAgain(uint64_t /*first_page*/, uint64_t /*lost_page*/) {}
 };
 
 }  // namespace tolvane

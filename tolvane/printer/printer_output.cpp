@@ -124,10 +124,32 @@ void PrinterOutput::DeliverPending(bool at_once) {
   written_ = 0;
 }
 
+void PrinterOutput::FinishWithRetry() {
+  for (;;) {
+    Flush();
+    if (given_up_) return;
+    const tv::PortWriteResult r = port_->Finish();
+    if (r.ok && !r.interrupted) return;
+    if (r.interrupted) {
+      operator_.WaitInterrupted();
+      continue;
+    }
+    if (r.lost) {
+      lost_at_end_ = true;
+      return;
+    }
+    // A printer that does not end the job: the operator may wait on.
+    if (!RetryAfterFailure()) return;
+  }
+}
+
 bool PrinterOutput::Close() {
   if (!port_) return true;
-  if (!plain_failed_ && !given_up_) DrainWithRetry();
-  return port_->Close();
+  if (!plain_failed_ && !given_up_) {
+    DrainWithRetry();
+    FinishWithRetry();
+  }
+  return port_->Close() && !lost_at_end_;
 }
 
 }  // namespace tolvane

@@ -17,9 +17,11 @@
 // and it holds none of the soft fonts. So the retry sends the set-up again
 // (SetPrinterSetUp), drops the rest of what was pending, and the page in
 // progress (BeginPage..EndPage) is lost: its bytes are dropped until its
-// end, EndPage says so, and the page printer sends it again from its start
-// after resetting the slot cache (TakePrinterReplaced). At every page end
-// and at the close the printer must acknowledge the whole stream (Drain).
+// end, EndPage says so, and the document pipeline prints the document
+// again from its first page after resetting the slot cache
+// (TakePrinterReplaced): the old printer may have thrown away pages it had
+// acknowledged. At every page end the printer must acknowledge the whole
+// stream (Drain); at the close it must end the job itself (Finish).
 #pragma once
 
 #include <cstddef>
@@ -35,6 +37,9 @@
 #include "tolvane/printer/printer_operator.h"
 
 namespace tolvane {
+
+inline constexpr const char kLostAtEndText[] =
+    "the printer dropped the connection at the end of the job; what it had not printed is lost";
 
 class PrinterOutput {
  public:
@@ -96,10 +101,15 @@ class PrinterOutput {
   // takes at once is written: nothing waits any more.
   void DeliverPending(bool at_once = false);
 
-  // The normal end: writes out what is pending and waits until the printer
-  // has acknowledged the whole stream (with the operator retry, like every
-  // printer write), then closes the device. False when closing failed.
+  // The normal end: writes out what is pending, waits until the printer
+  // has acknowledged the whole stream and has ended the job on its side
+  // (a network printer closes its side of the connection; with the
+  // operator retry, like every printer write), then closes the device.
+  // False when closing failed or the connection was lost at the end.
   bool Close();
+  // The printer reset the connection at the end of the job instead of
+  // closing it: it threw away what it had not printed.
+  bool LostAtEnd() const { return lost_at_end_; }
 
   // The port's file descriptor, for device control (-1 when none).
   int Fd() const { return port_ ? port_->Fd() : -1; }
@@ -120,6 +130,9 @@ class PrinterOutput {
   // Waits until the printer acknowledged everything written (Drain), with
   // the operator's retry.
   void DrainWithRetry();
+  // Waits until the printer ended the job (PrinterPort::Finish), with the
+  // operator's retry after a stall.
+  void FinishWithRetry();
 
   std::unique_ptr<tv::PrinterPort> port_;
   PrinterOperator& operator_;
@@ -136,6 +149,7 @@ class PrinterOutput {
   bool in_page_ = false;
   bool page_lost_ = false;
   bool replaced_ = false;
+  bool lost_at_end_ = false;
 };
 
 }  // namespace tolvane
