@@ -90,7 +90,7 @@ std::vector<Page> ReadPages(const std::string& path, bool big5, int hpsoft) {
   do {
     reader(state);
     Page page;
-    page.distinct.assign(list.codes.begin(), list.codes.begin() + list.count);
+    page.distinct.assign(list.gb_codes.begin(), list.gb_codes.begin() + list.count);
     for (int n = 1; n <= buffer.PageSize(); ++n) {
       const auto line = buffer.Line(n);
       for (size_t i = 0; i + 1 < line.size(); ++i) {
@@ -117,13 +117,13 @@ uint64_t RunSlotCache(const std::vector<Page>& pages, int hpsoft, bool farthest)
   tolvane::PageCodeList list;
   list.Create(static_cast<uint16_t>(hpsoft * 94));
   for (size_t p = 0; p < pages.size(); ++p) {
-    for (GbCode code : pages[p].printed) ++(*pending)[GbIndex(code)];
+    for (GbCode code : pages[p].printed) ++(*pending)[tolvane::GbGlyphKey(code)];
   }
   // The record the pre-scan leaves for the print pass.
   future.Begin();
   for (size_t p = 0; p < pages.size(); ++p) {
     list.count = static_cast<uint16_t>(pages[p].distinct.size());
-    std::copy(pages[p].distinct.begin(), pages[p].distinct.end(), list.codes.begin());
+    std::copy(pages[p].distinct.begin(), pages[p].distinct.end(), list.gb_codes.begin());
     future.Page(p + 1, list);
   }
   future.End();
@@ -133,7 +133,7 @@ uint64_t RunSlotCache(const std::vector<Page>& pages, int hpsoft, bool farthest)
   for (size_t p = 0; p < pages.size(); ++p) {
     const Page& page = pages[p];
     list.count = static_cast<uint16_t>(page.distinct.size());
-    std::copy(page.distinct.begin(), page.distinct.end(), list.codes.begin());
+    std::copy(page.distinct.begin(), page.distinct.end(), list.gb_codes.begin());
     cache.BeginPage(list, p + 1);
     for (GbCode code : page.distinct) {
       if (cache.MakeResident(tolvane::GbGlyphKey(code))) ++downloads;

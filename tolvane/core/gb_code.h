@@ -1,27 +1,42 @@
 // GbCode: a GB2312 character as two bytes, the row byte then the cell byte,
-// held in one 16-bit value (row byte in the high half). Tables indexed by a
-// GbCode cover rows 0xA1..0xF7 and cells 0xA1..0xFE: 87 x 94 entries.
+// held in one 16-bit value (row byte in the high half). It is made from
+// its bytes (MakeGbCode) or from that value, and reads as the value; a
+// glyph key or a page-local reference never turns into one. Tables indexed
+// by a GbCode cover rows 0xA1..0xF7 and cells 0xA1..0xFE: 87 x 94 entries.
 #pragma once
 
 #include <cstdint>
 
 namespace tolvane {
 
-using GbCode = uint16_t;
+class GbCode {
+ public:
+  GbCode() = default;
+  constexpr GbCode(uint16_t value) : value_(value) {}  // NOLINT: the two bytes as one value
+  constexpr operator uint16_t() const { return value_; }
+
+ private:
+  uint16_t value_;
+};
 
 inline constexpr int kGbRows = 87;
 inline constexpr int kGbCells = 94;
 inline constexpr int kGbTableSize = kGbRows * kGbCells;  // 8178
-inline constexpr GbCode kWhiteSquare = 0xA1F5;
+inline constexpr GbCode kWhiteSquare{0xA1F5};
 
 constexpr GbCode MakeGbCode(uint8_t row, uint8_t cell) {
-  return static_cast<GbCode>((row << 8) | cell);
+  return GbCode(static_cast<uint16_t>((row << 8) | cell));
 }
 constexpr uint8_t GbRowByte(GbCode code) { return static_cast<uint8_t>(code >> 8); }
 constexpr uint8_t GbCellByte(GbCode code) { return static_cast<uint8_t>(code & 0xFF); }
 // Index 0..8177 of a code with row byte 0xA1..0xF7 and cell byte 0xA1..0xFE.
 constexpr int GbIndex(GbCode code) {
   return (GbRowByte(code) - 0xA1) * kGbCells + (GbCellByte(code) - 0xA1);
+}
+// The code of index 0..8177.
+constexpr GbCode GbCodeAt(int index) {
+  return MakeGbCode(static_cast<uint8_t>(0xA1 + index / kGbCells),
+                    static_cast<uint8_t>(0xA1 + index % kGbCells));
 }
 constexpr bool IsTableGbCode(GbCode code) {
   return GbRowByte(code) >= 0xA1 && GbRowByte(code) <= 0xF7 && GbCellByte(code) >= 0xA1 &&

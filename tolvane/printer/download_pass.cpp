@@ -25,12 +25,12 @@ tv::Status DownloadPagePass(SlotCache& cache, const PageCodeList& list, uint64_t
   };
   prefetch_next();
   for (int p = 0; p < list.count; ++p) {
-    const GlyphKey code = list.KeyAt(p);
-    const std::optional<FontSlot> slot = cache.MakeResident(code);
+    const GlyphKey key = list.KeyAt(p);
+    const std::optional<FontSlot> slot = cache.MakeResident(key);
     if (!slot) continue;
     if (ahead <= p) ahead = p + 1;
     prefetch_next();
-    if (tv::Status sent = font.DownloadGlyph(code, *slot, printer); !sent) return sent;
+    if (tv::Status sent = font.DownloadGlyph(key, *slot, printer); !sent) return sent;
     if (left > 0) --left;
     progress.GlyphSent(left);
   }

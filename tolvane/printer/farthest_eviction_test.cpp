@@ -28,7 +28,7 @@ GbCode Code(int n) {  // the n-th code of GB2312 order, n >= 0
 PageCodeList ListOf(const std::vector<GbCode>& codes, int limit = 8178) {
   PageCodeList list;
   list.Create(static_cast<uint16_t>(limit));
-  std::copy(codes.begin(), codes.end(), list.codes.begin());
+  std::copy(codes.begin(), codes.end(), list.gb_codes.begin());
   list.count = static_cast<uint16_t>(codes.size());
   return list;
 }
@@ -67,12 +67,14 @@ TEST(FutureUses, NextUseAfterEachPage) {
 TEST(FutureUses, KeysPastSixteenBits) {
   FutureUses future;
   future.SetGlyphCount(200000);
-  const GlyphKey keys[] = {5, 0xFFFE, 0xFFFF, 0x10000, 199999};
+  const GlyphKey keys[] = {GlyphKey(5), GlyphKey(0xFFFE), GlyphKey(0xFFFF), GlyphKey(0x10000),
+                           GlyphKey(199999)};
   auto list_of = [](std::vector<GlyphKey> page) {
     PageCodeList list;
     list.Create(94);
     list.glyph_refs = true;
-    list.keys = page;
+    list.MakeRefRoom();
+    for (size_t i = 0; i < page.size(); ++i) list.SetRefKey(static_cast<int>(i), page[i]);
     list.count = static_cast<uint16_t>(page.size());
     return list;
   };
@@ -256,7 +258,7 @@ Printout PrintDocuments(const std::vector<std::string>& docs, uint8_t hpsoft, bo
     Watch(PrintSession& s, Printout& o) : session(s), out(o) {}
     tv::Status PrintPage(const PrintedPage& p) override {
       const PageCodeList& list = session.list();
-      out.page_codes.emplace_back(list.codes.begin(), list.codes.begin() + list.count);
+      out.page_codes.emplace_back(list.gb_codes.begin(), list.gb_codes.begin() + list.count);
       tv::Status printed = session.page_printer().PrintPage(p);
       EXPECT_EQ(session.cache().CheckInvariants(&list), "") << "after page " << p.number;
       return printed;

@@ -98,10 +98,9 @@ void EmitPage(const EmitPageContext& c) {
   // otherwise be taken to change them.
   const SoftFontSelections& selections = Selections();
   const size_t glyphs = resident.size();
-  const FontSlot* const slots = glyphs > 0 ? &resident[0] : nullptr;
-  uint32_t* const pending = c.pending.size() > 0 ? &c.pending[0] : nullptr;
-  const bool page_local = c.list.glyph_refs;
-  const GlyphKey* const page_keys = c.list.keys.data();
+  const FontSlot* const slots = glyphs > 0 ? &resident[GlyphKey(0)] : nullptr;
+  uint32_t* const pending = c.pending.size() > 0 ? &c.pending[GlyphKey(0)] : nullptr;
+  const PageCodeList::LineKeys keys_of = c.list.KeysOfLines();
   std::string bytes;
   for (int n = 1; n <= c.page.PageSize(); ++n) {
     const std::span<const uint8_t> line = c.page.Line(n);
@@ -124,11 +123,10 @@ void EmitPage(const EmitPageContext& c) {
         continue;
       }
       if (j + 1 >= line.size()) break;  // never: lines hold whole codes
-      const GbCode line_code = MakeGbCode(b, line[j + 1]);
-      TV_CHECK(IsTableGbCode(line_code), "a line holds whole codes");
-      const GlyphKey code = page_local ? page_keys[GbIndex(line_code)] : GbGlyphKey(line_code);
-      TV_CHECK(code < glyphs && slots[code].font_id != 0, "a character printed is in the printer");
-      const FontSlot slot = slots[code];
+      TV_CHECK(IsTableGbCode(MakeGbCode(b, line[j + 1])), "a line holds whole codes");
+      const GlyphKey key = keys_of.Of(b, line[j + 1]);
+      TV_CHECK(key < glyphs && slots[key].font_id != 0, "a character printed is in the printer");
+      const FontSlot slot = slots[key];
       if (ascii || slot.font_id != last_soft_font) {
         const SoftFontSelections::Command& select = selections.commands[slot.font_id];
         std::memcpy(at, select.bytes.data(), select.size);
@@ -137,10 +135,10 @@ void EmitPage(const EmitPageContext& c) {
         ascii = false;
       }
       *at++ = static_cast<char>(slot.char_code);
-      uint32_t& uses = pending[code];
+      uint32_t& uses = pending[key];
       // The pre-scan counted every use; a counter already at 0 is left
       // there rather than wrapped around.
-      if (uses > 0 && --uses == 0) c.cache.NoteLastUse(code);
+      if (uses > 0 && --uses == 0) c.cache.NoteLastUse(key);
       j += 2;
     }
     std::memcpy(at, pcl::kLineEnd.data(), pcl::kLineEnd.size());

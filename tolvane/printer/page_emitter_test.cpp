@@ -67,7 +67,7 @@ class EmitFixture : public ::testing::Test {
   FontSlot Place(GbCode code, uint32_t uses) {
     PageCodeList one;
     one.Create(1);
-    one.codes[0] = code;
+    one.gb_codes[0] = code;
     one.count = 1;
     cache.BeginPage(one);
     EXPECT_TRUE(cache.MakeResident(GbGlyphKey(code)));
@@ -107,7 +107,7 @@ TEST_F(EmitFixture, TheExamplePageByteForByte) {
   const std::string expected =
       "\x1b*p100YHi\x1b(1X!\r\n\r\n\r\n\x1b&f1y2X" + std::string(41, ' ') + "3\r\f";
   EXPECT_EQ(Emit(3), expected);
-  EXPECT_EQ(pending[GbIndex(0xB0A1)], 4u);
+  EXPECT_EQ(pending[GbGlyphKey(0xB0A1)], 4u);
 }
 
 TEST_F(EmitFixture, SoftFontSelectedOnlyWhenItChanges) {
@@ -158,9 +158,9 @@ TEST_F(EmitFixture, LastUseMovesTheCodeToTheFront) {
   Place(0xB0A2, 2);
   Place(0xB0A3, 1);
   Emit(1);
-  EXPECT_EQ(pending[GbIndex(0xB0A1)], 2u);
-  EXPECT_EQ(pending[GbIndex(0xB0A2)], 0u);
-  EXPECT_EQ(pending[GbIndex(0xB0A3)], 0u);
+  EXPECT_EQ(pending[GbGlyphKey(0xB0A1)], 2u);
+  EXPECT_EQ(pending[GbGlyphKey(0xB0A2)], 0u);
+  EXPECT_EQ(pending[GbGlyphKey(0xB0A3)], 0u);
   // The code finished last stands first; all stay resident.
   EXPECT_EQ(Queue(), (std::vector<GbCode>{0xB0A3, 0xB0A2, 0xB0A1}));
   EXPECT_TRUE(cache.resident_map().IsResident(GbGlyphKey(0xB0A3)));

@@ -224,7 +224,8 @@ std::string SlotCache::CheckInvariants(const PageCodeList* page) const {
   for (int i = 0; i < free_count_; ++i) {
     if (!claim(free_[i])) return "free slot also held, or out of range";
   }
-  for (GlyphKey code = 0; code < resident_.size(); ++code) {
+  for (uint32_t key = 0; key < resident_.size(); ++key) {
+    const GlyphKey code(key);
     if (resident_.IsResident(code) && !in_queue[code]) return "resident code not in the queue";
   }
   if (page != nullptr) {

@@ -79,7 +79,7 @@ class SlotCache {
   };
   static constexpr uint32_t kNone = 0;
   static uint32_t Ref(GlyphKey code) { return code + 1; }
-  static GlyphKey KeyOf(uint32_t ref) { return ref - 1; }
+  static GlyphKey KeyOf(uint32_t ref) { return GlyphKey(ref - 1); }
 
   void FillFreeSlots();
   void PushBack(GlyphKey code);

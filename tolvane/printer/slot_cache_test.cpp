@@ -44,7 +44,7 @@ class CacheFixture : public ::testing::Test {
   // Lists the codes as a page reader would.
   void ListPage(const std::vector<GbCode>& codes) {
     list.count = 0;
-    for (GbCode c : codes) list.codes[list.count++] = c;
+    for (GbCode c : codes) list.gb_codes[list.count++] = c;
   }
   void Pass(uint64_t page) {
     ASSERT_TRUE(DownloadPagePass(cache, list, page, font, *out.printer, progress));
@@ -143,7 +143,7 @@ TEST(SlotCacheOrder, MatchesThePlainQueueOnRandomPages) {
         if (std::find(codes.begin(), codes.end(), c) == codes.end()) codes.push_back(c);
       }
       list.count = 0;
-      for (GlyphKey c : codes) list.codes[list.count++] = GbCodeOfKey(c);
+      for (GlyphKey c : codes) list.gb_codes[list.count++] = GbCodeOfKey(c);
       cache.BeginPage(list, page);
       model.BeginPage(codes);
       for (size_t i = 0; i < codes.size(); ++i) {

@@ -149,14 +149,14 @@ TEST(ReadBig5PageTest, PageEndsWhenCountReachesTheLimit) {
   ReaderHarness h(input, ReaderSetup{.linewidth = 254, .hpsoft = 1});
   ReadPage(h);
   ASSERT_EQ(h.list.count, 94);
-  EXPECT_EQ(h.list.codes[93], Big5ToGb(chars[93].first, chars[93].second));
+  EXPECT_EQ(h.list.gb_codes[93], Big5ToGb(chars[93].first, chars[93].second));
   // The page ended right after the 94th character: its repeat of the first
   // and the rest of the source line go to the next page.
   ReadPage(h);
   EXPECT_EQ(h.Codes(), (Codes{Big5ToGb(chars[0].first, chars[0].second),
                               Big5ToGb(chars[94].first, chars[94].second)}));
   const GbCode first = Big5ToGb(chars[0].first, chars[0].second);
-  EXPECT_EQ(h.Lines(), Lines{Gb(first) + Gb(h.list.codes[1]) + Gb(first) + "x"});
+  EXPECT_EQ(h.Lines(), Lines{Gb(first) + Gb(h.list.gb_codes[1]) + Gb(first) + "x"});
 }
 
 TEST(ReadBig5PageTest, LeavesHzModeAlone) {

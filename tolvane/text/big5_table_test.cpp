@@ -125,7 +125,7 @@ TEST(Big5ToGbTableTest, RangesWithoutCounterpart) {
       unsigned big5 = lead << 8 | trail;
       if (big5 < r.first || big5 > r.last) return;
       ++codes;
-      GbCode expected = big5 == 0xC6E7 ? 0xEBCA : kWhiteSquare;
+      GbCode expected = big5 == 0xC6E7 ? GbCode(0xEBCA) : kWhiteSquare;
       EXPECT_EQ(Hex(Big5ToGb(lead, trail)), Hex(expected)) << Hex(big5);
     });
     EXPECT_GT(codes, 0);

@@ -23,9 +23,9 @@ void UnicodeGlyphMap::MakeBlock(size_t block) {
   blocks_[block] = entries.data();
 }
 
-GlyphKey UnicodeGlyphMap::NewKey(GlyphKey record) {
+GlyphKey UnicodeGlyphMap::NewKey(uint32_t record) {
   records_.push_back(record);
-  return KeyCount() - 1;
+  return GlyphKey(KeyCount() - 1);
 }
 
 GlyphKey UnicodeGlyphMap::LookUp(char32_t c) {
@@ -34,7 +34,7 @@ GlyphKey UnicodeGlyphMap::LookUp(char32_t c) {
     if (fresh) {
       const auto found = std::lower_bound(points_.begin(), points_.end(), c);
       if (found != points_.end() && *found == c) {
-        at->second = NewKey(static_cast<GlyphKey>(found - points_.begin()));
+        at->second = NewKey(static_cast<uint32_t>(found - points_.begin()));
       }
     }
     return at->second;
@@ -44,10 +44,10 @@ GlyphKey UnicodeGlyphMap::LookUp(char32_t c) {
   const size_t made = made_index_[block];
   uint16_t& entry = made_[made][c % kBlockSize];
   if (entry == kBeyond16) return wide_.at(c);
-  if (entry != kNotKeyed) return entry - kKeyBase;  // kAbsent: kNoGlyph
+  if (entry != kNotKeyed) return GlyphKey(entry - kKeyBase);  // kAbsent: kNoGlyph
   // The record: in a block the font has whole, at the character's place;
   // else searched among the block's records.
-  GlyphKey record = table_lo_[block] + c % kBlockSize;
+  uint32_t record = static_cast<uint32_t>(table_lo_[block] + c % kBlockSize);
   if (table_count_[block] != kBlockSize) {
     const auto lo = points_.begin() + table_lo_[block];
     const auto hi = lo + table_count_[block];
@@ -56,7 +56,7 @@ GlyphKey UnicodeGlyphMap::LookUp(char32_t c) {
       entry = kAbsent;
       return kNoGlyph;
     }
-    record = static_cast<GlyphKey>(at - points_.begin());
+    record = static_cast<uint32_t>(at - points_.begin());
   }
   const GlyphKey key = NewKey(record);
   if (key + kKeyBase < kBeyond16) {

@@ -3,8 +3,8 @@
 // record is found in the font's sorted code point table; its glyph then
 // gets the next key (0, 1, 2, ...), and the key's record in the file is
 // kept. So the keys of a run are dense: the tables keyed by glyph (the slot
-// cache, the pre-scan counts, the page-local codes) use only their first
-// entries, as many as the document has distinct glyphs, however many the
+// cache, the pre-scan counts, each glyph's PageRef on the page) use only
+// their first entries, as many as the document has distinct glyphs, however many the
 // font has. A key is never more than the font's glyph count.
 #pragma once
 
@@ -33,7 +33,7 @@ class UnicodeGlyphMap {
     if (c < 0x10000) {
       const uint32_t entry = blocks_[c / kBlockSize][c % kBlockSize];
       // kAbsent gives kNoGlyph.
-      if (entry != kNotKeyed && entry != kBeyond16) return entry - kKeyBase;
+      if (entry != kNotKeyed && entry != kBeyond16) return GlyphKey(entry - kKeyBase);
     }
     return LookUp(c);
   }
@@ -59,7 +59,7 @@ class UnicodeGlyphMap {
   static constexpr uint16_t kAbsent = 1;
   static constexpr uint16_t kKeyBase = 2;
   static constexpr uint16_t kBeyond16 = 0xFFFF;
-  static_assert(GlyphKey{kAbsent} - kKeyBase == kNoGlyph);
+  static_assert(GlyphKey(uint32_t{kAbsent} - kKeyBase) == kNoGlyph);
   using Block = std::array<uint16_t, kBlockSize>;
   static const Block kUnmadeBlock;
 
@@ -67,7 +67,7 @@ class UnicodeGlyphMap {
   // Makes the block of code point `c` (< 0x10000).
   void MakeBlock(size_t block);
   // A new key for record `record`.
-  GlyphKey NewKey(GlyphKey record);
+  GlyphKey NewKey(uint32_t record);
 
   std::span<const char32_t> points_;
   std::array<const uint16_t*, kBlocks> blocks_;

@@ -13,14 +13,16 @@ TEST(UnicodeGlyphMap, KeysInTheOrderCharactersAreMetEachForItsRecord) {
   UnicodeGlyphMap map(points);
   const struct {
     char32_t c;
-    GlyphKey key;
+    uint32_t key;
   } finds[] = {{0x4E2F, 0},        {0x20000, 1},       {0x4E2E, kNoGlyph},   {0x41, 2},
                {0x4E2F, 0},        {0xFFFF, kNoGlyph}, {0x10FFFF, kNoGlyph}, {0xAC00, 3},
                {0x4E2E, kNoGlyph}, {0x20000, 1},       {0x4E2D, 4}};
   for (const auto& f : finds) EXPECT_EQ(map.Find(f.c), f.key) << std::hex << uint32_t{f.c};
   ASSERT_EQ(map.KeyCount(), 5u);
   const std::vector<uint32_t> records = {2, 4, 0, 3, 1};
-  for (GlyphKey key = 0; key < map.KeyCount(); ++key) EXPECT_EQ(map.RecordOf(key), records[key]);
+  for (uint32_t key = 0; key < map.KeyCount(); ++key) {
+    EXPECT_EQ(map.RecordOf(GlyphKey(key)), records[key]);
+  }
 }
 
 TEST(UnicodeGlyphMap, KeysPastSixteenBitsInTheBasicPlane) {
@@ -34,9 +36,9 @@ TEST(UnicodeGlyphMap, KeysPastSixteenBitsInTheBasicPlane) {
   EXPECT_EQ(map.Find(0x3042), 0x10001u);
   EXPECT_EQ(map.Find(0x4E2D), 0x10000u);
   EXPECT_EQ(map.Find(0x4E2E), kNoGlyph);
-  EXPECT_EQ(map.RecordOf(0x10000), 1u);
-  EXPECT_EQ(map.RecordOf(0x10001), 0u);
-  EXPECT_EQ(map.RecordOf(0), 2u);
+  EXPECT_EQ(map.RecordOf(GlyphKey(0x10000)), 1u);
+  EXPECT_EQ(map.RecordOf(GlyphKey(0x10001)), 0u);
+  EXPECT_EQ(map.RecordOf(GlyphKey(0)), 2u);
 }
 
 }  // namespace

@@ -43,29 +43,53 @@ class PageBuffer {
   std::vector<uint8_t> lengths_;
 };
 
-// The distinct GbCodes of the current page in order of first appearance.
-struct PageCodeList {
+// The distinct characters of the current page in order of first
+// appearance, and the glyph key of each.
+class PageCodeList {
+ public:
   uint16_t PageCodeLimit = 0;  // HPSOFT x 94
-  std::vector<GbCode> codes;   // codes[0..count-1]; room for PageCodeLimit
   uint16_t count = 0;
-  // Pages of the Unicode readers with a Unicode font file: the codes are
-  // page-local (the n-th listed code is the n-th from A1A1 on), and keys[i]
-  // is the glyph key of codes[i].
+  // Pages of a font file in GB2312 order: the lines hold GbCodes, listed in
+  // gb_codes[0..count-1] (room for PageCodeLimit).
+  std::vector<GbCode> gb_codes;
+  // Pages read for a Unicode font file: the lines hold PageRefs, and the
+  // list holds the glyph key of each position (SetRefKey).
   bool glyph_refs = false;
-  std::vector<GlyphKey> keys;
   // Characters of the page that the font has no glyph for (shown as the
   // white square).
   uint32_t not_in_font = 0;
 
-  // The glyph key of listed code i, and of a code in the page's lines.
-  GlyphKey KeyAt(int i) const { return glyph_refs ? keys[i] : GbGlyphKey(codes[i]); }
-  GlyphKey KeyOf(GbCode code) const { return glyph_refs ? keys[GbIndex(code)] : GbGlyphKey(code); }
+  // The glyph key of listed entry i (0..count-1).
+  GlyphKey KeyAt(int i) const { return glyph_refs ? ref_keys_[i] : GbGlyphKey(gb_codes[i]); }
+  // The glyph key of the two bytes of a character in the page's lines.
+  GlyphKey KeyOfLine(uint8_t first, uint8_t second) const {
+    return KeysOfLines().Of(first, second);
+  }
+  // The same as a value, for a loop that writes bytes (which could
+  // otherwise be taken to change the list).
+  struct LineKeys {
+    bool refs;
+    const GlyphKey* ref_keys;
+    GlyphKey Of(uint8_t first, uint8_t second) const {
+      return refs ? ref_keys[PageRef::OfBytes(first, second).position()]
+                  : GbGlyphKey(MakeGbCode(first, second));
+    }
+  };
+  LineKeys KeysOfLines() const { return {glyph_refs, ref_keys_.data()}; }
+
+  // The glyph at `position` of a page of PageRefs.
+  void SetRefKey(int position, GlyphKey key) { ref_keys_[position] = key; }
+  // Room for PageCodeLimit positions of PageRefs.
+  void MakeRefRoom() { ref_keys_.resize(PageCodeLimit); }
 
   void Create(uint16_t limit) {
     PageCodeLimit = limit;
-    codes.assign(limit, 0);
+    gb_codes.assign(limit, GbCode(0));
     count = 0;
   }
+
+ private:
+  std::vector<GlyphKey> ref_keys_;
 };
 
 // Occurrences of each glyph still to be printed in the current file, by

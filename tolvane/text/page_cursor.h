@@ -1,9 +1,9 @@
 // The writing side of a page read, shared by every page reader: the
 // current line, appending to it, the line-full rule, moving on to the next
-// line, and listing a code in the PageCodeList (through the seen table, or
-// directly for a page-local glyph code known to be fresh; the page ends
-// when count reaches PageCodeLimit). Run is the same state copied out for
-// the readers' fast paths.
+// line, and listing a code in the PageCodeList (a GbCode through the seen
+// table, or the PageRef of the next position, known to be fresh; the page
+// ends when count reaches PageCodeLimit). Run is the same state copied out
+// for the readers' fast paths.
 #pragma once
 
 #include <cstring>
@@ -85,27 +85,27 @@ class PageCursor {
 
   // Lists a code that has just been appended (see AppendCode). Written
   // without branches on the seen flag, which text makes unpredictable:
-  // codes[count] is in range because count < PageCodeLimit here.
+  // gb_codes[count] is in range because count < PageCodeLimit here.
   bool ListCode(GbCode code) {
     const int index = GbIndex(code);
     const unsigned fresh = seen_[index] ^ 1u;
     seen_[index] = 1;
-    list_.codes[list_.count] = code;
+    list_.gb_codes[list_.count] = code;
     list_.count = static_cast<uint16_t>(list_.count + fresh);
+    return list_.count >= list_.PageCodeLimit;
+  }
+
+  // Lists the PageRef of the next position, given out at the glyph's first
+  // use on the page (its key is set in the list by the caller). True when
+  // the list is full.
+  bool ListFreshRef() {
+    list_.count = static_cast<uint16_t>(list_.count + 1);
     return list_.count >= list_.PageCodeLimit;
   }
 
   // For the readers' fast paths: a copy of the cursor's working state to
   // work on in registers (stores into the line may alias anything in
   // memory), handed back with Put() before the cursor is used again.
-  // Lists a code that the page has not used yet (the caller knows it is
-  // fresh, e.g. a page-local glyph code given out at first use). True when
-  // the list is full.
-  bool ListFreshCode(GbCode code) {
-    list_.codes[list_.count] = code;
-    list_.count = static_cast<uint16_t>(list_.count + 1);
-    return list_.count >= list_.PageCodeLimit;
-  }
 
   struct Run {
     uint8_t* data;
@@ -138,13 +138,11 @@ class PageCursor {
       count += static_cast<int>(fresh);
       return count >= limit;
     }
-    bool ListFreshCode(GbCode code) {
-      codes[count++] = code;
-      return count >= limit;
-    }
+    // As PageCursor::ListFreshRef.
+    bool ListFreshRef() { return ++count >= limit; }
   };
   Run Take() const {
-    return {data_,       len_, width_, list_.count, list_.PageCodeLimit, list_.codes.data(),
+    return {data_,       len_, width_, list_.count, list_.PageCodeLimit, list_.gb_codes.data(),
             seen_.data()};
   }
   void Put(const Run& run) {

@@ -1,8 +1,9 @@
 // Checks of what every page read must leave behind, for the tests and the
 // fuzz target: each line within its room and made only of bytes
-// 0x20..0x7F and whole GbCodes; the PageCodeList holding exactly the
-// distinct codes of the lines in order of first appearance, count within
-// PageCodeLimit.
+// 0x20..0x7F and whole two-byte codes; the PageCodeList holding exactly
+// the distinct codes of the lines in order of first appearance (on a page
+// of PageRefs: the n-th distinct one is the reference of position n),
+// count within PageCodeLimit.
 #pragma once
 
 #include <array>
@@ -32,7 +33,11 @@ inline std::string CheckPageInvariants(const PageBuffer& page, const PageCodeLis
       ++i;
       if (seen[GbIndex(code)]) continue;
       seen[GbIndex(code)] = true;
-      if (listed >= list.count || list.codes[listed] != code) {
+      const bool in_order = listed < list.count &&
+                            (list.glyph_refs ? PageRef::OfBytes(b, GbCellByte(code)).position() ==
+                                                   static_cast<int>(listed)
+                                             : list.gb_codes[listed] == code);
+      if (!in_order) {
         return where + "code not listed in order of first appearance";
       }
       ++listed;

@@ -28,12 +28,11 @@ struct UnicodeReadState {
   // The glyphs of a Unicode font file (the readers give its keys as they
   // meet its characters); nullptr with a GB2312 font file.
   UnicodeGlyphMap* glyphs = nullptr;
-  // Per glyph key, on the current page: its page-local code (GlyphRefCode
-  // of its position in the page's list; 0 when the page has not used it)
-  // and how often the page uses it (what the pre-scan counts);
-  // `referenced` names the keys set.
+  // Per glyph key, on the current page: its PageRef (empty when the page
+  // has not used it) and how often the page uses it (what the pre-scan
+  // counts); `referenced` names the keys set.
   struct GlyphOnPage {
-    GbCode code;
+    PageRef ref;
     uint16_t uses;  // at most a page of wide characters: 255 x 127
   };
   tv::ZeroedArray<GlyphOnPage> ref_of;

@@ -7,13 +7,13 @@ namespace {
 
 // Adds every glyph of the page's lines to `uses`. In a line every byte
 // above 0xA0 is the row byte of a code whose cell byte follows it. A page
-// of page-local glyph codes (a Unicode font file) has its counts from the
-// reader, per listed glyph.
+// of PageRefs (a Unicode font file) has its counts from the reader, per
+// listed glyph.
 void CountPage(const PageBuffer& page, const PageCodeList& list, const UnicodeReadState& u,
                PendingUses& uses) {
   if (list.glyph_refs) {
     for (int i = 0; i < list.count; ++i) {
-      const GlyphKey key = list.keys[i];
+      const GlyphKey key = list.KeyAt(i);
       if (key < uses.size()) uses[key] += u.ref_of[key].uses;
     }
     return;
@@ -25,7 +25,7 @@ void CountPage(const PageBuffer& page, const PageCodeList& list, const UnicodeRe
       if (i + 1 == line.size()) break;
       const GbCode code = MakeGbCode(line[i], line[i + 1]);
       if (IsTableGbCode(code)) {
-        const GlyphKey key = list.KeyOf(code);
+        const GlyphKey key = GbGlyphKey(code);
         if (key < uses.size()) ++uses[key];
       }
       ++i;

@@ -62,9 +62,9 @@ TEST(PreScan, CountsEveryOccurrenceOnPrintedPagesAndRewinds) {
   ReaderHarness h("\xB0\xA1\xB0\xA1x\xB0\xA1\n\xB0\xA1\xB0\xA1\xB0\xA2\f\xB0\xA1~{0!\f~{AB", {});
   PendingUses uses;
   EXPECT_EQ(RunScan(h, uses).pages, 3u);
-  EXPECT_EQ(uses[GbIndex(0xB0A1)], 7u);
-  EXPECT_EQ(uses[GbIndex(0xB0A2)], 1u);
-  EXPECT_EQ(uses[GbIndex(0xC1C2)], 1u);
+  EXPECT_EQ(uses[GbGlyphKey(0xB0A1)], 7u);
+  EXPECT_EQ(uses[GbGlyphKey(0xB0A2)], 1u);
+  EXPECT_EQ(uses[GbGlyphKey(0xC1C2)], 1u);
   EXPECT_FALSE(h.state.HzMode);
   EXPECT_EQ(h.input.Offset(), 0u);
   // The print pass sees the same first page.
@@ -101,17 +101,17 @@ TEST(PreScan, RangeInTheMiddleStopsAfterPrintTo) {
   const Scan scan = RunScan(h, uses);
   EXPECT_EQ(scan.pages, 2u);
   EXPECT_EQ(scan.reads, 3);
-  EXPECT_EQ(uses[GbIndex(0xB0A1)], 0u);
-  EXPECT_EQ(uses[GbIndex(0xB0A2)], 1u);
-  EXPECT_EQ(uses[GbIndex(0xB0A3)], 1u);
-  EXPECT_EQ(uses[GbIndex(0xB0A4)], 0u);
+  EXPECT_EQ(uses[GbGlyphKey(0xB0A1)], 0u);
+  EXPECT_EQ(uses[GbGlyphKey(0xB0A2)], 1u);
+  EXPECT_EQ(uses[GbGlyphKey(0xB0A3)], 1u);
+  EXPECT_EQ(uses[GbGlyphKey(0xB0A4)], 0u);
 }
 
 TEST(PreScan, SubEndsTheScan) {
   ReaderHarness h("\xB0\xA1\f\x1a\xB0\xA2\f\xB0\xA3", {});
   PendingUses uses;
   EXPECT_EQ(RunScan(h, uses).pages, 1u);
-  EXPECT_EQ(uses[GbIndex(0xB0A2)], 0u);
+  EXPECT_EQ(uses[GbGlyphKey(0xB0A2)], 0u);
 }
 
 TEST(PreScan, CharacterUsedMoreThan65535Times) {
@@ -120,7 +120,7 @@ TEST(PreScan, CharacterUsedMoreThan65535Times) {
   ReaderHarness h(bytes, {});
   PendingUses uses;
   const Scan scan = RunScan(h, uses);
-  EXPECT_EQ(uses[GbIndex(0xB0A1)], 70000u);
+  EXPECT_EQ(uses[GbGlyphKey(0xB0A1)], 70000u);
   // 42 characters a line, 44 lines a page.
   EXPECT_EQ(scan.pages, (70000u + 42 * 44 - 1) / (42 * 44));
 }

@@ -43,7 +43,7 @@ class ReaderHarness {
     return lines;
   }
   std::vector<GbCode> Codes() const {
-    return {list.codes.begin(), list.codes.begin() + list.count};
+    return {list.gb_codes.begin(), list.gb_codes.begin() + list.count};
   }
 
   PageBuffer page;

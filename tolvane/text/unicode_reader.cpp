@@ -69,14 +69,14 @@ constexpr bool IsSkippedRow(GbCode code) {
 
 // A character beyond ASCII, with a GB2312 font file. True when the page ends.
 inline bool PutWithGbFont(PageCursor& cursor, PageCodeList& list, char32_t c, bool hzskip) {
-  GbCode gb = uc::UnicodeToGb2312(c);
+  GbCode gb{uc::UnicodeToGb2312(c)};
   if (gb == 0 || (hzskip && IsSkippedRow(gb))) {
     const char32_t stand_in = uc::GbStandIn(c);
     if (stand_in != 0 && stand_in < 0x80) {
       cursor.Append(static_cast<uint8_t>(stand_in));
       return false;
     }
-    gb = stand_in != 0 ? uc::UnicodeToGb2312(stand_in) : 0;
+    gb = GbCode(stand_in != 0 ? uc::UnicodeToGb2312(stand_in) : 0);
     if (gb == 0 || (hzskip && IsSkippedRow(gb))) {
       if (uc::DisplayWidth(c) == 0) return false;
       ++list.not_in_font;
@@ -86,26 +86,26 @@ inline bool PutWithGbFont(PageCursor& cursor, PageCodeList& list, char32_t c, bo
   return cursor.AppendCode(gb);
 }
 
-// The page-local code of a glyph that the page has not used yet: the
-// code of the list's position `count`, where its key goes.
-[[gnu::always_inline]] inline GbCode GiveRefCode(PageCodeList& list, UnicodeReadState& u,
-                                                 GlyphKey key, int count) {
-  const GbCode code = GlyphRefCode(count);
-  list.keys[count] = key;
-  u.ref_of[key].code = code;
+// The PageRef of a glyph that the page has not used yet: the list's
+// position `count`, where its key goes.
+[[gnu::always_inline]] inline PageRef GiveRef(PageCodeList& list, UnicodeReadState& u, GlyphKey key,
+                                              int count) {
+  const PageRef ref = PageRef::AtPosition(count);
+  list.SetRefKey(count, key);
+  u.ref_of[key].ref = ref;
   u.referenced.push_back(key);
-  return code;
+  return ref;
 }
 
-// Appends the page-local code of a glyph, listing it when it is the
-// page's first use. True when the page ends.
+// Appends the PageRef of a glyph, listing it when it is the page's first
+// use. True when the page ends.
 inline bool AppendGlyph(PageCursor& cursor, PageCodeList& list, UnicodeReadState& u, GlyphKey key) {
-  GbCode code = u.ref_of[key].code;
-  const bool fresh = code == 0;
-  if (fresh) code = GiveRefCode(list, u, key, list.count);
+  PageRef ref = u.ref_of[key].ref;
+  const bool fresh = ref.empty();
+  if (fresh) ref = GiveRef(list, u, key, list.count);
   ++u.ref_of[key].uses;
-  cursor.Append2(GbRowByte(code), GbCellByte(code));
-  return fresh && cursor.ListFreshCode(code);
+  cursor.Append2(ref.FirstByte(), ref.SecondByte());
+  return fresh && cursor.ListFreshRef();
 }
 
 // A character beyond ASCII, with a Unicode font file. True when the page ends.
@@ -141,7 +141,7 @@ void BeginGlyphPage(PageCodeList& list, UnicodeReadState& u) {
     for (GlyphKey key : u.referenced) u.ref_of[key] = {};
   }
   u.referenced.clear();
-  list.keys.resize(list.PageCodeLimit);
+  list.MakeRefRoom();
 }
 
 // The fast path: runs of the common items taken straight from the input
@@ -197,18 +197,18 @@ size_t FastRun(PageCursor& cursor, PageCodeList& list, UnicodeReadState& u, cons
       if constexpr (kUnicodeFont) {
         const GlyphKey key = glyphs->Find(c);
         if (key == kNoGlyph) break;
-        GbCode code = ref_of[key].code;
-        const bool fresh = code == 0;
-        if (fresh) code = GiveRefCode(list, u, key, run.count);
+        PageRef ref = ref_of[key].ref;
+        const bool fresh = ref.empty();
+        if (fresh) ref = GiveRef(list, u, key, run.count);
         ++ref_of[key].uses;
         p += length;
-        run.Append2(GbRowByte(code), GbCellByte(code));
-        if (fresh && run.ListFreshCode(code)) {
+        run.Append2(ref.FirstByte(), ref.SecondByte());
+        if (fresh && run.ListFreshRef()) {
           page_ends = true;
           break;
         }
       } else {
-        const GbCode code = uc::UnicodeToGb2312(c);
+        const GbCode code{uc::UnicodeToGb2312(c)};
         if (code == 0 || (hzskip && IsSkippedRow(code))) break;
         p += length;
         run.Append2(GbRowByte(code), GbCellByte(code));
@@ -333,9 +333,9 @@ void ReadGbHzPageToGlyphs(PageReadState& state) {
   ReadGbHzPage(state);
   UnicodeReadState& u = state.unicode;
   if (u.glyphs == nullptr) return;
-  // Each GbCode of the lines becomes the page-local code of its
-  // character's glyph, in place (both take two bytes); the list is made
-  // again in the order of first appearance.
+  // Each GbCode of the lines becomes the PageRef of its character's glyph,
+  // in place (both take two bytes); the list is made again in the order of
+  // first appearance.
   PageCodeList& list = *state.list;
   PageBuffer& page = *state.page;
   BeginGlyphPage(list, u);
@@ -356,14 +356,14 @@ void ReadGbHzPageToGlyphs(PageReadState& state) {
       if (key == kNoGlyph) {
         line[i] = line[i + 1] = '?';
       } else {
-        GbCode ref = u.ref_of[key].code;
-        if (ref == 0) {
-          ref = GiveRefCode(list, u, key, list.count);
-          list.codes[list.count++] = ref;
+        PageRef ref = u.ref_of[key].ref;
+        if (ref.empty()) {
+          ref = GiveRef(list, u, key, list.count);
+          ++list.count;
         }
         ++u.ref_of[key].uses;
-        line[i] = GbRowByte(ref);
-        line[i + 1] = GbCellByte(ref);
+        line[i] = ref.FirstByte();
+        line[i + 1] = ref.SecondByte();
       }
       ++i;
     }

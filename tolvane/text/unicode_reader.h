@@ -11,10 +11,9 @@
 //   `not_in_font`;
 // - with a Unicode font file, its own glyph; else its stand-in's glyph;
 //   else the font's white square U+25A1 (or "??" when the font lacks that
-//   too), counted in `not_in_font`. The page's lines and list then hold,
-//   for each glyph, a page-local code (the n-th glyph of the page is the
-//   n-th code from A1A1 on, 94 to a row) and list.keys the glyph key of
-//   each listed code.
+//   too), counted in `not_in_font`. The page's lines then hold, for each
+//   glyph, its PageRef (the n-th glyph of the page is the n-th code from
+//   A1A1 on, 94 to a row), and the list the glyph key of each position.
 //
 // A character of width 0 (a combining mark, a format character, the
 // byte-order mark) that has no glyph is dropped; an invalid sequence is
@@ -23,13 +22,3 @@
 #pragma once
 
 #include "tolvane/text/page_reader.h"
-
-namespace tolvane {
-
-// The page-local code of the glyph listed at position `index` (0-based).
-constexpr GbCode GlyphRefCode(int index) {
-  return MakeGbCode(static_cast<uint8_t>(0xA1 + index / 94),
-                    static_cast<uint8_t>(0xA1 + index % 94));
-}
-
-}  // namespace tolvane

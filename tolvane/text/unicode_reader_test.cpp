@@ -49,7 +49,9 @@ Pages ReadAll(ReaderHarness& h, PageReader reader) {
     for (const std::string& line : h.Lines()) shown.push_back(Shown(line));
     pages.lines.push_back(shown);
     if (h.list.glyph_refs) {
-      pages.keys.emplace_back(h.list.keys.begin(), h.list.keys.begin() + h.list.count);
+      std::vector<uint32_t> keys;
+      for (int i = 0; i < h.list.count; ++i) keys.push_back(h.list.KeyAt(i));
+      pages.keys.push_back(keys);
     }
     pages.not_in_font += h.list.not_in_font;
   }
@@ -182,7 +184,9 @@ TEST(Utf8ReaderTest, WithAUnicodeFontEveryGlyphIsKeyedOnItsPage) {
             (std::vector<Lines>{{"<A1A1><A1A2><A1A3><A1A4><A1A5><A1A1>"}, {"<A1A1><A1A2>"}}));
   EXPECT_EQ(pages.keys, (std::vector<std::vector<uint32_t>>{{0, 1, 2, 3, 4}, {4, 1}}));
   std::vector<uint32_t> records;
-  for (GlyphKey key = 0; key < glyphs.KeyCount(); ++key) records.push_back(glyphs.RecordOf(key));
+  for (uint32_t key = 0; key < glyphs.KeyCount(); ++key) {
+    records.push_back(glyphs.RecordOf(GlyphKey(key)));
+  }
   EXPECT_EQ(records, (std::vector<uint32_t>{4, 2, 5, 1, 0}));
   // Looked up again, a character keeps its key; one the font lacks has none.
   EXPECT_EQ(glyphs.Find(0x4E2D), 1u);

@@ -47,7 +47,7 @@ bool SamePage(const PageReadState& a, const PageReadState& b) {
     return false;
   }
   for (int i = 0; i < a.list->count; ++i) {
-    if (a.list->codes[i] != b.list->codes[i]) return false;
+    if (a.list->KeyAt(i) != b.list->KeyAt(i)) return false;
   }
   for (int n = 1; n <= a.page->PageSize(); ++n) {
     const auto x = a.page->Line(n);
@@ -176,10 +176,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (unicode_font) {
       std::vector<bool> keyed(glyphs.glyph_count(), false);
       for (int i = 0; i < list.count; ++i) {
-        if (list.keys[i] >= glyphs.KeyCount()) Fail("a key the map never gave");
-        if (glyphs.RecordOf(list.keys[i]) >= glyphs.glyph_count()) Fail("a record past the font");
-        if (keyed[list.keys[i]]) Fail("a glyph listed twice on a page");
-        keyed[list.keys[i]] = true;
+        const GlyphKey key = list.KeyAt(i);
+        if (key >= glyphs.KeyCount()) Fail("a key the map never gave");
+        if (glyphs.RecordOf(key) >= glyphs.glyph_count()) Fail("a record past the font");
+        if (keyed[key]) Fail("a glyph listed twice on a page");
+        keyed[key] = true;
       }
       // The reader's count of each glyph's uses on the page (what the
       // pre-scan adds up) is the number of its codes in the lines.
@@ -188,14 +189,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const auto line = page.Line(n);
         for (size_t i = 0; i + 1 < line.size(); ++i) {
           if (line[i] <= 0xA0) continue;
-          const size_t index = GbIndex(MakeGbCode(line[i], line[i + 1]));
-          if (index >= in_lines.size()) Fail("a page-local code past the list");
+          const size_t index =
+              static_cast<size_t>(PageRef::OfBytes(line[i], line[i + 1]).position());
+          if (index >= in_lines.size()) Fail("a page-local reference past the list");
           ++in_lines[index];
           ++i;
         }
       }
       for (int i = 0; i < list.count; ++i) {
-        if (state.unicode.ref_of[list.keys[i]].uses != in_lines[static_cast<size_t>(i)]) {
+        if (state.unicode.ref_of[list.KeyAt(i)].uses != in_lines[static_cast<size_t>(i)]) {
           Fail("a glyph's uses on the page miscounted");
         }
       }
