@@ -15,6 +15,8 @@ constexpr uint32_t kFourByteBmpCodes = kGb18030FourByteBmpCodes;
 constexpr uint32_t kSupplementaryFirst = 189000;    // the index of 90308130
 constexpr uint32_t kSupplementaryCodes = 0x100000;  // U+10000..U+10FFFF
 
+constexpr char32_t kEuroSign = 0x20AC;
+
 constexpr bool IsLead(uint8_t b) { return b >= 0x81 && b <= 0xFE; }
 constexpr bool IsDigit(uint8_t b) { return b >= 0x30 && b <= 0x39; }
 constexpr int TrailColumn(uint8_t t) {
@@ -42,6 +44,7 @@ template <bool kAtEnd>
 Decoded Decode(const uint8_t* p, const uint8_t* end) {
   const uint8_t b = p[0];
   if (b < 0x80) return {b, 1, true};
+  if (b == 0x80) return {kEuroSign, 1, true};  // as GBK and code page 936 have it
   if (!IsLead(b)) return Invalid(1);
   if (end - p < 2) return kAtEnd ? Invalid(1) : kNeedMore;
   const int column = TrailColumn(p[1]);
@@ -49,10 +52,12 @@ Decoded Decode(const uint8_t* p, const uint8_t* end) {
     return {tables::kGb18030TwoByte[(b - 0x81) * kGb18030Trails + column], 2, true};
   }
   if (!IsDigit(p[1])) return Invalid(1);
-  if (end - p < 3) return kAtEnd ? Invalid(2) : kNeedMore;
-  if (!IsLead(p[2])) return Invalid(2);
-  if (end - p < 4) return kAtEnd ? Invalid(2) : kNeedMore;
-  if (!IsDigit(p[3])) return Invalid(2);
+  // A lead byte and a digit that make no four-byte code: the lead byte is
+  // invalid, and the digit is read again.
+  if (end - p < 3) return kAtEnd ? Invalid(1) : kNeedMore;
+  if (!IsLead(p[2])) return Invalid(1);
+  if (end - p < 4) return kAtEnd ? Invalid(1) : kNeedMore;
+  if (!IsDigit(p[3])) return Invalid(1);
   const uint32_t index =
       (((b - 0x81u) * 10 + (p[1] - 0x30u)) * 126 + (p[2] - 0x81u)) * 10 + (p[3] - 0x30u);
   if (index < kFourByteBmpCodes) {

@@ -2,11 +2,12 @@
 // bytes 00..7F; two-byte codes, lead 81..FE with trail 40..7E or 80..FE;
 // four-byte codes, 81..FE 30..39 81..FE 30..39, for the rest of the Basic
 // Multilingual Plane (81308130..8431A439) and the supplementary planes
-// (90308130..E3329A35). What is not such a code is one character that is
-// not valid: the byte 80 or FF; a lead byte whose next byte can go on no
-// code (the next byte is read again); a lead byte and a digit followed by
-// no third and fourth byte of a four-byte code (the third is read again);
-// a four-byte code outside the two ranges.
+// (90308130..E3329A35); and the byte 80, the euro sign of GBK and code
+// page 936. What is not such a code is one character that is not valid:
+// the byte FF; a lead byte whose next byte can go on no code (the next
+// byte is read again); a lead byte and a digit followed by no third and
+// fourth byte of a four-byte code (the digit is read again); a four-byte
+// code outside the two ranges.
 #pragma once
 
 #include <cstdint>

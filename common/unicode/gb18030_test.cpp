@@ -35,14 +35,17 @@ TEST(Gb18030Test, DecodesOneTwoAndFourByteCodes) {
        {0x10000, 0x10FFFF}},
       {"after the last supplementary code", "\xE3\x32\x9A\x36", {-4}},
       {"between the two four-byte ranges", "\x84\x31\xA5\x30", {-4}},
-      {"80 and FF begin nothing",
+      {"80 is the euro sign of GBK, FF begins nothing",
        "\x80\xFF"
        "a",
-       {-1, -1, 'a'}},
+       {0x20AC, -1, 'a'}},
       {"a lead byte before a line end", "\xD6\n", {-1, '\n'}},
-      {"a lead byte and a digit before a line end", "\x81\x30\n", {-2, '\n'}},
-      {"a bad fourth byte: the third read again", "\x81\x30\x81\x41", {-2, 0x4E04}},
-      {"cut by the end", "a\x81\x30\x81", {'a', -2, -1}},
+      // A lead byte and a digit that make no four-byte code lose no digit.
+      {"a lead byte and a digit before a line end", "\x81\x30\n", {-1, '0', '\n'}},
+      {"a lead byte and digits", "\x81\x32\x30\x32", {-1, '2', '0', '2'}},
+      {"a lead byte, a digit and a letter", "\x81\x30\x5A", {-1, '0', 'Z'}},
+      {"a bad fourth byte", "\x81\x30\x81\x41", {-1, '0', 0x4E04}},
+      {"cut by the end", "a\x81\x30\x81", {'a', -1, '0', -1}},
   };
   for (const Case& c : cases) EXPECT_EQ(DecodeAll(c.bytes), c.expected) << c.what;
 }

@@ -33,34 +33,4 @@ Decoded DecodeUtf8AtEnd(const uint8_t* p, const uint8_t* end);
 // point above U+10FFFF).
 void AppendUtf8(char32_t code, std::string& out);
 
-// Tells, chunk by chunk, whether a text is UTF-8: one that starts with the
-// byte-order mark, or one that is valid UTF-8 throughout and holds a
-// multi-byte sequence (a sequence cut by the end of the text is let pass).
-// A text of ASCII alone is not (it reads the same as GB2312 or HZ).
-class Utf8Detector {
- public:
-  // `at_start` false: the bytes fed continue a text (a byte-order mark is
-  // then a character like any other).
-  explicit Utf8Detector(bool at_start = true) : started_(!at_start) {}
-  void Feed(const uint8_t* p, const uint8_t* end);
-  // After the last chunk, or once Decided().
-  bool IsUtf8() const;
-  // True when no further bytes can change the answer (a byte-order mark
-  // at the start, or an invalid sequence): the rest need not be fed.
-  bool Decided() const { return bom_ || !valid_; }
-  bool HasByteOrderMark() const { return bom_; }
-
- private:
-  // Past the ASCII bytes and whole common three-byte sequences from `p`
-  // on (when nothing is carried and the start is behind).
-  const uint8_t* SkipCommon(const uint8_t* p, const uint8_t* end);
-
-  uint8_t carry_[4] = {};
-  uint8_t carried_ = 0;
-  bool started_ = false;
-  bool bom_ = false;
-  bool multi_byte_ = false;
-  bool valid_ = true;
-};
-
 }  // namespace tv::unicode

@@ -75,37 +75,5 @@ TEST(Utf8Test, EveryCodePointRoundTrips) {
   EXPECT_EQ(text, "\xEF\xBF\xBD");
 }
 
-TEST(Utf8Test, DetectorTellsUtf8FromGbAndAscii) {
-  struct Case {
-    const char* what;
-    std::vector<std::string> chunks;
-    bool utf8;
-  };
-  const Case cases[] = {
-      {"UTF-8 Chinese", {"\xE4\xBD\xA0\xE5\xA5\xBD\n"}, true},
-      {"a character cut between chunks", {"ab\xE4\xBD", "\xA0", "."}, true},
-      {"ASCII alone (also HZ)", {"~{<:Ky~}\n", "plain"}, false},
-      {"GB2312", {"\xC4\xE3\xBA\xC3"}, false},
-      {"GB2312 that starts like UTF-8", {"\xC2\xA1\xC4\xE3"}, false},
-      {"byte-order mark, then anything", {"\xEF\xBB", "\xBF\xC4\xE3"}, true},
-      {"byte-order mark alone", {"\xEF\xBB\xBF"}, true},
-      {"a mark later is no byte-order mark", {"a\xEF\xBB\xBF\xFF"}, false},
-      {"valid, cut at the very end", {"\xE4\xBD\xA0\xE5\xA5"}, true},
-      {"one invalid byte late", {"\xE4\xBD\xA0", std::string(100, 'x') + "\xFF"}, false},
-      {"a surrogate after runs of ASCII",
-       {std::string(13, 'x') + "\xE4\xBD\xA0\xED\xA0\x80"},
-       false},
-      {"an overlong form amid Chinese", {"\xE4\xBD\xA0\xE0\x80\x80\xE4\xBD\xA0"}, false},
-      {"a lead byte cut after runs of ASCII", {std::string(9, 'a') + "\xE4", "\xBD\xA0"}, true},
-      {"empty", {}, false},
-  };
-  for (const Case& c : cases) {
-    Utf8Detector detector;
-    for (const std::string& chunk : c.chunks)
-      detector.Feed(Bytes(chunk), Bytes(chunk) + chunk.size());
-    EXPECT_EQ(detector.IsUtf8(), c.utf8) << c.what;
-  }
-}
-
 }  // namespace
 }  // namespace tv::unicode

@@ -257,7 +257,8 @@ TEST_F(UnicodeRoundTrip, Utf8TextPrintsAsTheModelLaysItOut) {
 }
 
 TEST_F(UnicodeRoundTrip, Gb18030TextPrintsAsTheModelLaysItOut) {
-  const std::vector<std::string> invalid = {"\x80", "\xFF", "\x81", "\x81\x30", "\x84\x31\xA5\x30"};
+  // 80 is the euro sign, and a lead byte with a digit leaves the digit.
+  const std::vector<std::string> invalid = {"\xFF", "\x81", "\x84\x31\xA5\x30"};
   for (unsigned seed = 11; seed <= 14; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     Check(RandomText(seed, font_, missing_, "GB18030", invalid, 1500), "/eGB18030");

@@ -27,6 +27,7 @@ tv::Status InputFile::Open(const std::string& path) {
   const tv::Expected<int> fd = platform::OpenRegularFile(path);
   if (!fd) return fd.failure();
   fd_ = *fd;
+  sub_ends_input_ = true;
   pos_ = end_ = 0;
   base_ = 0;
   eof_ = false;

@@ -38,8 +38,12 @@ class InputFile {
 
   bool AtEnd() {
     if (pos_ == end_ && !Fill()) return true;
-    return buffer_[pos_] == kSub;
+    return buffer_[pos_] == kSub && sub_ends_input_;
   }
+  // Whether a SUB byte ends the input (from Open on it does). A reader of
+  // an encoding whose characters may hold the byte 0x1A (UTF-16) turns it
+  // off and ends the text at the SUB character itself.
+  void SetSubEndsInput(bool on) { sub_ends_input_ = on; }
   // Only after AtEnd() returned false.
   uint8_t ReadByte() { return buffer_[pos_++]; }
   // Gives back the byte just read: only directly after ReadByte(), which
@@ -74,6 +78,7 @@ class InputFile {
   size_t end_ = 0;
   uint64_t base_ = 0;  // file offset of buffer_[0]
   bool eof_ = true;
+  bool sub_ends_input_ = true;
   std::optional<tv::Error> failure_;
 };
 

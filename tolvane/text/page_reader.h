@@ -46,6 +46,9 @@ struct UnicodeReadState {
   // Invalid sequences read (each shown as one substitute), except one that
   // the end of the input cuts short.
   uint64_t invalid_sequences = 0;
+  // ENCODING=UTF16: the byte order, told by the byte-order mark at the
+  // first byte (little-endian without one).
+  bool utf16_big_endian = false;
 };
 
 // Everything a page reader works on.
@@ -73,6 +76,9 @@ void ReadBig5Page(PageReadState& state);
 // Unicode font file (unicode_reader.h).
 void ReadUtf8Page(PageReadState& state);
 void ReadGb18030Page(PageReadState& state);
+void ReadUtf16LePage(PageReadState& state);
+void ReadUtf16BePage(PageReadState& state);
+void ReadUtf16Page(PageReadState& state);  // the byte order from the byte-order mark
 void ReadBig5UnicodePage(PageReadState& state);
 void ReadGbHzPageToGlyphs(PageReadState& state);
 

@@ -64,39 +64,50 @@ tv::Expected<TellingScan> ScanPendingUsesTellingUtf8(PageReadState& state, PageR
                                                      const PageRange& range, PendingUses& uses,
                                                      PreScanObserver* observer) {
   InputFile& input = *state.input;
-  auto scan = [&](bool utf8) -> tv::Expected<TellingScan> {
-    const PageReader reader = utf8 ? ReadUtf8Page : other;
+  auto scan = [&](AutoVerdict verdict) -> tv::Expected<TellingScan> {
+    PageReader reader = other;
+    switch (verdict.encoding) {
+      case AutoEncoding::kUtf8:
+        reader = ReadUtf8Page;
+        break;
+      case AutoEncoding::kUtf16Le:
+        reader = ReadUtf16LePage;
+        break;
+      case AutoEncoding::kUtf16Be:
+        reader = ReadUtf16BePage;
+        break;
+      case AutoEncoding::kGbHz:
+        break;
+    }
+    state.unicode.invalid_sequences = 0;
     const tv::Expected<uint64_t> pages = ScanPendingUses(state, reader, range, uses, observer);
     if (!pages) return pages.failure();
-    return TellingScan{*pages, utf8, reader};
+    return TellingScan{*pages, verdict.encoding == AutoEncoding::kUtf8, verdict, reader};
   };
-  const tv::Expected<Utf8Start> start = PeekUtf8Start(input);
+  const tv::Expected<StartVerdict> start = LookAtStart(input);
   if (!start) return start.failure();
-  switch (*start) {
-    case Utf8Start::kNotUtf8:
-      return scan(false);
-    case Utf8Start::kByteOrderMark:
-      return scan(true);
-    case Utf8Start::kAsciiOnly: {
-      const tv::Expected<bool> utf8 = IsUtf8Text(input);
-      if (!utf8) return utf8.failure();
-      return scan(*utf8);
-    }
-    case Utf8Start::kMultiByte:
-      break;
+  if (!start->settled) {
+    const tv::Expected<AutoVerdict> whole = TellWholeInput(input);
+    if (!whole) return whole.failure();
+    return scan(*whole);
   }
-  state.unicode.invalid_sequences = 0;
-  tv::Expected<TellingScan> as_utf8 = scan(true);
-  if (!as_utf8) return as_utf8;
-  bool valid = state.unicode.invalid_sequences == 0;
-  if (valid && !input.AtEnd()) {  // the print range ended before the file
-    const tv::Expected<bool> rest = RestIsValidUtf8(input);
-    if (!rest) return rest.failure();
-    valid = *rest;
+  tv::Expected<TellingScan> first = scan(start->verdict);
+  if (!first || start->verdict.encoding != AutoEncoding::kUtf8 ||
+      state.unicode.invalid_sequences == 0) {
+    return first;
   }
-  if (valid) return as_utf8;
+  // Invalid sequences after a start that looked like UTF-8: the whole
+  // file tells.
   if (tv::Status restarted = RestartReading(state); !restarted) return restarted.failure();
-  return scan(false);
+  const tv::Expected<AutoVerdict> whole = TellWholeInput(input);
+  if (!whole) return whole.failure();
+  if (whole->encoding == AutoEncoding::kUtf8) {
+    // The same pass stands; only the doubt is the whole file's. The input
+    // is left at its first byte, as a restart would leave it.
+    first->verdict = *whole;
+    return first;
+  }
+  return scan(*whole);
 }
 
 tv::Status RestartReading(PageReadState& state) {

@@ -10,6 +10,7 @@
 
 #include "common/expected.h"
 #include "tolvane/core/reader_options.h"
+#include "tolvane/text/encoding_evidence.h"
 #include "tolvane/text/page_buffer.h"
 #include "tolvane/text/page_reader.h"
 
@@ -41,18 +42,18 @@ tv::Expected<uint64_t> ScanPendingUses(PageReadState& state, PageReader reader,
                                        const PageRange& range, PendingUses& uses,
                                        PreScanObserver* observer = nullptr);
 
-// ENCODING=AUTO: the counting pass of a file whose encoding is told on the
-// way (encoding_detect.h), with the UTF-8 reader for a UTF-8 file, else
-// with `other` (the GB2312/HZ reader). The first bytes choose the reader
-// of the pass; the UTF-8 reader's own check of every sequence decides the
-// rest, so a UTF-8 file is read once. Only when the file's end says
-// otherwise (an invalid sequence late in a file that started as UTF-8)
-// is the pass made again, with `other`; a file that starts with ASCII
-// alone is looked through first. The input must be at its first byte;
-// it is left where the last pass or look stopped (see RestartReading).
+// ENCODING=AUTO: the counting pass of a file whose encoding is told
+// (encoding_detect.h) before it: with the UTF-8 or UTF-16 reader, or with
+// `other` (the GB2312/HZ reader). When the first buffer settles the
+// verdict the file is read once; else it is looked through first. A file
+// told as UTF-8 by its first buffer whose pass then meets invalid
+// sequences is told again from all of it, and scanned again when that
+// verdict differs. The input must be at its first byte; it is left where
+// the last pass stopped (see RestartReading).
 struct TellingScan {
   uint64_t pages = 0;           // in range, as ScanPendingUses counts them
   bool utf8 = false;            // read as UTF-8
+  AutoVerdict verdict;          // what was chosen, and whether it is in doubt
   PageReader reader = nullptr;  // the reader of the pass: the print pass reads with it
 };
 tv::Expected<TellingScan> ScanPendingUsesTellingUtf8(PageReadState& state, PageReader other,

@@ -125,51 +125,53 @@ TEST(PreScan, CharacterUsedMoreThan65535Times) {
   EXPECT_EQ(scan.pages, (70000u + 42 * 44 - 1) / (42 * 44));
 }
 
-TEST(PreScan, TellingUtf8AgreesWithTheWholeFileAndScansWithItsReader) {
-  // Each file is told as the whole file's detection tells it, and the
-  // pass counts what a pass with that reader alone counts, whichever way
-  // the first bytes pointed.
+TEST(PreScan, TellingScansWithTheReaderItChose) {
+  // Each file is told by evidence, and the pass counts what a pass with
+  // that reader alone counts, whichever way the first buffer pointed.
   const std::string ni = "\xE4\xBD\xA0";  // U+4F60
-  // The first buffer ends with the lead byte E4.
-  const std::string cut_at_buffer = ni + std::string(kInputBufferSize - 4, 'x') + "\xE4";
+  std::string chinese;                    // enough to settle the verdict at the start
+  for (int i = 0; i < 300; ++i) chinese += ni + "\xE5\xA5\xBD";
+  std::string gb;
+  for (int i = 0; i < 300; ++i) gb += "\xC4\xE3\xBA\xC3";
   struct Case {
     const char* what;
     std::string bytes;
     uint32_t to;  // the last page in range
-    bool utf8;
+    AutoEncoding told;
   };
   const Case cases[] = {
-      {"UTF-8 Chinese", ni + "\xE5\xA5\xBD\f\xE4\xB8\x96", 99, true},
-      {"GB2312", "\xC4\xE3\xBA\xC3\f\xC4\xE3", 99, false},
-      {"HZ", "~{<:Ky~}\n", 99, false},
-      {"empty", "", 99, false},
-      {"ASCII past the first bytes, then UTF-8", std::string(5000, 'a') + ni, 99, true},
-      {"ASCII past the first bytes, then GB2312", std::string(5000, 'a') + "\xC4\xE3", 99, false},
-      {"UTF-8, then an invalid byte late", ni + std::string(5000, 'x') + "\xFF", 99, false},
-      {"UTF-8, an invalid byte after the range", ni + "\f" + ni + "\f\xFF", 1, false},
-      {"UTF-8, the range ends early", ni + "\f" + ni + "\f" + ni, 1, true},
-      {"byte-order mark, then GB2312", "\xEF\xBB\xBF\xC4\xE3", 99, true},
-      {"cut at the very end", ni + "\xE5\xA5", 99, true},
-      {"cut where SUB ends the input", ni + "\xE5\xA5\x1A\xFF", 99, true},
-      {"cut by the buffer, whole", cut_at_buffer + "\xBD\xA0" + ni, 99, true},
-      {"cut by the buffer, invalid", cut_at_buffer + "\xBD\x41" + ni, 99, false},
+      {"UTF-8 Chinese", ni + "\xE5\xA5\xBD\f\xE4\xB8\x96", 99, AutoEncoding::kUtf8},
+      {"GB2312", "\xC4\xE3\xBA\xC3\f\xC4\xE3", 99, AutoEncoding::kGbHz},
+      {"HZ", "~{<:Ky~}\n", 99, AutoEncoding::kGbHz},
+      {"empty", "", 99, AutoEncoding::kGbHz},
+      {"ASCII past the first buffer, then UTF-8", std::string(kInputBufferSize + 10, 'a') + ni, 99,
+       AutoEncoding::kUtf8},
+      {"ASCII past the first buffer, then GB2312",
+       std::string(kInputBufferSize + 10, 'a') + "\xC4\xE3", 99, AutoEncoding::kGbHz},
+      {"UTF-8, a few stray bytes late", chinese + std::string(kInputBufferSize, 'x') + "\x92", 99,
+       AutoEncoding::kUtf8},
+      {"UTF-8 at first, GB2312 after the first buffer",
+       chinese + std::string(kInputBufferSize, 'x') + gb + gb, 99, AutoEncoding::kGbHz},
+      {"UTF-8, the range ends early", ni + "\f" + ni + "\f" + ni, 1, AutoEncoding::kUtf8},
+      {"byte-order mark, then GB2312", "\xEF\xBB\xBF\xC4\xE3", 99, AutoEncoding::kUtf8},
+      {"UTF-16 byte-order mark", std::string("\xFF\xFE\x2D\x4E\x1A\x4E", 6), 99,
+       AutoEncoding::kUtf16Le},
+      {"a GB character that is also a UTF-8 sequence", "\xC5\xA3", 99, AutoEncoding::kGbHz},
+      {"GB2312 cut by the end", "ab\xD6\xAB\xF5", 99, AutoEncoding::kGbHz},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ReaderHarness told_h(c.bytes, {});
     ReaderHarness alone(c.bytes, {});
     told_h.range.to = alone.range.to = c.to;
-    const tv::Expected<bool> whole = IsUtf8Text(alone.input);
-    ASSERT_TRUE(whole.ok());
-    EXPECT_EQ(*whole, c.utf8);
-
     PendingUses uses, expected_uses;
     const tv::Expected<TellingScan> told =
         ScanPendingUsesTellingUtf8(told_h.state, ReadGbHzPage, told_h.range, uses);
     ASSERT_TRUE(told.ok());
-    EXPECT_EQ(told->utf8, c.utf8);
-    const tv::Expected<uint64_t> pages = ScanPendingUses(
-        alone.state, c.utf8 ? ReadUtf8Page : ReadGbHzPage, alone.range, expected_uses);
+    EXPECT_EQ(told->verdict.encoding, c.told);
+    EXPECT_EQ(told->utf8, c.told == AutoEncoding::kUtf8);
+    const tv::Expected<uint64_t> pages =
+        ScanPendingUses(alone.state, told->reader, alone.range, expected_uses);
     ASSERT_TRUE(pages.ok());
     EXPECT_EQ(told->pages, *pages);
     EXPECT_EQ(told_h.state.not_in_font, alone.state.not_in_font);

@@ -5,6 +5,7 @@
 #include "common/unicode/big5.h"
 #include "common/unicode/gb18030.h"
 #include "common/unicode/gb2312.h"
+#include "common/unicode/utf16.h"
 #include "common/unicode/utf8.h"
 #include "common/unicode/width.h"
 #include "tolvane/text/page_cursor.h"
@@ -22,7 +23,17 @@ constexpr char32_t kWhiteSquareCharacter = 0x25A1;
 // The address where a three-byte sequence that ends at `end` begins.
 inline uintptr_t LastOfThree(const uint8_t* end) { return reinterpret_cast<uintptr_t>(end) - 3; }
 
-struct Utf8 {
+// A codec: DecodeCommon (a fast decode of the common case, or false),
+// Decode and DecodeAtEnd (as DecodeUtf8 and DecodeUtf8AtEnd); Peek, the
+// code of the ASCII character at p if there is one there (else 0x80 or
+// more), and kAsciiStep, the bytes it takes; kAsciiBytes when every byte
+// 00..7F is the ASCII character itself.
+struct AsciiBytes {
+  static constexpr bool kAsciiBytes = true;
+  static constexpr int kAsciiStep = 1;
+  static uint32_t Peek(const uint8_t* p, const uint8_t*) { return *p; }
+};
+struct Utf8 : AsciiBytes {
   // The common case: a whole three-byte sequence of E1..EC or EE..EF (no
   // overlong form, no surrogate possible), most of CJK text. False for
   // anything else, which Decode takes. `last` is the address of the end
@@ -46,20 +57,37 @@ struct Utf8 {
     return uc::DecodeUtf8AtEnd(p, end);
   }
 };
-struct Big5 {
+struct Big5 : AsciiBytes {
   static bool DecodeCommon(const uint8_t*, uintptr_t, char32_t&) { return false; }
   static uc::Decoded Decode(const uint8_t* p, const uint8_t* end) { return uc::DecodeBig5(p, end); }
   static uc::Decoded DecodeAtEnd(const uint8_t* p, const uint8_t* end) {
     return uc::DecodeBig5AtEnd(p, end);
   }
 };
-struct Gb18030 {
+struct Gb18030 : AsciiBytes {
   static bool DecodeCommon(const uint8_t*, uintptr_t, char32_t&) { return false; }
   static uc::Decoded Decode(const uint8_t* p, const uint8_t* end) {
     return uc::DecodeGb18030(p, end);
   }
   static uc::Decoded DecodeAtEnd(const uint8_t* p, const uint8_t* end) {
     return uc::DecodeGb18030AtEnd(p, end);
+  }
+};
+
+template <bool kBigEndian>
+struct Utf16 {
+  static constexpr bool kAsciiBytes = false;
+  static constexpr int kAsciiStep = 2;
+  static uint32_t Peek(const uint8_t* p, const uint8_t* end) {
+    if (end - p < 2) return 0xFFFF;
+    return kBigEndian ? uint32_t{p[0]} << 8 | p[1] : uint32_t{p[1]} << 8 | p[0];
+  }
+  static bool DecodeCommon(const uint8_t*, uintptr_t, char32_t&) { return false; }
+  static uc::Decoded Decode(const uint8_t* p, const uint8_t* end) {
+    return uc::DecodeUtf16<kBigEndian>(p, end);
+  }
+  static uc::Decoded DecodeAtEnd(const uint8_t* p, const uint8_t* end) {
+    return uc::DecodeUtf16AtEnd<kBigEndian>(p, end);
   }
 };
 
@@ -161,25 +189,26 @@ size_t FastRun(PageCursor& cursor, PageCodeList& list, UnicodeReadState& u, cons
   // Held here, not reloaded after each byte the run stores.
   UnicodeGlyphMap* const glyphs = u.glyphs;
   UnicodeReadState::GlyphOnPage* const ref_of = kUnicodeFont ? u.ref_of.data() : nullptr;
+  constexpr int kStep = Codec::kAsciiStep;
   while (p < end) {
-    const uint8_t b = *p;
+    const uint32_t b = Codec::Peek(p, end);
     if (b < 0x80) {
       if (b >= 0x20) {
-        run.data[run.len++] = b;
-        ++p;
+        run.data[run.len++] = static_cast<uint8_t>(b);
+        p += kStep;
       } else if (b == kLf) {
-        ++p;
+        p += kStep;
         cursor.NewLine(run);
         if (cursor.PageFull()) break;
         continue;
       } else if (b == 0x0D) {
-        ++p;
+        p += kStep;
         continue;
       } else if (b == kTab) {
-        ++p;
+        p += kStep;
         run.AppendTab();
       } else if (b == kFf) {
-        ++p;
+        p += kStep;
         page_ends = true;
         break;
       } else {
@@ -283,7 +312,7 @@ void ReadPage(PageReadState& state) {
     // One item the fast path does not take.
     const uint8_t* p = span.begin;
     const uint8_t b = *p;
-    if (b < 0x80) {
+    if (Codec::kAsciiBytes && b < 0x80) {
       if (b == kSub) return;  // the input ends here
       ++p;
       page_ends = AppendAsciiByte(cursor, b);
@@ -293,9 +322,18 @@ void ReadPage(PageReadState& state) {
         u.pending_count = static_cast<int>(span.end - p);
         std::copy(p, span.end, u.pending);
         p = span.end;
+      } else if (!Codec::kAsciiBytes && d.valid && d.code == kSub) {
+        // The SUB character ends the text: the rest is never read.
+        in.Consume(static_cast<size_t>(span.end - span.begin));
+        while (!in.AtEnd()) {
+          const InputFile::Span rest = in.Buffered();
+          in.Consume(static_cast<size_t>(rest.end - rest.begin));
+        }
+        return;
       } else {
         // A sequence that SUB, where the input ends, cuts short.
-        const bool cut_by_the_end = !d.valid && p + d.length < span.end && p[d.length] == kSub &&
+        const bool cut_by_the_end = Codec::kAsciiBytes && !d.valid && p + d.length < span.end &&
+                                    p[d.length] == kSub &&
                                     Codec::Decode(p, p + d.length).length == 0;
         p += d.length;
         page_ends = put(d, cut_by_the_end);
@@ -320,6 +358,28 @@ void ReadUnicodePage(PageReadState& state) {
 }  // namespace
 
 void ReadUtf8Page(PageReadState& state) { ReadUnicodePage<Utf8>(state); }
+void ReadUtf16LePage(PageReadState& state) {
+  state.input->SetSubEndsInput(false);
+  ReadUnicodePage<Utf16<false>>(state);
+}
+void ReadUtf16BePage(PageReadState& state) {
+  state.input->SetSubEndsInput(false);
+  ReadUnicodePage<Utf16<true>>(state);
+}
+void ReadUtf16Page(PageReadState& state) {
+  InputFile& in = *state.input;
+  in.SetSubEndsInput(false);
+  if (in.Offset() == 0 && !in.AtEnd()) {
+    const InputFile::Span span = in.Buffered();
+    state.unicode.utf16_big_endian =
+        span.end - span.begin >= 2 && span.begin[0] == 0xFE && span.begin[1] == 0xFF;
+  }
+  if (state.unicode.utf16_big_endian) {
+    ReadUnicodePage<Utf16<true>>(state);
+  } else {
+    ReadUnicodePage<Utf16<false>>(state);
+  }
+}
 void ReadGb18030Page(PageReadState& state) { ReadUnicodePage<Gb18030>(state); }
 void ReadBig5UnicodePage(PageReadState& state) {
   if (state.unicode.glyphs != nullptr) {

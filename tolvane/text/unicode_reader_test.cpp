@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/unicode/gb2312.h"
+#include "common/unicode/utf16.h"
 #include "common/unicode/utf8.h"
 #include "tolvane/text/page_invariants.h"
 #include "tolvane/text/text_test_support.h"
@@ -161,9 +162,55 @@ TEST(Gb18030ReaderTest, DecodesToUnicodeThenPrintsAsUtf8Does) {
       {"GB2312 characters", "\xD6\xD0\xCE\xC4", {"<D6D0><CEC4>"}, 0},
       {"a GBK traditional character", "\x87\xF8", {"<B9FA>"}, 0},
       {"four-byte hangul, euro sign", "\x83\x30\xE1\x31\xA2\xE3", {"<A1F5><A1F5>"}, 2},
-      {"invalid: the line end kept", "\xD6\n\x80x", {"??", "??x"}, 0},
+      {"invalid: the line end kept; 80 the euro sign", "\xD6\n\x80x", {"??", "<A1F5>x"}, 1},
   };
   ExpectOnePage(cases, ReadGb18030Page);
+}
+
+// UTF-16 of the code points, in either byte order.
+std::string Utf16(std::u32string_view text, bool big_endian) {
+  std::string out;
+  for (const char32_t c : text) tv::unicode::AppendUtf16(c, big_endian, out);
+  return out;
+}
+
+TEST(Utf16ReaderTest, PagesAsTheUtf8ReaderMakesOfTheSameText) {
+  // Long enough to cut characters at buffer ends; U+4E1A holds the byte
+  // 0x1A, which must not end a UTF-16 input.
+  std::u32string text;
+  const std::u32string_view pieces[] = {U"\u4E2D\u6587 ", U"abc\t~{",      U"\U0001F600", U"\n",
+                                        U"\u4E1A\u7EE9",  U"\u00E9\u3042", U"\f",         U"xyz"};
+  for (int i = 0; text.size() < 40000; ++i) text += pieces[(i * 7 + i / 3) % std::size(pieces)];
+  std::string utf8;
+  for (const char32_t c : text) tv::unicode::AppendUtf8(c, utf8);
+  const ReaderSetup setup{.pagesize = 20, .linewidth = 60};
+  ReaderHarness u8(utf8, setup);
+  const Pages expected = ReadAll(u8, ReadUtf8Page);
+  ASSERT_GT(expected.lines.size(), 10u);
+  struct Case {
+    std::string bytes;
+    PageReader reader;
+  };
+  const Case cases[] = {{Utf16(text, false), ReadUtf16LePage},
+                        {Utf16(text, true), ReadUtf16BePage},
+                        {"\xFF\xFE" + Utf16(text, false), ReadUtf16Page},
+                        {"\xFE\xFF" + Utf16(text, true), ReadUtf16Page}};
+  for (const Case& c : cases) {
+    ReaderHarness h(c.bytes, setup);
+    const Pages pages = ReadAll(h, c.reader);
+    EXPECT_EQ(pages.lines, expected.lines);
+    EXPECT_EQ(pages.not_in_font, expected.not_in_font);
+  }
+}
+
+TEST(Utf16ReaderTest, InvalidUnitsAndTheEndOfTheText) {
+  const OnePageCase cases[] = {
+      {"a lone high surrogate, then a letter", std::string("\x00\xD8\x61\x00", 4), {"??a"}, 0},
+      {"a lone low surrogate", std::string("\x00\xDC", 2), {"??"}, 0},
+      {"the SUB character ends the text", std::string("a\0\x1A\0b\0", 6), {"a"}, 0},
+      {"an odd byte at the end", std::string("a\0b", 3), {"a??"}, 0},
+  };
+  ExpectOnePage(cases, ReadUtf16LePage);
 }
 
 TEST(Utf8ReaderTest, WithAUnicodeFontEveryGlyphIsKeyedOnItsPage) {

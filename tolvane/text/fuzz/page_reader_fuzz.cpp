@@ -103,12 +103,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool big5 = data[3] & 2;
   options.encoding = big5 ? TextEncoding::kBig5 : TextEncoding::kGbHz;
   const bool hz_mode = data[3] & 4;
-  // data[4]: the UTF-8 or the GB18030 reader instead, and a Unicode font
-  // file (every reader then lists glyph keys).
+  // data[4]: the UTF-8, GB18030 or UTF-16 reader instead, and a Unicode
+  // font file (every reader then lists glyph keys).
   if ((data[4] & 3) == 1) options.encoding = TextEncoding::kUtf8;
   if ((data[4] & 3) == 2) options.encoding = TextEncoding::kGb18030;
+  const bool utf16 = (data[4] & 3) == 3;
   const bool unicode_font = data[4] & 4;
-  const bool gb_hz = options.encoding == TextEncoding::kGbHz && !unicode_font;
+  const bool gb_hz = options.encoding == TextEncoding::kGbHz && !unicode_font && !utf16;
 
   PageBuffer page;
   page.Create(pagesize, linewidth);
@@ -122,12 +123,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   state.HzMode = hz_mode;
   UnicodeGlyphMap glyphs(FuzzFontPoints());
   if (unicode_font) state.unicode.glyphs = &glyphs;
-  const PageReader reader = SelectPageReader(options.encoding, unicode_font);
+  const PageReader reader =
+      utf16 ? ReadUtf16Page : SelectPageReader(options.encoding, unicode_font);
   if (options.encoding == TextEncoding::kUtf8) {
-    const tv::Expected<bool> whole = IsUtf8Text(input);
+    const tv::Expected<AutoVerdict> whole = TellWholeInput(input);
     if (!whole) Fail("detection");
     if (input.Offset() != 0) Fail("detection did not rewind");
-    // ENCODING=AUTO tells the file as the whole file's detection does,
+    // ENCODING=AUTO counts what a pass with the reader it chose counts,
     // also when the print range ends after the first page.
     for (const uint32_t to : {kNoLastPage, uint32_t{1}}) {
       InputFile told_input;
@@ -145,7 +147,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const tv::Expected<TellingScan> told = ScanPendingUsesTellingUtf8(
           told_state, SelectPageReader(TextEncoding::kGbHz, unicode_font), range, uses);
       if (!told) Fail("telling scan");
-      if (told->utf8 != *whole) Fail("the telling scan and the whole file's detection differ");
+      InputFile alone_input;
+      if (!alone_input.Open(file.path())) Fail("open");
+      PageReadState alone_state(alone_input, told_page, told_list, options);
+      if (unicode_font) alone_state.unicode.glyphs = &glyphs;
+      PendingUses alone_uses;
+      if (unicode_font) alone_uses.Resize(glyphs.glyph_count());
+      const tv::Expected<uint64_t> pages =
+          ScanPendingUses(alone_state, told->reader, range, alone_uses);
+      if (!pages || *pages != told->pages ||
+          !std::equal(uses.begin(), uses.end(), alone_uses.begin(), alone_uses.end())) {
+        Fail("the telling scan counts otherwise than its reader alone");
+      }
     }
   }
 
@@ -169,7 +182,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!fault.empty()) Fail("page " + std::to_string(pages) + ": " + fault);
     if (!at_end && input.Offset() <= before) Fail("a page read consumed nothing");
     if (input.Offset() > size - kSettingsBytes) Fail("read past the end");
-    if (options.encoding != TextEncoding::kGbHz && state.HzMode != hz_mode) {
+    if ((options.encoding != TextEncoding::kGbHz || utf16) && state.HzMode != hz_mode) {
       Fail("a reader without HZ changed HzMode");
     }
     if (list.glyph_refs != unicode_font) Fail("glyph keys listed for the wrong font");
