@@ -25,12 +25,11 @@
 #include <string>
 #include <system_error>
 
-#include "common/font_format/gb_font_layout.h"
-#include "common/font_format/unicode_font.h"
 #include "common/platform/files.h"
 #include "common/platform/installed_data.h"
 #include "common/platform/program_exit.h"
 #include "cups/filter_print.h"
+#include "cups/job_font.h"
 #include "cups/job_options.h"
 #include "cups/queue_defaults.h"
 
@@ -173,35 +172,6 @@ std::string FontDirectory() {
                                           TOLVANE_FONT_DIR);
 }
 
-// The font file of the job in the font directory, its glyph size and rows
-// told from its size, or a Unicode font file.
-bool LocateFont(tv::cups::FilterJob& job, std::string* path, std::string* error) {
-  *path = FontDirectory() + "/" + job.font_name;
-  struct stat st {};
-  if (stat(path->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-    *error = "font file " + *path + " not found";
-    return false;
-  }
-  // A Unicode font file is told by its magic string; its header gives
-  // the glyph size, and opening it checks the header and the table.
-  uint8_t magic[tv::font_format::kUnicodeFontMagic.size()] = {};
-  const int fd = open(path->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  const bool unicode = fd >= 0 && read(fd, magic, sizeof magic) == sizeof magic &&
-                       tv::font_format::HasUnicodeFontMagic(magic);
-  if (fd >= 0) close(fd);
-  if (unicode) return true;
-  const auto shape = tv::font_format::ShapeOfSize(st.st_size);
-  if (!shape || (shape->size != 24 && shape->size != 48)) {
-    *error = "font file " + *path + " is not a 24 x 24 or 48 x 48 Chinese font file (" +
-             std::to_string(st.st_size) + " bytes)";
-    return false;
-  }
-  job.settings.HZSIZE = static_cast<uint8_t>(shape->size);
-  job.settings.HZSKIP = shape->skip_rows;
-  job.settings.HZHEADER = 0;
-  return true;
-}
-
 int Fail(std::string_view message) {
   Say("ERROR", message);
   return 1;
@@ -235,7 +205,7 @@ int main(int argc, char** argv) {
   if (!job) return Fail(job.error());
   for (const std::string& w : job->warnings) Say("WARNING", w);
   std::string font_path, error;
-  if (!LocateFont(*job, &font_path, &error)) return Fail(error);
+  if (!tv::cups::LocateJobFont(*job, FontDirectory(), &font_path, &error)) return Fail(error);
 
   ScratchDir scratch;
   std::string document;

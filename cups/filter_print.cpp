@@ -77,6 +77,18 @@ FilterPrintResult PrintJobDocument(const FilterJob& job, const std::string& font
                                    const std::string& input_path, std::string_view shown_name,
                                    int out_fd, JobReport& report,
                                    const std::function<bool()>& cancelled) {
+  PortOptions port_options;
+  port_options.break_pending = cancelled;
+  return PrintJobDocument(job, font_path, input_path, shown_name,
+                          std::make_unique<FdPort>(out_fd, false, port_options),
+                          "the standard output", report, cancelled);
+}
+
+FilterPrintResult PrintJobDocument(const FilterJob& job, const std::string& font_path,
+                                   const std::string& input_path, std::string_view shown_name,
+                                   std::unique_ptr<PrinterPort> port, std::string_view port_name,
+                                   JobReport& report, const std::function<bool()>& cancelled) {
+  const std::string write_error = "cannot write to " + std::string(port_name);
   FilterPrintResult result;
   PrintSettings s = job.settings;
   s.FontFileName = font_path;
@@ -91,11 +103,7 @@ FilterPrintResult PrintJobDocument(const FilterJob& job, const std::string& font
   tolvane::InputFile& input = session.input();
   if (Status opened = input.Open(input_path); !opened) return {opened, 0};
 
-  PortOptions port_options;
-  port_options.break_pending = cancelled;
-  if (!session.Connect(std::make_unique<FdPort>(out_fd, false, port_options))) {
-    return {Error{"cannot write to the standard output"}, 0};
-  }
+  if (!session.Connect(std::move(port))) return {Error{write_error}, 0};
   AccountedPagePrinter accounted(session.page_printer(), report, s.COPIES, cancelled);
   const Expected<uint64_t> printed = session.PrintDocument(shown_name, accounted);
   result.pages = accounted.pages;
@@ -105,8 +113,7 @@ FilterPrintResult PrintJobDocument(const FilterJob& job, const std::string& font
     return result;
   }
   if (Status closed = input.Close(); !closed) result.status = closed;
-  if (!session.Close() && result.status)
-    result.status = Error{"cannot write to the standard output"};
+  if (!session.Close() && result.status) result.status = Error{write_error};
   return result;
 }
 

@@ -6,9 +6,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "common/printer_port/printer_port.h"
 #include "cups/job_options.h"
 
 namespace tv::cups {
@@ -35,6 +37,12 @@ FilterPrintResult PrintJobDocument(const FilterJob& job, const std::string& font
                                    const std::string& input_path, std::string_view shown_name,
                                    int out_fd, JobReport& report,
                                    const std::function<bool()>& cancelled);
+// The same with the PCL to `port` (the printer application's device);
+// `port_name` names it in the error of a failed write.
+FilterPrintResult PrintJobDocument(const FilterJob& job, const std::string& font_path,
+                                   const std::string& input_path, std::string_view shown_name,
+                                   std::unique_ptr<PrinterPort> port, std::string_view port_name,
+                                   JobReport& report, const std::function<bool()>& cancelled);
 
 // The error of a job stopped by `cancelled`.
 inline constexpr const char kCancelledText[] = "job cancelled";

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "printer_app/pcl_driver.h"
+#include "printer_app/text_document.h"
 
 #ifndef TOLVANE_VERSION
 #define TOLVANE_VERSION "0"
@@ -102,10 +103,14 @@ pappl_system_t* CreateSystem(int num_options, cups_option_t* options, void*) {
     papplSystemDelete(system);
     return nullptr;
   }
+  if (const std::string fonts = Option("font-directory", num_options, options); !fonts.empty()) {
+    SetFontDirectory(fonts);
+  }
   int num_drivers = 0;
   pappl_pr_driver_t* drivers = Drivers(&num_drivers);
   papplSystemSetPrinterDrivers(system, num_drivers, drivers, AutoAddCallback, nullptr,
                                DriverCallback, nullptr);
+  AddTextFilter(system);
   papplSystemSetFooterHTML(
       system, "Tolvane " TOLVANE_VERSION ": Chinese text on PCL printers without Chinese fonts");
   pappl_version_t version{};

@@ -8,6 +8,7 @@
 //                         the one they look for)
 //   spool-directory=DIR   job files
 //   state-file=FILE       printers and their settings, kept across restarts
+//   font-directory=DIR    the Chinese font files (else the installed ones)
 //   log-file=FILE         "-" for standard error (the default)
 //   log-level=LEVEL       debug, info, warn, error or fatal
 #pragma once

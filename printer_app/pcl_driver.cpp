@@ -7,7 +7,10 @@
 #include <memory>
 #include <string_view>
 
+#include "printer_app/app_settings.h"
+#include "printer_app/device_port.h"
 #include "printer_app/raster_page_writer.h"
+#include "printer_app/text_document.h"
 #include "printer_app/vendor_options.h"
 
 namespace tv::app {
@@ -39,6 +42,7 @@ pcl::RasterCompression RasterCompressionOf(pappl_job_t* job) {
 
 // A job's pages of pictures, from the first page to the end of the job.
 struct RasterJob {
+  std::unique_ptr<DevicePort> port;
   std::unique_ptr<RasterPageWriter> writer;
   std::vector<uint8_t> dots;  // a row made into dots
 };
@@ -50,10 +54,11 @@ bool StartRasterJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_
   format.pcl_page_size = PclPageSizeOf(options->media.size_name);
   format.compression = RasterCompressionOf(job);
   auto* state = new RasterJob;
+  state->port = std::make_unique<DevicePort>(device);
+  DevicePort* port = state->port.get();
   state->writer = std::make_unique<RasterPageWriter>(
-      [device](std::span<const uint8_t> bytes) {
-        return papplDeviceWrite(device, bytes.data(), bytes.size()) ==
-               static_cast<ssize_t>(bytes.size());
+      [port](std::span<const uint8_t> bytes) {
+        return port->Write(bytes.data(), bytes.size()).taken == bytes.size();
       },
       format);
   papplJobSetData(job, state);
@@ -94,16 +99,16 @@ bool WriteRasterLine(pappl_job_t* job, pappl_pr_options_t* options, pappl_device
   return state->writer->WriteRow(state->dots);
 }
 
-bool EndRasterPage(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t* device, unsigned) {
-  const bool ok = JobOf(job)->writer->EndPage();
-  papplDeviceFlush(device);
-  return ok;
+// Each page is on its way before the next one is made.
+bool EndRasterPage(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*, unsigned) {
+  RasterJob* state = JobOf(job);
+  return state->writer->EndPage() && state->port->Drain().ok;
 }
 
-bool EndRasterJob(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t* device) {
+bool EndRasterJob(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*) {
   RasterJob* state = JobOf(job);
-  const bool ok = state != nullptr && state->writer->EndJob();
-  papplDeviceFlush(device);
+  const bool ok = state != nullptr && state->writer->EndJob() && state->port->Close();
+  if (!ok) papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "The printer did not take the whole job.");
   delete state;
   papplJobSetData(job, nullptr);
   return ok;
@@ -212,11 +217,7 @@ bool DriverCallback(pappl_system_t*, const char* driver_name, const char*, const
 
   *attrs = ippNew();
   data->num_vendor = 0;
-  data->vendor[data->num_vendor++] = kRasterCompressionOption;
-  ippAddStrings(*attrs, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "tolvane-raster-compression-supported", 2,
-                nullptr, kRasterCompressionNames);
-  ippAddString(*attrs, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "tolvane-raster-compression-default",
-               nullptr, kRasterCompressionNames[0]);
+  AddSettingAttributes(data, *attrs, FontFileNames());
   return true;
 }
 

@@ -14,6 +14,9 @@ import time
 
 APP = os.environ.get("TV_APP", "")
 GPCL6 = os.environ.get("TV_GPCL6", "")
+FILTER = os.environ.get("TV_FILTER", "")
+FONT_DIR = os.environ.get("TV_FONT_DIR", "")
+SAMPLES = os.environ.get("TV_SAMPLES", "")
 TIMEOUT = 60  # seconds any one program may take
 
 
@@ -37,8 +40,9 @@ def wait_for_port(port, seconds=15):
 class AppServer:
     """The application's `server`, started and stopped by the test."""
 
-    def __init__(self, scratch, port=None):
+    def __init__(self, scratch, port=None, font_dir=None):
         self.scratch = scratch
+        self.font_dir = font_dir or FONT_DIR
         self.port = port or free_port()
         self.state_file = os.path.join(scratch, "app.state")
         self.log_file = os.path.join(scratch, "app.log")
@@ -62,7 +66,15 @@ class AppServer:
 
     def start(self):
         os.makedirs(os.path.join(self.scratch, "spool"), exist_ok=True)
-        self.process = subprocess.Popen(
+        with open(os.path.join(self.scratch, "app.stderr"), "ab") as stderr:
+            self.process = self._spawn(stderr)
+        if not wait_for_port(self.port):
+            self.stop()
+            raise RuntimeError("the server did not listen: " + self.log_tail())
+        return self
+
+    def _spawn(self, stderr):
+        return subprocess.Popen(
             [APP, "server",
              "-o", f"server-port={self.port}",
              "-o", "listen-hostname=localhost",
@@ -70,13 +82,9 @@ class AppServer:
              "-o", f"spool-directory={os.path.join(self.scratch, 'spool')}",
              "-o", f"state-file={self.state_file}",
              "-o", f"log-file={self.log_file}",
+             "-o", f"font-directory={self.font_dir}",
              "-o", "log-level=debug"],
-            env=self.env(), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-            stderr=open(os.path.join(self.scratch, "app.stderr"), "wb"))
-        if not wait_for_port(self.port):
-            self.stop()
-            raise RuntimeError("the server did not listen: " + self.log_tail())
-        return self
+            env=self.env(), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=stderr)
 
     def stop(self):
         if self.process is None:
@@ -298,3 +306,16 @@ def set_printer_defaults(server, printer, attributes, expect="successful-ok"):
     with open(path, "w") as f:
         f.write("\n".join(lines) + "\n")
     return server.ipptool(server.printer_uri(printer), path, "-t")
+
+
+def filter_output(options, path, title, copies=1):
+    """What the print server's filter writes for the document with these
+    job options (name=value pairs)."""
+    env = dict(os.environ)
+    env["TOLVANE_FONT_DIR"] = FONT_DIR
+    env.pop("PPD", None)
+    r = subprocess.run([FILTER, "0", "tester", title, str(copies), " ".join(options), path],
+                       env=env, capture_output=True, timeout=TIMEOUT)
+    if r.returncode != 0:
+        raise AssertionError(f"the filter failed: {r.stderr.decode(errors='replace')}")
+    return r.stdout

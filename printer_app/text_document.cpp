@@ -1,0 +1,136 @@
+#include "printer_app/text_document.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "common/platform/files.h"
+#include "common/platform/installed_data.h"
+#include "common/platform/program_exit.h"
+#include "cups/filter_print.h"
+#include "cups/job_font.h"
+#include "cups/job_options.h"
+#include "printer_app/app_settings.h"
+#include "printer_app/device_port.h"
+#include "printer_app/pcl_driver.h"
+
+#ifndef TOLVANE_FONT_DIR
+#define TOLVANE_FONT_DIR "/usr/share/tolvane"
+#endif
+#ifndef TOLVANE_FONT_DIR_FROM_PROGRAM
+#define TOLVANE_FONT_DIR_FROM_PROGRAM ""
+#endif
+
+namespace tv::app {
+namespace {
+
+std::string& FontDirectoryValue() {
+  static std::string directory;
+  return directory;
+}
+
+// The job's state message and log.
+class DeviceJobReport final : public cups::JobReport {
+ public:
+  explicit DeviceJobReport(pappl_job_t* job) : job_(job) {}
+  void Info(std::string_view text) override {
+    papplJobSetMessage(job_, "%.*s", static_cast<int>(text.size()), text.data());
+  }
+  void Warning(std::string_view text) override {
+    papplLogJob(job_, PAPPL_LOGLEVEL_WARN, "%.*s", static_cast<int>(text.size()), text.data());
+    papplJobSetMessage(job_, "%.*s", static_cast<int>(text.size()), text.data());
+  }
+  void Page(uint64_t, int copies) override { papplJobSetImpressionsCompleted(job_, copies); }
+
+ private:
+  pappl_job_t* job_;
+};
+
+std::string AttributeText(pappl_job_t* job, const char* name) {
+  ipp_attribute_t* attr = papplJobGetAttribute(job, name);
+  if (attr == nullptr) return {};
+  char buffer[1024];
+  ippAttributeString(attr, buffer, sizeof buffer);
+  return buffer;
+}
+
+bool Fail(pappl_job_t* job, const std::string& message) {
+  papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "%s", message.c_str());
+  papplJobSetMessage(job, "%s", message.c_str());
+  return false;
+}
+
+// The text/plain filter: the job's settings as the print server's job
+// options, then the filter's own printing of a document.
+bool PrintTextJob(pappl_job_t* job, pappl_device_t* device, void*) {
+  cups::JobRequest request;
+  request.options = JobOptionsOf(job, FontFileNames());
+  if (const std::string copies = AttributeText(job, "copies"); !copies.empty()) {
+    request.copies = copies;
+  }
+  if (const std::string ranges = AttributeText(job, "page-ranges"); !ranges.empty()) {
+    request.options.push_back({"page-ranges", ranges});
+  }
+  const char* name = papplJobGetName(job);
+  request.title = name != nullptr ? name : "";
+
+  Expected<cups::FilterJob> mapped = cups::MapJobOptions(request);
+  if (!mapped) return Fail(job, mapped.error());
+  for (const std::string& w : mapped->warnings) {
+    papplLogJob(job, PAPPL_LOGLEVEL_WARN, "%s", w.c_str());
+  }
+  std::string font_path, error;
+  if (!cups::LocateJobFont(*mapped, FontDirectory(), &font_path, &error)) return Fail(job, error);
+
+  DeviceJobReport report(job);
+  cups::FilterPrintResult result;
+  try {
+    result = cups::PrintJobDocument(*mapped, font_path, papplJobGetFilename(job), request.title,
+                                    std::make_unique<DevicePort>(device), "the printer", report,
+                                    [job] { return papplJobIsCanceled(job); });
+  } catch (const platform::ProgramExit&) {
+    result.status = Error{cups::kCancelledText};
+  }
+  if (!result.status) return Fail(job, result.status.error());
+  return true;
+}
+
+}  // namespace
+
+void SetFontDirectory(std::string directory) { FontDirectoryValue() = std::move(directory); }
+
+const std::string& FontDirectory() {
+  std::string& directory = FontDirectoryValue();
+  if (directory.empty()) {
+    const char* env = std::getenv("TOLVANE_FONT_DIR");
+    directory = env != nullptr && *env ? std::string(env)
+                                       : platform::InstalledDataDirectory(
+                                             platform::OwnProgramPath(),
+                                             TOLVANE_FONT_DIR_FROM_PROGRAM, TOLVANE_FONT_DIR);
+  }
+  return directory;
+}
+
+std::vector<std::string> FontFileNames() {
+  namespace fs = std::filesystem;
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const fs::directory_entry& e : fs::directory_iterator(FontDirectory(), ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.empty() || name.front() == '.' || name.size() > tolvane::kNameLimit) continue;
+    cups::FilterJob probe;
+    probe.font_name = name;
+    std::string path, error;
+    if (cups::LocateJobFont(probe, FontDirectory(), &path, &error)) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void AddTextFilter(pappl_system_t* system) {
+  papplSystemAddMIMEFilter(system, "text/plain", kPclFormat, PrintTextJob, nullptr);
+}
+
+}  // namespace tv::app

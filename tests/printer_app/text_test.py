@@ -1,0 +1,79 @@
+"""Plain text through the printer application: a job sent with ipptool
+arrives at the printer as the very bytes the print server's filter writes
+for the same settings and document; a job the printer cannot print as
+asked ends as aborted, with nothing claimed as printed."""
+
+import os
+import shutil
+import unittest
+
+import app_harness as h
+
+
+class TextJobs(unittest.TestCase):
+    def setUp(self):
+        self.scratch = h.scratch_dir(self)
+        self.out = os.path.join(self.scratch, "device")
+        os.makedirs(self.out)
+        self.server = h.AppServer(self.scratch).start()
+        self.addCleanup(self.server.stop)
+
+    def printed(self):
+        files = h.wait_for(lambda: h.job_files(self.out), what="the job's file")
+        self.assertEqual(len(files), 1, files)
+        with open(files[0], "rb") as f:
+            data = f.read()
+        os.remove(files[0])
+        return data
+
+    def test_same_bytes_as_the_filter(self):
+        cases = [
+            ("defaults", "gb-sample.gb", [], []),
+            ("settings", "utf8-sample.txt",
+             [("integer", "tolvane-soft-fonts-default", "2"),
+              ("keyword", "tolvane-eviction-default", "farthest"),
+              ("keyword", "tolvane-ascii-font-default", "letter-gothic"),
+              ("keyword", "tolvane-page-numbers-default", "top-right"),
+              ("boolean", "tolvane-glyph-compression-default", "true"),
+              ("boolean", "tolvane-title-default", "true"),
+              ("keyword", "tolvane-font-file-default", "cclibu.24")],
+             ["TolvaneSoftFonts=2", "TolvaneEviction=Farthest", "TolvaneAsciiFont=LetterGothic",
+              "TolvanePageNumbers=TopRight", "TolvaneCompress=True", "TolvaneTitle=True",
+              "TolvaneFont=CCLIBU.24"]),
+            ("big5", "big5-sample.b5",
+             [("keyword", "tolvane-charset-default", "big5"),
+              ("integer", "tolvane-soft-fonts-default", "87")],
+             ["TolvaneCharset=Big5", "TolvaneSoftFonts=87"]),
+        ]
+        for name, sample, attributes, job_options in cases:
+            with self.subTest(name):
+                self.server.add_printer(name, "file://" + self.out)
+                if attributes:
+                    h.set_printer_defaults(self.server, name, attributes)
+                path = os.path.join(h.SAMPLES, sample)
+                result = h.submit(self.server, name, path, "text/plain", "job_name=memo")
+                self.assertIn("job-state (enum) = completed", result)
+                got = self.printed()
+                want = h.filter_output(job_options, path, "memo")
+                self.assertGreater(len(want), 1000)
+                self.assertTrue(got == want, f"{len(got)} bytes, the filter {len(want)}")
+
+    def test_a_job_that_cannot_print_is_aborted(self):
+        # The printer's font file is removed after the printer chose it.
+        fonts = os.path.join(self.scratch, "fonts")
+        os.makedirs(fonts)
+        shutil.copy(os.path.join(h.FONT_DIR, "CCLIB.24"), os.path.join(fonts, "GONE.24"))
+        self.server.stop()
+        self.server = h.AppServer(self.scratch, font_dir=fonts).start()
+        self.server.add_printer("laser", "file://" + self.out)
+        h.set_printer_defaults(self.server, "laser",
+                               [("keyword", "tolvane-font-file-default", "gone.24")])
+        os.remove(os.path.join(fonts, "GONE.24"))
+        path = os.path.join(h.SAMPLES, "gb-sample.gb")
+        result = h.submit(self.server, "laser", path, "text/plain")
+        self.assertIn("job-state (enum) = aborted", result)
+        self.assertNotIn("job-impressions-completed (integer) = 1", result)
+
+
+if __name__ == "__main__":
+    unittest.main()
