@@ -315,11 +315,21 @@ void WarnOfUnhonoured(const OptionValues& value, std::vector<std::string>& warni
   if (const std::string* v = value("NUMBER-UP"); v && Key(*v) != "1") {
     warnings.push_back("number-up=" + *v + ": printed one page to a sheet");
   }
-  const std::string* orientation = value("ORIENTATION-REQUESTED");
-  if (value("LANDSCAPE") ||
-      (orientation && (Key(*orientation) == "4" || Key(*orientation) == "5"))) {
-    warnings.push_back("landscape: printed in portrait");
+}
+
+// The page across the long side: orientation-requested 4 (landscape) or 5
+// (reverse landscape, printed as landscape), else the landscape option
+// (CUPS's short form of 4) unless it says false; 3 and 6 are portrait.
+bool LandscapeRequested(const OptionValues& value) {
+  if (const std::string* o = value("ORIENTATION-REQUESTED")) {
+    const std::string v = Key(*o);
+    if (v == "4" || v == "5") return true;
+    if (v == "3" || v == "6") return false;
   }
+  const std::string* landscape = value("LANDSCAPE");
+  if (landscape == nullptr) return false;
+  const std::string v = Key(*landscape);
+  return !(v == "FALSE" || v == "NO" || v == "OFF" || v == "0");
 }
 
 // The driver's own options (the Tolvane* keywords of the PPD): those of one
@@ -367,12 +377,18 @@ Status MapDriverOptions(const OptionValues& value, FilterJob& out) {
 }  // namespace
 
 Expected<FilterJob> MapJobOptions(const JobRequest& job, const PrintSettings& defaults) {
-  FilterJob out{defaults, kDefaultFontName, {}};
   const OptionValues value(job.options);
+  // The orientation first: the margins, the line width and the lines per
+  // page are then those of the landscape page.
+  PrintSettings base = defaults;
+  if (LandscapeRequested(value)) {
+    tolvane::FitLinesToOrientation(base, tolvane::Orientation::kLandscape);
+  }
+  FilterJob out{base, kDefaultFontName, {}};
   Status mapped = MapCopies(job, value, out);
   if (mapped) mapped = MapCharset(job, value, out.settings);
   if (mapped) mapped = MapPageRanges(value, out.settings);
-  if (mapped) mapped = MapPageGeometry(value, defaults, out.settings);
+  if (mapped) mapped = MapPageGeometry(value, base, out.settings);
   if (mapped) WarnOfUnhonoured(value, out.warnings);
   if (mapped) mapped = MapDriverOptions(value, out);
   if (!mapped) return Error{mapped.error()};

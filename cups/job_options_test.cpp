@@ -123,14 +123,39 @@ TEST(JobOptions, EachOptionSetsItsSetting) {
                 j.warnings[0].find("one page to a sheet") != std::string::npos;
        },
        "number-up warned"},
+      // Landscape: the landscape page's lines, no warning; 5 (reverse
+      // landscape) prints as landscape, 3 after landscape is portrait.
       {{{"landscape", "true"}},
        [](auto& j) {
-         return j.warnings.size() == 1 && j.warnings[0].find("portrait") != std::string::npos;
+         return j.warnings.empty() && j.settings.ORIENTATION == tolvane::Orientation::kLandscape &&
+                j.settings.PAGESIZE == 32 && j.settings.LINEWIDTH == 114;
        },
-       "landscape warned"},
+       "landscape"},
+      {{{"landscape", ""}},
+       [](auto& j) { return j.settings.ORIENTATION == tolvane::Orientation::kLandscape; },
+       "landscape without a value"},
+      {{{"landscape", "false"}},
+       [](auto& j) { return j.settings.ORIENTATION == tolvane::Orientation::kPortrait; },
+       "landscape=false"},
       {{{"orientation-requested", "4"}},
-       [](auto& j) { return j.warnings.size() == 1; },
-       "orientation warned"},
+       [](auto& j) { return j.settings.ORIENTATION == tolvane::Orientation::kLandscape; },
+       "orientation-requested landscape"},
+      {{{"orientation-requested", "5"}},
+       [](auto& j) { return j.settings.ORIENTATION == tolvane::Orientation::kLandscape; },
+       "reverse landscape"},
+      {{{"landscape", "true"}, {"orientation-requested", "3"}},
+       [](auto& j) {
+         return j.settings.ORIENTATION == tolvane::Orientation::kPortrait &&
+                j.settings.PAGESIZE == 44 && j.settings.LINEWIDTH == 84;
+       },
+       "orientation-requested portrait wins"},
+      // The margins of the landscape page keep its right and bottom ends.
+      {{{"landscape", "true"}, {"page-left", "72"}, {"page-top", "72"}},
+       [](auto& j) {
+         return j.settings.LEFTMARGIN == 8 && j.settings.LINEWIDTH == 110 &&
+                j.settings.TOPMARGIN == 300 && j.settings.PAGESIZE == 28;
+       },
+       "landscape margins"},
   };
   for (const Case& c : cases) {
     EXPECT_TRUE(c.check(Mapped(c.options))) << c.what;

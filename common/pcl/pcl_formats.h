@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace pcl {
@@ -27,6 +28,22 @@ constexpr std::array<uint8_t, 26> SoftFontHeaderWithTypeface(uint8_t typeface) {
 // 48 x 48 dots, delta X 200 quarter-dots.
 inline constexpr std::array<uint8_t, 16> kCharDescriptor = {
     0x04, 0x00, 0x0E, 0x01, 0x00, 0x00, 0x00, 0x04, 0x00, 0x24, 0x00, 0x30, 0x00, 0x30, 0x00, 0xC8};
+
+// The orientation of a page and of the soft fonts printed on it: a bitmap
+// soft font has one, and each character's descriptor must carry it too.
+// Landscape fonts are what the LaserJet Plus and II need on a landscape
+// page; later printers take them as well.
+enum class Orientation : uint8_t { kPortrait = 0, kLandscape = 1 };
+inline constexpr size_t kHeaderOrientationIndex = 12;
+inline constexpr size_t kDescriptorOrientationIndex = 4;
+
+// The descriptor of a landscape character made from the one above: the
+// orientation byte 1, width and height swapped (both 48), the left offset
+// minus the portrait top offset (-36) and the top offset the portrait left
+// offset plus the width (52); the dots turned a quarter counter-clockwise
+// (TurnCounterClockwise).
+inline constexpr std::array<uint8_t, 16> kLandscapeCharDescriptor = {
+    0x04, 0x00, 0x0E, 0x01, 0x01, 0x00, 0xFF, 0xDC, 0x00, 0x34, 0x00, 0x30, 0x00, 0x30, 0x00, 0xC8};
 
 // Dots per side of a printed Chinese character and bytes of its dot data.
 inline constexpr int kPrinterGlyphDots = 48;

@@ -34,10 +34,10 @@ std::string VerticalPositionCommand(unsigned dots) { return Numbered("\x1b*p", d
 
 std::string SelectSoftFontCommand(unsigned font_id) { return Numbered("\x1b(", font_id, 'X'); }
 
-std::string PageSetupCommand(unsigned left_margin, unsigned copies) {
+std::string PageSetupCommand(unsigned left_margin, unsigned copies, bool landscape) {
   std::string bytes;
-  for (std::string_view piece :
-       {kReset, kPortrait, kEndOfLineWrap, kDeleteAllSoftFonts, kRoman8SymbolSet}) {
+  for (std::string_view piece : {kReset, landscape ? kLandscape : kPortrait, kEndOfLineWrap,
+                                 kDeleteAllSoftFonts, kRoman8SymbolSet}) {
     bytes += piece;
   }
   bytes += TenthLeftMarginCommand(left_margin);

@@ -14,6 +14,7 @@ inline constexpr std::string_view kReset =
     "\x1b"
     "E";
 inline constexpr std::string_view kPortrait = "\x1b&l0O";
+inline constexpr std::string_view kLandscape = "\x1b&l1O";
 inline constexpr std::string_view kEndOfLineWrap = "\x1b&s0C";
 inline constexpr std::string_view kDeleteAllSoftFonts = "\x1b*c0F";
 inline constexpr std::string_view kRoman8SymbolSet = "\x1b(8U";
@@ -44,10 +45,10 @@ std::string VerticalPositionCommand(unsigned dots);
 // "\e(#X": soft font # becomes the primary font.
 std::string SelectSoftFontCommand(unsigned font_id);
 
-// The reset and page set-up: reset, portrait, line wrap, no soft fonts,
-// Roman-8, then the left margin in tenths of an inch (10 columns per inch,
-// then the margin) and the copies.
-std::string PageSetupCommand(unsigned left_margin, unsigned copies);
+// The reset and page set-up: reset, portrait (or landscape), line wrap, no
+// soft fonts, Roman-8, then the left margin in tenths of an inch (10 columns
+// per inch, then the margin) and the copies.
+std::string PageSetupCommand(unsigned left_margin, unsigned copies, bool landscape = false);
 
 // "\e&l" + v + "C" with v = 48 / lines_per_inch written with two decimals,
 // rounded (4.8 gives "\e&l10.00C"): the vertical motion index in 48ths of

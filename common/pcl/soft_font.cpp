@@ -9,8 +9,25 @@ namespace pcl {
 
 std::string FontIdCommand(unsigned font_id) { return "\x1b*c" + std::to_string(font_id) + "D"; }
 
-std::string FontDefinition(unsigned font_id, uint8_t typeface) {
-  const std::array<uint8_t, 26> header = SoftFontHeaderWithTypeface(typeface);
+void TurnCounterClockwise(const uint8_t* in, int dots, uint8_t* out) {
+  const size_t row = static_cast<size_t>(dots / 8);
+  std::memset(out, 0, row * static_cast<size_t>(dots));
+  // The dot at (x, y) of the turned square is the one at (dots-1-y, x).
+  for (int y = 0; y < dots; ++y) {
+    const int from_x = dots - 1 - y;
+    const uint8_t mask = static_cast<uint8_t>(0x80 >> (from_x % 8));
+    for (int x = 0; x < dots; ++x) {
+      if (in[static_cast<size_t>(x) * row + static_cast<size_t>(from_x / 8)] & mask) {
+        out[static_cast<size_t>(y) * row + static_cast<size_t>(x / 8)] |=
+            static_cast<uint8_t>(0x80 >> (x % 8));
+      }
+    }
+  }
+}
+
+std::string FontDefinition(unsigned font_id, uint8_t typeface, Orientation orientation) {
+  std::array<uint8_t, 26> header = SoftFontHeaderWithTypeface(typeface);
+  header[kHeaderOrientationIndex] = static_cast<uint8_t>(orientation);
   std::string bytes = FontIdCommand(font_id);
   bytes += kFontHeaderCommand;
   bytes.append(reinterpret_cast<const char*>(header.data()), header.size());
@@ -18,7 +35,7 @@ std::string FontDefinition(unsigned font_id, uint8_t typeface) {
 }
 
 CharacterDownload::CharacterDownload(unsigned font_id, unsigned char_code, const PrinterGlyph& dots,
-                                     DotData form) {
+                                     DotData form, Orientation orientation) {
   char* at = bytes_.data();
   char* const end = at + 32;
   *at++ = '\x1b';
@@ -29,7 +46,7 @@ CharacterDownload::CharacterDownload(unsigned font_id, unsigned char_code, const
   at = std::to_chars(at, end, char_code).ptr;
   *at++ = 'E';
   size_ = static_cast<size_t>(at - bytes_.data());
-  AppendCharacterData(dots, form);
+  AppendCharacterData(dots, form, orientation);
 }
 
 CharacterDownload CharacterDownload::IntoCurrentFont(unsigned char_code, const PrinterGlyph& dots) {
@@ -45,13 +62,20 @@ CharacterDownload CharacterDownload::IntoCurrentFont(unsigned char_code, const P
   return download;
 }
 
-void CharacterDownload::AppendCharacterData(const PrinterGlyph& dots, DotData form) {
+void CharacterDownload::AppendCharacterData(const PrinterGlyph& upright, DotData form,
+                                            Orientation orientation) {
   char* at = bytes_.data() + size_;
+  const bool landscape = orientation == Orientation::kLandscape;
+  const std::array<uint8_t, 16>& descriptor =
+      landscape ? kLandscapeCharDescriptor : kCharDescriptor;
+  PrinterGlyph turned;
+  if (landscape) TurnCounterClockwise(upright.data(), kPrinterGlyphDots, turned.data());
+  const PrinterGlyph& dots = landscape ? turned : upright;
   if (form == DotData::kBitmap) {
     std::memcpy(at, kCharDataCommand.data(), kCharDataCommand.size());
     at += kCharDataCommand.size();
-    std::memcpy(at, kCharDescriptor.data(), kCharDescriptor.size());
-    at += kCharDescriptor.size();
+    std::memcpy(at, descriptor.data(), descriptor.size());
+    at += descriptor.size();
     std::memcpy(at, dots.data(), dots.size());
     at += dots.size();
     size_ = static_cast<size_t>(at - bytes_.data());
@@ -62,11 +86,11 @@ void CharacterDownload::AppendCharacterData(const PrinterGlyph& dots, DotData fo
   const char prefix[] = "\x1b(s";
   std::memcpy(at, prefix, sizeof prefix - 1);
   at += sizeof prefix - 1;
-  at = std::to_chars(at, bytes_.data() + kCapacity, kCharDescriptor.size() + data.bytes.size()).ptr;
+  at = std::to_chars(at, bytes_.data() + kCapacity, descriptor.size() + data.bytes.size()).ptr;
   *at++ = 'W';
-  std::memcpy(at, kCharDescriptor.data(), kCharDescriptor.size());
+  std::memcpy(at, descriptor.data(), descriptor.size());
   at[3] = static_cast<char>(data.char_class);
-  at += kCharDescriptor.size();
+  at += descriptor.size();
   std::memcpy(at, data.bytes.data(), data.bytes.size());
   at += data.bytes.size();
   size_ = static_cast<size_t>(at - bytes_.data());

@@ -25,9 +25,16 @@ inline constexpr std::string_view kCharDataCommand = "\x1b(s304W";
 // printers; see glyph_compression.h).
 enum class DotData : uint8_t { kBitmap, kCompressedWhenSmaller };
 
+// The square bitmap of `dots` x `dots` (rows of dots / 8 bytes, the most
+// significant bit the leftmost dot) turned a quarter counter-clockwise:
+// its top row becomes its left column, read upwards; a landscape
+// character's dots as the printer takes them.
+void TurnCounterClockwise(const uint8_t* in, int dots, uint8_t* out);
+
 // The definition of an empty soft font: FontIdCommand, the header command
 // and the 26-byte header with the typeface low byte `typeface`.
-std::string FontDefinition(unsigned font_id, uint8_t typeface = kSoftFontTypeface);
+std::string FontDefinition(unsigned font_id, uint8_t typeface = kSoftFontTypeface,
+                           Orientation orientation = Orientation::kPortrait);
 
 // One character download, framed in place without allocating: the
 // character-code command, the data command ("\e(s#W", the descriptor's and
@@ -36,8 +43,11 @@ std::string FontDefinition(unsigned font_id, uint8_t typeface = kSoftFontTypefac
 class CharacterDownload {
  public:
   // "\e*c#d#E": into font `font_id` at character code `char_code`.
+  // A landscape character carries the landscape descriptor and the dots
+  // turned (see kLandscapeCharDescriptor).
   CharacterDownload(unsigned font_id, unsigned char_code, const PrinterGlyph& dots,
-                    DotData form = DotData::kBitmap);
+                    DotData form = DotData::kBitmap,
+                    Orientation orientation = Orientation::kPortrait);
   // "\e*c#E": at `char_code` of the font whose ID was set last.
   static CharacterDownload IntoCurrentFont(unsigned char_code, const PrinterGlyph& dots);
 
@@ -47,7 +57,8 @@ class CharacterDownload {
   CharacterDownload() = default;
   // Fills in the data command, the descriptor and the dots after the
   // character-code command already framed.
-  void AppendCharacterData(const PrinterGlyph& dots, DotData form = DotData::kBitmap);
+  void AppendCharacterData(const PrinterGlyph& dots, DotData form = DotData::kBitmap,
+                           Orientation orientation = Orientation::kPortrait);
 
   // "\e*c" + two numbers of at most 10 digits + "d" "E", then the rest.
   static constexpr size_t kCapacity =

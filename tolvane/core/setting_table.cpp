@@ -85,6 +85,15 @@ constexpr SettingChoice kEncodings[] = {
     {"CP936", int64_t(Encoding::kGb18030), false},
 };
 
+void PutOrientation(PrintSettings& s, int64_t v) {
+  FitLinesToOrientation(s, static_cast<Orientation>(v));
+}
+
+constexpr SettingChoice kOrientations[] = {
+    {"PORTRAIT", int64_t(Orientation::kPortrait)},
+    {"LANDSCAPE", int64_t(Orientation::kLandscape)},
+};
+
 constexpr SettingChoice kEvictions[] = {
     {"Queue", int64_t(Eviction::kQueue)},
     {"Farthest", int64_t(Eviction::kFarthest)},
@@ -176,6 +185,13 @@ constexpr SettingDescriptor kSettingTable[] = {
      .get = &GetEncoding,
      .put = &PutEncoding},
     Flag<&P::BEEP>({.key = "BEEP", .letter = 'B'}),
+    // Set before the printer is: the soft fonts are made in it.
+    {.key = "ORIENTATION",
+     .what = "orientation",
+     .type = SettingType::kChoice,
+     .choices = kOrientations,
+     .get = &GetField<&P::ORIENTATION>,
+     .put = &PutOrientation},
     Flag<&P::ContinuousNumbering>({.letter = 'K'}),
 };
 

@@ -29,6 +29,19 @@ enum class Eviction : uint8_t { kQueue, kFarthest };
 // option /e (AUTO, GB, UTF8, GB18030; BIG5 there turns BIG5 on).
 enum class Encoding : uint8_t { kAuto, kGbHz, kUtf8, kGb18030 };
 
+// The page printed across the short side or the long side (key
+// ORIENTATION). In landscape the soft fonts are landscape fonts, and
+// PAGESIZE and LINEWIDTH at the portrait defaults become the landscape
+// ones (FitLinesToOrientation).
+enum class Orientation : uint8_t { kPortrait, kLandscape };
+inline constexpr uint8_t kPortraitPageSize = 44;
+inline constexpr uint8_t kPortraitLineWidth = 84;
+// Lines of 1/4.8 inch that fit a landscape Letter or A4 page below the top
+// margin with the page-number line, and bytes of 1/12 inch that fit its
+// width after the left margin.
+inline constexpr uint8_t kLandscapePageSize = 32;
+inline constexpr uint8_t kLandscapeLineWidth = 114;
+
 struct PrintSettings {
   // Names as the user wrote them (their case kept, any length): files are
   // found as DOS names are, a new file gets the name as written. Messages
@@ -60,6 +73,7 @@ struct PrintSettings {
   // the open of the output may hang) before it is a printing error; 0:
   // wait for ever.
   uint32_t STALLTIME = 30;
+  Orientation ORIENTATION = Orientation::kPortrait;
   bool ContinuousNumbering = false;
   char AsciiTypeface = '3';                                 // '3' Courier, '6' Letter Gothic
   std::string AsciiFontMacro{pcl::kDefaultAsciiFontMacro};  // 28 bytes
@@ -67,6 +81,19 @@ struct PrintSettings {
   uint32_t PrintFrom = 1;
   uint32_t PrintTo = kNoLastPage;
 };
+
+// Sets the orientation; PAGESIZE and LINEWIDTH that stand at the other
+// orientation's defaults take this one's (a value set to anything else is
+// kept).
+inline void FitLinesToOrientation(PrintSettings& s, Orientation orientation) {
+  if (orientation == s.ORIENTATION) return;
+  const bool landscape = orientation == Orientation::kLandscape;
+  const uint8_t old_size = landscape ? kPortraitPageSize : kLandscapePageSize;
+  const uint8_t old_width = landscape ? kPortraitLineWidth : kLandscapeLineWidth;
+  if (s.PAGESIZE == old_size) s.PAGESIZE = landscape ? kLandscapePageSize : kPortraitPageSize;
+  if (s.LINEWIDTH == old_width) s.LINEWIDTH = landscape ? kLandscapeLineWidth : kPortraitLineWidth;
+  s.ORIENTATION = orientation;
+}
 
 // The longest file name the print scheduler's filter takes in a job option.
 inline constexpr size_t kNameLimit = 80;

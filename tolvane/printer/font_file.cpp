@@ -208,7 +208,8 @@ tv::Status FontFile::DownloadGlyph(GlyphKey key, FontSlot slot, PrinterOutput& p
   const LargeGlyph* glyph = ReadGlyph(key);
   if (glyph == nullptr) return tv::Error{"can't read font"};
   printer.SendToPrinter(
-      pcl::CharacterDownload(slot.font_id, slot.char_code, *glyph, dot_data_).bytes());
+      pcl::CharacterDownload(slot.font_id, slot.char_code, *glyph, dot_data_, orientation_)
+          .bytes());
   return {};
 }
 

@@ -119,6 +119,10 @@ class FontFile {
     dot_data_ = on ? pcl::DotData::kCompressedWhenSmaller : pcl::DotData::kBitmap;
   }
 
+  // Landscape characters for the downloads from here on: the page's
+  // orientation.
+  void SetDownloadOrientation(pcl::Orientation orientation) { orientation_ = orientation; }
+
   // The 48 x 48 glyph of the last download.
   const LargeGlyph& LastGlyph() const { return large_; }
 
@@ -144,6 +148,7 @@ class FontFile {
   std::optional<font_format::UnicodeFontIndex> unicode_;
   std::optional<UnicodeGlyphMap> glyphs_;  // keys of unicode_
   pcl::DotData dot_data_ = pcl::DotData::kBitmap;
+  pcl::Orientation orientation_ = pcl::Orientation::kPortrait;
   SmallGlyph small_{};
   LargeGlyph large_{};
   FineGlyph fine_{};

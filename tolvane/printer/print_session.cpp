@@ -36,6 +36,7 @@ tv::Expected<FontFileCheck> PrintSession::OpenFont(std::string_view path) {
   if (!check) return check;
   settings_.HZSKIP = check->hz_skip;
   font_.SetCompressedDownloads(settings_.COMPRESS);
+  font_.SetDownloadOrientation(FontOrientation(settings_));
   // The tables keyed by glyph, sized from the font file; with a Unicode
   // font file the readers look characters up in its map.
   const size_t glyphs = font_.GlyphKeyCount();

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "common/pcl/pcl_formats.h"
 #include "common/pcl/printer_commands.h"
 #include "tolvane/core/settings.h"
 #include "tolvane/printer/printer_output.h"
@@ -13,7 +14,7 @@ namespace tolvane {
 // LineSpacingCommand for LINESPACING (see pcl::BuildLineSpacingCommand).
 using pcl::BuildLineSpacingCommand;
 
-// The first set-up item: reset, portrait, line wrap, no soft fonts, Roman-8,
+// The first set-up item: reset, the orientation, line wrap, no soft fonts, Roman-8,
 // 10 columns per inch, LEFTMARGIN and COPIES (37 bytes with the defaults).
 std::string PageSetupString(const PrintSettings& settings);
 
@@ -27,6 +28,9 @@ std::string PrinterSetupBytes(const PrintSettings& settings,
 // program with FatalError("can't initialize " + OutputName).
 bool SendPrinterSetup(PrinterOutput& printer, const PrintSettings& settings,
                       const std::string& line_spacing_command);
+
+// The orientation of the soft fonts: the page's.
+pcl::Orientation FontOrientation(const PrintSettings& settings);
 
 // Sets AsciiTypeface (for "/g") and AsciiFontMacro with it.
 void SetAsciiTypeface(PrintSettings& settings, char typeface);

@@ -9,6 +9,7 @@
 
 #include "common/pcl/glyph_compression.h"
 #include "common/pcl/pcl_formats.h"
+#include "common/pcl/soft_font.h"
 
 namespace pcl2png {
 namespace {
@@ -188,17 +189,24 @@ void PclDecoder::Execute(const PclCommand& cmd, std::string_view s, size_t* i, i
   } else if (p == ')' && g == 's' && l == 'W') {
     auto data = take_data(static_cast<size_t>(v));
     if (!data) return;
-    if (data->size() != pcl::kSoftFontHeader.size() ||
-        std::memcmp(data->data(), pcl::kSoftFontHeader.data(), data->size()) != 0) {
-      Error("unexpected soft-font header");
-    }
-    fonts_[font_id_] = SoftFont{};
+    // The header, portrait or landscape.
+    const size_t turn = pcl::kHeaderOrientationIndex;
+    const bool landscape = data->size() > turn && (*data)[turn] == 1;
+    std::string expected(reinterpret_cast<const char*>(pcl::kSoftFontHeader.data()),
+                         pcl::kSoftFontHeader.size());
+    if (landscape) expected[turn] = 1;
+    if (*data != expected) Error("unexpected soft-font header");
+    if (landscape != landscape_) Error("a soft font of another orientation than the page");
+    fonts_[font_id_] = SoftFont{{}, landscape};
   } else if (p == '(' && g == 's' && l == 'W') {
     auto data = take_data(static_cast<size_t>(v));
     if (!data) return;
     // The descriptor of a 48 x 48 character, of class 1 (the bitmap) or 2
     // (compressed rows).
-    const auto& descriptor = pcl::kCharDescriptor;
+    const bool landscape = data->size() > pcl::kDescriptorOrientationIndex &&
+                           (*data)[pcl::kDescriptorOrientationIndex] ==
+                               static_cast<char>(pcl::Orientation::kLandscape);
+    const auto& descriptor = landscape ? pcl::kLandscapeCharDescriptor : pcl::kCharDescriptor;
     const uint8_t char_class = data->size() > 3 ? static_cast<uint8_t>((*data)[3]) : 0;
     if (data->size() < descriptor.size() || std::memcmp(data->data(), descriptor.data(), 3) != 0 ||
         std::memcmp(data->data() + 4, descriptor.data() + 4, descriptor.size() - 4) != 0 ||
@@ -226,6 +234,17 @@ void PclDecoder::Execute(const PclCommand& cmd, std::string_view s, size_t* i, i
       Error("character for soft font " + std::to_string(font_id_) + " that has no header");
       return;
     }
+    if (landscape != font->second.landscape) {
+      Error("a character of another orientation than its font");
+    }
+    if (landscape) {
+      // Upright again: three more quarter turns.
+      Glyph48 turned;
+      for (int i = 0; i < 3; ++i) {
+        pcl::TurnCounterClockwise(glyph.data(), 48, turned.data());
+        glyph = turned;
+      }
+    }
     if (char_code_ < 33 || char_code_ > 126) Error("character code outside 33..126");
     font->second.glyphs[char_code_] = glyph;
     ++downloads_;
@@ -241,8 +260,10 @@ void PclDecoder::Execute(const PclCommand& cmd, std::string_view s, size_t* i, i
     if (x_ < left_margin_) x_ = left_margin_;
   } else if (p == '&' && g == 's' && l == 'C') {
     wrap_ = v == 0;
-  } else if (p == '&' && g == 'l' && (l == 'O' || l == 'X')) {
-    // Page set-up: kept in commands().
+  } else if (p == '&' && g == 'l' && l == 'O') {
+    landscape_ = v == 1;
+  } else if (p == '&' && g == 'l' && l == 'X') {
+    // Copies: kept in commands().
   } else {
     Error(std::string("unknown command ") + p + (g ? std::string(1, g) : "") + cmd.value + l);
   }

@@ -80,6 +80,9 @@ class PclDecoder {
   // Of those, the ones sent as compressed rows (class 2).
   int compressed_downloads() const { return compressed_downloads_; }
   int resets() const { return resets_; }
+  // The page orientation last selected ("\e&l1O": landscape); glyphs of
+  // landscape fonts are kept turned back upright.
+  bool landscape() const { return landscape_; }
   char ascii_typeface() const { return ascii_typeface_; }
   // Text after the last form feed (should be empty at the end of a job).
   const std::string& pending_line() const { return line_; }
@@ -106,6 +109,7 @@ class PclDecoder {
 
   struct SoftFont {
     std::map<int, Glyph48> glyphs;
+    bool landscape = false;
   };
   std::map<int, SoftFont> fonts_;
   std::map<int, std::string> macros_;
@@ -114,6 +118,7 @@ class PclDecoder {
   int macro_id_ = 0;
   int downloads_ = 0;
   int compressed_downloads_ = 0;
+  bool landscape_ = false;
   int resets_ = 0;
   Primary primary_ = Primary::kNone;
   int primary_soft_ = 0;
