@@ -27,6 +27,14 @@ class SchedulerOperator final : public tolvane::PrinterOperator, public tolvane:
   }
   bool PauseAfterPage() override { return false; }
 
+  void EncodingInDoubt(std::string_view chosen) override {
+    report_.Warning("the text was read as " + std::string(chosen) +
+                    ", but it reads nearly as well in another encoding; give the job its "
+                    "charset to be sure");
+  }
+  void InvalidSequences(uint64_t count) override {
+    report_.Warning(std::to_string(count) + " invalid byte sequences of the text printed as ??");
+  }
   void PagesCounted(uint64_t pages, uint64_t not_in_font) override {
     pages_ = pages;
     if (not_in_font > 0) {

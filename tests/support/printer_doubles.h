@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <deque>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -46,7 +48,13 @@ class RecordingProgress : public PrintProgress {
   std::vector<uint64_t> counted;                  // PagesCounted
   std::vector<std::pair<uint64_t, int>> started;  // DownloadStarted: page, to send
   std::vector<int> sent;                          // GlyphSent: left
+  std::vector<std::string> doubts;                // EncodingInDoubt: the encoding chosen
+  std::vector<uint64_t> invalid;                  // InvalidSequences
+  int read_as_utf16 = 0;
 
+  void ReadAsUtf16() override { ++read_as_utf16; }
+  void EncodingInDoubt(std::string_view chosen) override { doubts.emplace_back(chosen); }
+  void InvalidSequences(uint64_t count) override { invalid.push_back(count); }
   void PagesCounted(uint64_t pages, uint64_t) override { counted.push_back(pages); }
   void DownloadStarted(uint64_t page, int to_send) override { started.emplace_back(page, to_send); }
   void GlyphSent(int left) override { sent.push_back(left); }

@@ -23,9 +23,9 @@ inline constexpr uint32_t kNoLastPage = 0xFFFFFFFFu;
 // farthest ahead by the pre-scan's record of the file.
 enum class Eviction : uint8_t { kQueue, kFarthest };
 
-// The encoding of the files when BIG5 is off: found for each file (UTF-8
-// when it starts with a byte-order mark or is valid UTF-8 holding
-// multi-byte sequences, else GB2312/HZ), or the one chosen. Key ENCODING,
+// The encoding of the files when BIG5 is off: found for each file by the
+// evidence of its bytes (UTF-8, UTF-16 by its byte-order mark, else
+// GB2312/HZ), or the one chosen. Key ENCODING,
 // option /e (AUTO, GB, UTF8, GB18030; BIG5 there turns BIG5 on).
 enum class Encoding : uint8_t { kAuto, kGbHz, kUtf8, kGb18030 };
 

@@ -36,7 +36,18 @@ void ConsoleReport::BeginJob(std::string_view shown_name) {
   console_.Write(job_head_);
 }
 
-void ConsoleReport::ReadAsUtf8() { console_.Write(" as UTF-8"); }
+// Text of the job line before the page count, kept to write the line
+// again after a lost connection.
+void ConsoleReport::AddToJobHead(const std::string& text) {
+  job_head_ += text;
+  console_.Write(text);
+}
+
+void ConsoleReport::ReadAsUtf8() { AddToJobHead(" as UTF-8"); }
+void ConsoleReport::ReadAsUtf16() { AddToJobHead(" as UTF-16"); }
+void ConsoleReport::InvalidSequences(uint64_t count) {
+  AddToJobHead(", " + std::to_string(count) + " invalid as ??");
+}
 
 void ConsoleReport::PagesCounted(uint64_t pages, uint64_t not_in_font) {
   const std::string count = PageCountText(pages, not_in_font);

@@ -34,6 +34,8 @@ class ConsoleReport final : public PrintProgress, public PrinterOperator {
 
   // " as UTF-8" on the job line.
   void ReadAsUtf8() override;
+  void ReadAsUtf16() override;
+  void InvalidSequences(uint64_t count) override;
   void PagesCounted(uint64_t pages, uint64_t not_in_font) override;
   void DownloadStarted(uint64_t page_number, int to_send) override;
   void GlyphSent(int left) override;
@@ -49,6 +51,7 @@ class ConsoleReport final : public PrintProgress, public PrinterOperator {
   const tv::Spinner& spinner() const { return spinner_; }
 
  private:
+  void AddToJobHead(const std::string& text);
   Console& console_;
   platform::Clock& clock_;
   std::string job_head_;        // "Printing NAME (N pages) - "

@@ -64,15 +64,22 @@ tv::Expected<uint64_t> PrintDocument(Document& doc, PagePrinter& printer, PrintP
                                      std::string_view file_name) {
   InputFile& input = *doc.read.input;
   doc.read.HzMode = false;
+  doc.read.unicode.invalid_sequences = 0;
   uint64_t counted = 0;
   if (doc.read.options.detect_utf8) {
     const tv::Expected<TellingScan> told = ScanPendingUsesTellingUtf8(
         doc.read, doc.reader, doc.range, doc.pending, doc.prescan_observer);
     if (!told) return told.failure();
     doc.reader = told->reader;
-    if (told->utf8) {
+    const AutoEncoding chosen = told->verdict.encoding;
+    if (chosen == AutoEncoding::kUtf8) {
       doc.read.options.encoding = TextEncoding::kUtf8;
       progress.ReadAsUtf8();
+    } else if (chosen == AutoEncoding::kUtf16Le || chosen == AutoEncoding::kUtf16Be) {
+      progress.ReadAsUtf16();
+    }
+    if (told->verdict.doubtful) {
+      progress.EncodingInDoubt(chosen == AutoEncoding::kUtf8 ? "UTF-8" : "GB2312");
     }
     counted = told->pages;
   } else {
@@ -80,6 +87,9 @@ tv::Expected<uint64_t> PrintDocument(Document& doc, PagePrinter& printer, PrintP
         ScanPendingUses(doc.read, doc.reader, doc.range, doc.pending, doc.prescan_observer);
     if (!pages) return pages.failure();
     counted = *pages;
+  }
+  if (doc.read.unicode.invalid_sequences > 0) {
+    progress.InvalidSequences(doc.read.unicode.invalid_sequences);
   }
   progress.PagesCounted(counted, doc.read.not_in_font);
   if (tv::Status restarted = RestartReading(doc.read); !restarted) return restarted.failure();

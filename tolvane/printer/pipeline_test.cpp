@@ -293,6 +293,28 @@ TEST(Pipeline, ResetBetweenFilesDownloadsAgain) {
   run.CheckPrintout();
 }
 
+TEST(Pipeline, TellsOfAnEncodingInDoubtOfInvalidSequencesAndOfUtf16) {
+  const Fonts& fonts = TheFonts();
+  PrintSettings s;
+  s.PAGENUM = false;
+  Pipeline run(s, FontChoice{&fonts.full24.path(), 24, 0});
+  run.StartUp();
+  std::string chinese;
+  for (int i = 0; i < 50; ++i) chinese += "\xE4\xBD\xA0\xE5\xA5\xBD";
+  TempFile in_doubt("caf\xC3\xA9\n");
+  TempFile stray(chinese + "It\x92s\n");
+  TempFile utf16(std::string("\xFF\xFE\x60\x4F\x7D\x59", 6));
+  ASSERT_TRUE(run.PrintFile(in_doubt.path(), "A.TXT"));
+  EXPECT_EQ(run.progress.doubts, std::vector<std::string>{"UTF-8"});
+  EXPECT_TRUE(run.progress.invalid.empty());
+  ASSERT_TRUE(run.PrintFile(stray.path(), "B.TXT"));
+  EXPECT_EQ(run.progress.doubts.size(), 1u);
+  EXPECT_EQ(run.progress.invalid, std::vector<uint64_t>{1});
+  ASSERT_TRUE(run.PrintFile(utf16.path(), "C.TXT"));
+  EXPECT_EQ(run.progress.read_as_utf16, 1);
+  EXPECT_EQ(run.pages.back()[0], "\xC4\xE3\xBA\xC3");
+}
+
 // A printer that refuses the byte at position k, for every k of a small
 // job: after the retry the device holds exactly the bytes of a run without
 // failure.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace tolvane {
 
@@ -28,6 +29,14 @@ class PrintProgress {
   // ENCODING=AUTO: the pre-scan found the document to be UTF-8 text (told
   // before PagesCounted).
   virtual void ReadAsUtf8() {}
+  // ENCODING=AUTO: the document is UTF-16 text (it has the byte-order mark).
+  virtual void ReadAsUtf16() {}
+  // ENCODING=AUTO: the encoding chosen ("GB2312" or "UTF-8") is in doubt:
+  // the text read nearly as well the other way (told before PagesCounted).
+  virtual void EncodingInDoubt(std::string_view /*chosen*/) {}
+  // The document held invalid sequences of its encoding, each printed as
+  // "??" (a Unicode reader's count; told before PagesCounted).
+  virtual void InvalidSequences(uint64_t /*count*/) {}
   // The pre-scan counted the pages of the document that will be printed,
   // and on them the characters that the font has no glyph for.
   virtual void PagesCounted(uint64_t pages, uint64_t not_in_font) = 0;
