@@ -32,7 +32,8 @@ std::optional<Error> CheckTableEntry(uint32_t i, char32_t c, std::optional<char3
   if (!IsScalarValue(c)) {
     char text[24];
     std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(c));
-    return Error{"code point " + std::to_string(i) + " (" + text + ") is not a Unicode character"};
+    return Error{"entry " + std::to_string(i) + " of the code point table (" + text +
+                 ") is not a Unicode character"};
   }
   if (previous && c <= *previous) {
     return Error{"the code point table is not in increasing order (" + CodePointName(c) +

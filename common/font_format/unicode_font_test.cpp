@@ -102,7 +102,9 @@ TEST(UnicodeFontIndex, DamagedFilesAreRefusedWithTheirReason) {
        "not in increasing order (U+4E2D after U+4E2D"},
       {"a surrogate", [](auto& b) { PutLe32(b, 20, 0xD800); },
        "(0xD800) is not a Unicode character"},
-      {"past U+10FFFF", [](auto& b) { PutLe32(b, 24, 0x110000); }, "code point 2 (0x110000)"},
+      // The entry's number and its value, never the number as a code point.
+      {"past U+10FFFF", [](auto& b) { PutLe32(b, 24, 0x110000); },
+       "entry 2 of the code point table (0x110000) is not a Unicode character"},
   };
   for (const Parser parse : kParsers) {
     for (const Case& c : cases) {

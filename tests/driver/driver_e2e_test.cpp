@@ -454,6 +454,35 @@ TEST_F(DriverTest, StandardInputAtTheTerminalIsTypedText) {
   EXPECT_NE(run.out.find("Printing stdin (1 pages"), std::string::npos) << run.out;
 }
 
+// "/!" typed at a terminal that shows the screen: the hint and the status
+// line show while the program waits for the text (before, nothing showed
+// until Ctrl-D), and the terminal is back in key mode before the text
+// prints, so the page pause takes one key, unechoed (before, the line mode
+// stayed on: the key showed as "^[" and waited for Enter).
+TEST_F(DriverTest, TypedTextThenThePauseTakesOneKey) {
+  tvtest::RunOptions options;
+  options.dir = dir_.string();
+  options.env = {"TERM=xterm"};
+  options.terminal = true;
+  options.output_terminal = true;
+  options.stdin_terminal = true;
+  tvtest::ProgramRun run(TOLVANE_BIN, {"/p+", "/!"}, options);
+  ASSERT_TRUE(run.WaitForScreen("Type the text; end it with Ctrl-D", std::chrono::seconds(10)))
+      << run.screen;
+  ASSERT_TRUE(run.WaitForScreen("To stop printing, press CTRL-BREAK", std::chrono::seconds(2)))
+      << run.screen;
+  run.Type("typed line\n\x04");
+  ASSERT_TRUE(run.WaitForScreen("Press any key to continue...")) << run.screen;
+  ASSERT_TRUE(run.WaitForKeyMode());
+  run.Type("\x1b");
+  EXPECT_EQ(run.Wait(std::chrono::seconds(10)), 0);
+  tvtest::TerminalModel screen;
+  screen.Feed(run.screen);
+  EXPECT_EQ(screen.Find("^["), 0) << screen.Dump();
+  EXPECT_NE(screen.Find("Printing stdin (1 pages"), 0) << screen.Dump();
+  EXPECT_NE(Printed().find("typed line"), std::string::npos);
+}
+
 // Standard input found closed reads as empty (before, the font file was
 // opened as descriptor 0 and printed as "stdin").
 TEST_F(DriverTest, ClosedStandardInputIsEmpty) {

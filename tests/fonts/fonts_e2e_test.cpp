@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -264,6 +265,58 @@ TEST(MkcclibProgram, AWrongFaceListsTheFaces) {
   EXPECT_EQ(run.err, std::string("mkcclib: face 99 is out of range: ") + kZenHei +
                          " has 3 faces:\n  0  WenQuanYi Zen Hei Regular\n  1  WenQuanYi Zen Hei "
                          "Mono Regular\n  2  WenQuanYi Zen Hei Sharp Regular\n");
+}
+
+// An OUT that exists and is not a regular file, or that is the font read,
+// is refused before anything is built, and left as it was: before, a FIFO
+// or a symbolic link was replaced by a regular file (a device node too,
+// when run as root), and "mkcclib x.ttf x.ttf" overwrote the source font.
+TEST(MkcclibProgram, RefusesAnOutThatMustNotBeReplaced) {
+  if (access(kSong, R_OK) != 0) GTEST_SKIP() << kSong << " is not installed";
+  tvtest::ScratchDir scratch("mkcclib_out");
+  const fs::path dir = scratch.path();
+  fs::copy_file(kSong, dir / "song.ttf");
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
+  tvtest::WriteFile(dir / "target", "kept");
+  fs::create_symlink("target", dir / "link");
+  const struct {
+    std::string out, why;
+  } cases[] = {
+      {"fifo", "it is a FIFO"},
+      {"link", "it is a symbolic link"},
+      {"song.ttf", "it is the font read (song.ttf)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.out);
+    tvtest::RunOptions options;
+    options.dir = dir.string();
+    options.stdin_pipe = false;
+    tvtest::ProgramRun run(MKCCLIB_BIN, {"-q", "song.ttf", c.out}, options);
+    EXPECT_EQ(run.Wait(), 1);
+    EXPECT_EQ(run.err.rfind("mkcclib: cannot write " + c.out + ": " + c.why, 0), 0u) << run.err;
+  }
+  EXPECT_TRUE(fs::is_fifo(dir / "fifo"));
+  EXPECT_TRUE(fs::is_symlink(dir / "link"));
+  EXPECT_EQ(ReadFile(dir / "target"), "kept");
+  EXPECT_TRUE(ReadFile(dir / "song.ttf") == ReadFile(kSong));
+  EXPECT_EQ(FilesIn(dir), (std::vector<std::string>{"fifo", "link", "song.ttf", "target"}));
+}
+
+// A write past the file size limit (SIGXFSZ at its default, as in a shell)
+// is a write error: a message, exit code 1 and no hidden part-written file
+// (before, the signal killed mkcclib with its temporary left behind).
+TEST(MkcclibProgram, TheFileSizeLimitLeavesNoFileBehind) {
+  if (access(kSong, R_OK) != 0) GTEST_SKIP() << kSong << " is not installed";
+  tvtest::ScratchDir scratch("mkcclib_limit");
+  tvtest::RunOptions options;
+  options.dir = scratch.path();
+  options.stdin_pipe = false;
+  options.file_size_limit = 100000;
+  options.default_sigxfsz = true;
+  tvtest::ProgramRun run(MKCCLIB_BIN, {"-q", kSong, "CCLIB.24"}, options);
+  EXPECT_EQ(run.Wait(), 1);
+  EXPECT_NE(run.err.find("mkcclib: cannot write CCLIB.24: "), std::string::npos) << run.err;
+  EXPECT_EQ(FilesIn(scratch.path()), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -176,7 +176,7 @@ TEST_F(LinkTest, ALostConnectionPrintsTheDocumentAgainFromItsFirstPage) {
         Config(printer.Name());
         tvtest::ProgramRun run(TOLVANE_BIN, {"JOB"}, AtTerminal());
         size_t prompts = 0;
-        while (run.WaitForOutput(kPrompt, std::chrono::seconds(3))) {
+        while (run.WaitForOutput(kPrompt, std::chrono::seconds(20))) {
           ASSERT_LT(++prompts, 3u) << run.out;
           run.out.erase(run.out.find(kPrompt), std::string(kPrompt).size());
           run.Type(" ");

@@ -102,7 +102,9 @@ ProgramRun::ProgramRun(const std::string& program, const std::vector<std::string
     if (!options.dir.empty() && chdir(options.dir.c_str()) != 0) _exit(121);
     if (options.stdin_closed) close(0);
     if (options.file_size_limit >= 0) {
-      signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead
+      // A write past the limit fails instead, unless the test asks for
+      // the shell's default.
+      signal(SIGXFSZ, options.default_sigxfsz ? SIG_DFL : SIG_IGN);
       rlimit lim{static_cast<rlim_t>(options.file_size_limit), RLIM_INFINITY};
       setrlimit(RLIMIT_FSIZE, &lim);
     }

@@ -30,6 +30,9 @@ struct RunOptions {
   // as at a user's terminal; what the program writes there is collected in
   // `screen` (else it is dropped). Set TERM in `env`.
   bool output_terminal = false;
+  // With file_size_limit: SIGXFSZ keeps its default action, as in a shell
+  // (a write past the limit kills the program unless it ignores it).
+  bool default_sigxfsz = false;
 };
 
 class ProgramRun {

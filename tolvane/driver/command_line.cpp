@@ -315,23 +315,18 @@ void CommandLine::HandleFont(const std::string& value, std::string_view written)
   actions_.ReopenFont();
 }
 
-void CommandLine::HandleStdin() {
-  std::string dir = stdin_.temp_dir;
-  if (dir.empty()) {
-    const char* env = std::getenv("TMPDIR");
-    dir = (env != nullptr && env[0] != '\0') ? env : "/tmp";
-  }
-  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-  const std::string pattern = dir + "/TOLVANE.TMP.XXXXXX";
-  TempFile temp;
-  if (!temp.Create(pattern)) {
-    console_.WriteLine("Can't create tmpfile: " + pattern);
-    return;
-  }
-  // Text typed at the terminal: in its line mode, with echo, ended by
-  // Ctrl-D (the keyboard otherwise keeps the terminal in key mode).
+// Copies standard input into `fd` (the temporary file at `path`); false
+// when it cannot be read. Text typed at the terminal is read in the
+// terminal's line mode, with echo, ended by Ctrl-D (the keyboard otherwise
+// keeps the terminal in key mode); the key mode comes back before anything
+// prints, so a pause or a printing-error prompt reads single keys again.
+bool CommandLine::CopyStandardInput(int fd, const std::string& path) {
   platform::LineMode line_mode(stdin_.fd);
-  if (line_mode.on_terminal()) Message(kTypeTheTextText);
+  if (line_mode.on_terminal()) {
+    Message(kTypeTheTextText);
+    // The hint and the status line show before the wait for the text.
+    console_.io().screen().Flush();
+  }
   char block[kStdinBlock];
   // A pipe may deliver short blocks long before its end: only a read of
   // 0 bytes is the end.
@@ -345,15 +340,37 @@ void CommandLine::HandleStdin() {
         continue;
       }
       Message(std::string("Can't read stdin: ") + std::strerror(errno));
-      return;  // nothing is printed; the temporary file goes
+      return false;  // the temporary file goes
     }
-    if (n == 0) break;
-    if (!WriteAll(temp.fd(), block, static_cast<size_t>(n))) {
-      platform::RunTimeErrorStop(platform::kDiskWriteError, temp.path());
+    if (n == 0) return true;
+    if (!WriteAll(fd, block, static_cast<size_t>(n))) {
+      platform::RunTimeErrorStop(platform::kDiskWriteError, path);
     }
   }
-  if (!temp.CloseFile()) platform::RunTimeErrorStop(platform::kDiskWriteError, temp.path());
-  actions_.PrintFile(temp.path(), kStdinShownName);
+}
+
+void CommandLine::HandleStdin() {
+  std::string dir = stdin_.temp_dir;
+  if (dir.empty()) {
+    const char* env = std::getenv("TMPDIR");
+    dir = (env != nullptr && env[0] != '\0') ? env : "/tmp";
+  }
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  const std::string pattern = dir + "/TOLVANE.TMP.XXXXXX";
+  TempFile temp;
+  if (!temp.Create(pattern)) {
+    console_.WriteLine("Can't create tmpfile: " + pattern);
+    return;
+  }
+  if (!CopyStandardInput(temp.fd(), temp.path())) return;  // nothing is printed
+  // The copy is read through a descriptor of the file made here, never by
+  // its name, which another program could have replaced meanwhile.
+  const int read_fd = fcntl(temp.fd(), F_DUPFD_CLOEXEC, 0);
+  if (!temp.CloseFile() || read_fd < 0) {
+    if (read_fd >= 0) close(read_fd);
+    platform::RunTimeErrorStop(platform::kDiskWriteError, temp.path());
+  }
+  actions_.PrintFile(temp.path(), kStdinShownName, read_fd);
 }
 
 std::vector<std::string> FilesNamedBy(const std::string& argument, std::string* searched_name) {

@@ -40,7 +40,10 @@ class ArgumentActions {
   // Chooses the page reader again from BIG5 ("/5").
   virtual void SelectReader() = 0;
   // Prints one file as a print job; `shown_name` is what the job shows.
-  virtual void PrintFile(const std::string& path, const std::string& shown_name) = 0;
+  // `fd`, when not -1, is the file already open for reading (the copy of
+  // standard input): it is read through that descriptor, never opened
+  // again by name, and the job closes it.
+  virtual void PrintFile(const std::string& path, const std::string& shown_name, int fd = -1) = 0;
   // Opens `path` for reading as a test and closes it again ("/z" field 0).
   virtual bool CanOpenForReading(const std::string& path) = 0;
 };
@@ -71,6 +74,7 @@ class CommandLine {
   // `written`: the value as typed (the font name keeps its case).
   void HandleFont(const std::string& value, std::string_view written);
   void HandleStdin();
+  bool CopyStandardInput(int fd, const std::string& path);
   void HandleFileArgument(const std::string& argument);
   // A message of the driver's own checks, on a line of its own.
   void Message(std::string_view text);

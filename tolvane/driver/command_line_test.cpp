@@ -30,10 +30,24 @@ class RecordingActions : public ArgumentActions {
   void RecreateLines() override { events.push_back("lines"); }
   void ReopenFont() override { events.push_back("font"); }
   void SelectReader() override { events.push_back("reader"); }
-  void PrintFile(const std::string& path, const std::string& shown_name) override {
+  void PrintFile(const std::string& path, const std::string& shown_name, int fd) override {
     events.push_back("print " + path + " as " + shown_name);
-    printed_content.push_back(ReadFile(path));
     printed_paths.push_back(path);
+    if (fd < 0) {
+      printed_content.push_back(ReadFile(path));
+      return;
+    }
+    // Read through the descriptor: the name is gone first.
+    ++printed_by_descriptor;
+    unlink(path.c_str());
+    std::string content;
+    char buffer[4096];
+    ssize_t n;
+    for (off_t at = 0; (n = pread(fd, buffer, sizeof buffer, at)) > 0; at += n) {
+      content.append(buffer, static_cast<size_t>(n));
+    }
+    printed_content.push_back(content);
+    close(fd);
   }
   bool CanOpenForReading(const std::string& path) override { return openable.count(path) > 0; }
 
@@ -47,6 +61,7 @@ class RecordingActions : public ArgumentActions {
   std::set<std::string> openable;
   std::vector<std::string> printed_content;
   std::vector<std::string> printed_paths;
+  int printed_by_descriptor = 0;
 };
 
 Fields Dump(const PrintSettings& s) {
@@ -338,6 +353,8 @@ TEST_F(StdinTest, ReadsToTheVeryEnd) {
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].rfind("print " + tmp_.File("TOLVANE.TMP."), 0), 0u) << events[0];
   EXPECT_EQ(events[0].substr(events[0].size() - 9), " as stdin");
+  // The copy is read through the descriptor that made it, not by name.
+  EXPECT_EQ(actions_.printed_by_descriptor, 1);
   EXPECT_EQ(actions_.printed_content[0], data);
   EXPECT_TRUE(TempDirEmpty());
 }

@@ -33,9 +33,9 @@ std::string PageCountText(uint64_t pages, uint64_t not_in_font) {
   return text + " (" + std::to_string(pages) + " pages) - ";
 }
 
-void PrintJob(JobContext& job, const std::string& path, std::string_view shown_name) {
+void PrintJob(JobContext& job, const std::string& path, std::string_view shown_name, int fd) {
   InputFile& input = job.session.input();
-  if (const tv::Status opened = input.Open(path); !opened) {
+  if (const tv::Status opened = fd >= 0 ? input.OpenDescriptor(fd) : input.Open(path); !opened) {
     job.console.Beep();
     std::string line = "Can't open file " + path + " to print";
     if (opened.error() == platform::kNotRegularText) line += std::string(": ") + opened.error();

@@ -30,7 +30,9 @@ struct JobContext {
 // Prints the file at `path` (as passed, with its directory part); the
 // console line shows `shown_name`. An error of the pipeline ends the
 // program with its message and exit code.
-void PrintJob(JobContext& job, const std::string& path, std::string_view shown_name);
+// `fd`, when not -1, is the file already open for reading: it is read
+// through that descriptor (and closed with the job), not opened by name.
+void PrintJob(JobContext& job, const std::string& path, std::string_view shown_name, int fd = -1);
 
 // The text that follows the file name on the job line: " (N pages) - ",
 // or ", M characters not in the font (N pages) - " when the font had no

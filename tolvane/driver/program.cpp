@@ -189,17 +189,18 @@ void Program::ReopenFont() { OpenFont(); }
 // The reader is chosen from the settings at each file.
 void Program::SelectReader() {}
 
-void Program::PrintFile(const std::string& path, const std::string& shown_name) {
+void Program::PrintFile(const std::string& path, const std::string& shown_name, int fd) {
   // The printer output is never printed (a file that came to be it since
   // the start-up, under another name).
   const std::optional<platform::FileId> output =
       platform::FileIdOfDescriptor(session_->printer().Fd());
-  if (output && platform::FileIdOf(path) == output) {
+  if (output && (fd >= 0 ? platform::FileIdOfDescriptor(fd) : platform::FileIdOf(path)) == output) {
+    if (fd >= 0) close(fd);
     console_.WriteLine("Can't print " + path + ": it is the printer output");
     return;
   }
   JobContext job{settings_, console_, report_, *session_};
-  PrintJob(job, path, shown_name);
+  PrintJob(job, path, shown_name, fd);
   const FutureUses& future = session_->future_uses();
   if (settings_.EVICTION == Eviction::kFarthest && future.FullFromPage() != FutureUses::kNever) {
     console_.WriteLine("EVICTION=FARTHEST: file too long to look ahead; queue order from page " +

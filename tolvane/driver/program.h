@@ -78,7 +78,7 @@ class Program : private ArgumentActions {
   void RecreateLines() override;
   void ReopenFont() override;
   void SelectReader() override;
-  void PrintFile(const std::string& path, const std::string& shown_name) override;
+  void PrintFile(const std::string& path, const std::string& shown_name, int fd = -1) override;
   bool CanOpenForReading(const std::string& path) override;
 
   // Opens the font file by the settings (a fatal error when it cannot be).

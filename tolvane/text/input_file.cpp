@@ -34,6 +34,21 @@ tv::Status InputFile::Open(const std::string& path) {
   return {};
 }
 
+tv::Status InputFile::OpenDescriptor(int fd) {
+  (void)Close();
+  failure_.reset();
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::lseek(fd, 0, SEEK_SET) != 0) {
+    ::close(fd);
+    return tv::Error{platform::kNotRegularText};
+  }
+  fd_ = fd;
+  pos_ = end_ = 0;
+  base_ = 0;
+  eof_ = false;
+  return {};
+}
+
 tv::Status InputFile::Close() {
   if (fd_ < 0) return {};
   const int fd = fd_;

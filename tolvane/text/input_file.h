@@ -28,6 +28,9 @@ class InputFile {
   // Opens the file for reading (the name resolved like every DOS name).
   // An error (the reason) when it cannot be opened or is no regular file.
   tv::Status Open(const std::string& path);
+  // Reads the regular file open on `fd` from its first byte; the input
+  // takes the descriptor (closed at Close, or here when refused).
+  tv::Status OpenDescriptor(int fd);
   // An error when closing failed.
   tv::Status Close();
   bool IsOpen() const { return fd_ >= 0; }

@@ -63,6 +63,7 @@ TEST(ParseCommandLine, Errors) {
       {{"--dump", "FILE", "XYZ"}, "code XYZ is neither"},
       {{"--dump", "FILE", "4E2D"}, "code 4E2D is neither"},
       {{"--dump", "FILE", "U+110000"}, "code U+110000 is neither"},
+      {{"--dump", "FILE", "U+D800"}, "code U+D800 is neither"},
       {{"-u", "-s16", "f", "o"}, "glyphs of 24, 48 or 96 dots, not 16"},
       {{"-s96", "f", "o"}, "glyphs of 96 dots are for a Unicode font file"},
       {{"-u", "--skip-rows", "f", "o"}, "--skip-rows is for a file in GB2312 order"},

@@ -1,4 +1,5 @@
 // mkcclib: builds a Chinese bitmap font file from a font that FreeType reads.
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include "common/platform/process_signals.h"
 #include "tools/mkcclib/command_line.h"
 #include "tools/mkcclib/font_file_builder.h"
+#include "tools/mkcclib/output_file.h"
 #include "tools/mkcclib/record_dump.h"
 #include "tools/mkcclib/unicode_font_builder.h"
 
@@ -65,6 +67,12 @@ int RunUnicodeBuild(const mkcclib::CommandLine& command, bool show_progress) {
 }
 
 int RunBuild(const mkcclib::CommandLine& command) {
+  // Nothing is built for an output that must not be replaced.
+  if (std::optional<tv::Error> refused =
+          mkcclib::RefusedOutput(command.build.output_path, command.build.font_path)) {
+    std::fprintf(stderr, "mkcclib: %s\n", refused->message.c_str());
+    return 1;
+  }
   const bool show_progress = !command.quiet && ::isatty(STDERR_FILENO);
   if (command.build.unicode) return RunUnicodeBuild(command, show_progress);
   const mkcclib::ProgressFn progress = Progress(show_progress, "\rmkcclib: row %d of %d");
@@ -123,6 +131,9 @@ int RunDump(const mkcclib::CommandLine& command) {
 int main(int argc, char** argv) {
   // Ctrl-C ends a build as SIGTERM and SIGHUP do, removing the part-written file.
   platform::signals::MakeInterruptFatal();
+  // A write past the file size limit fails as a write error (the
+  // part-written file goes) rather than killing the program with it left.
+  signal(SIGXFSZ, SIG_IGN);
   std::vector<std::string> args(argv + 1, argv + argc);
   mkcclib::Expected<mkcclib::CommandLine> command = mkcclib::ParseCommandLine(args);
   if (!command) {

@@ -23,12 +23,31 @@ OutputFile::~OutputFile() {
   }
 }
 
+std::optional<tv::Error> RefusedOutput(const std::string& output, const std::string& input) {
+  struct stat out {};
+  if (::lstat(output.c_str(), &out) != 0) return std::nullopt;  // a new file
+  auto refuse = [&](const std::string& why) {
+    return tv::Error{"cannot write " + output + ": " + why};
+  };
+  if (S_ISLNK(out.st_mode)) {
+    return refuse(
+        "it is a symbolic link; name the file it points to (the new file would replace the link)");
+  }
+  if (S_ISDIR(out.st_mode)) return refuse("it is a directory");
+  if (S_ISCHR(out.st_mode) || S_ISBLK(out.st_mode)) return refuse("it is a device");
+  if (S_ISFIFO(out.st_mode)) return refuse("it is a FIFO");
+  if (!S_ISREG(out.st_mode)) return refuse("it is not a regular file");
+  struct stat in {};
+  if (!input.empty() && ::stat(input.c_str(), &in) == 0 && in.st_dev == out.st_dev &&
+      in.st_ino == out.st_ino) {
+    return refuse("it is the font read (" + input + ")");
+  }
+  return std::nullopt;
+}
+
 std::optional<tv::Error> OutputFile::Create() {
   std::filesystem::path target(final_path_);
-  std::error_code ec;
-  if (std::filesystem::is_directory(target, ec)) {
-    return tv::Error{"cannot write " + final_path_ + ": it is a directory"};
-  }
+  if (std::optional<tv::Error> refused = RefusedOutput(final_path_, "")) return refused;
   std::filesystem::path dir = target.parent_path();
   if (dir.empty()) dir = ".";
   // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on a

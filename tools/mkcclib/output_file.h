@@ -13,6 +13,13 @@
 
 namespace mkcclib {
 
+// Why `output` cannot be written as a font file built from `input`, if it
+// cannot: an existing name that is no regular file (a device, a FIFO, a
+// socket, a directory; a symbolic link, whose target the new file would not
+// replace: the link itself would be replaced), or the input font itself.
+// `input` may be empty.
+std::optional<tv::Error> RefusedOutput(const std::string& output, const std::string& input);
+
 class OutputFile {
  public:
   explicit OutputFile(std::string final_path) : final_path_(std::move(final_path)) {}

@@ -132,7 +132,9 @@ std::optional<DumpCode> ParseDumpCode(std::string_view text, const GbUnicodeTabl
   if (text.size() > 2 && (text[0] == 'U' || text[0] == 'u') && text[1] == '+') {
     unsigned value = 0;
     auto [end, ec] = std::from_chars(text.data() + 2, text.data() + text.size(), value, 16);
-    if (ec != std::errc() || end != text.data() + text.size() || value > 0x10FFFF) {
+    // A surrogate is no character: it has no UTF-8 form to show.
+    if (ec != std::errc() || end != text.data() + text.size() || value > 0x10FFFF ||
+        (value >= 0xD800 && value <= 0xDFFF)) {
       return std::nullopt;
     }
     code.unicode = value;
