@@ -4,7 +4,9 @@
 
 #include "common/platform/program_exit.h"
 #include "common/printer_port/fd_port.h"
+#include "tolvane/core/reader_options.h"
 #include "tolvane/printer/document_pipeline.h"
+#include "tolvane/printer/page_title.h"
 #include "tolvane/printer/print_session.h"
 
 namespace tv::cups {
@@ -57,15 +59,29 @@ class SchedulerOperator final : public tolvane::PrinterOperator, public tolvane:
 
 // The soft-font page printer, with the scheduler's page accounting after
 // each page and a stop between pages when the job is cancelled.
+// With a title, each page's number line shows it, its glyphs listed with
+// the page's.
 class AccountedPagePrinter final : public tolvane::PagePrinter {
  public:
   AccountedPagePrinter(tolvane::PagePrinter& inner, JobReport& report, int copies,
-                       const std::function<bool()>& cancelled)
-      : inner_(inner), report_(report), copies_(copies), cancelled_(cancelled) {}
+                       const std::function<bool()>& cancelled, const tolvane::PageTitle* title,
+                       tolvane::PageCodeList& list)
+      : inner_(inner),
+        report_(report),
+        copies_(copies),
+        cancelled_(cancelled),
+        title_(title),
+        list_(list) {}
 
   Status PrintPage(const tolvane::PrintedPage& page) override {
     if (cancelled_()) return Error{kCancelledText};
-    if (Status printed = inner_.PrintPage(page); !printed) return printed;
+    tolvane::PrintedPage with_title = page;
+    std::string title;
+    if (title_ != nullptr) {
+      title = title_->OnPage(list_);
+      with_title.title = &title;
+    }
+    if (Status printed = inner_.PrintPage(with_title); !printed) return printed;
     report_.Page(page.number, copies_);
     ++pages;
     return {};
@@ -77,6 +93,8 @@ class AccountedPagePrinter final : public tolvane::PagePrinter {
   JobReport& report_;
   int copies_;
   const std::function<bool()>& cancelled_;
+  const tolvane::PageTitle* title_;
+  tolvane::PageCodeList& list_;
 };
 
 }  // namespace
@@ -112,7 +130,21 @@ FilterPrintResult PrintJobDocument(const FilterJob& job, const std::string& font
   if (Status opened = input.Open(input_path); !opened) return {opened, 0};
 
   if (!session.Connect(std::move(port))) return {Error{write_error}, 0};
-  AccountedPagePrinter accounted(session.page_printer(), report, s.COPIES, cancelled);
+  // The job's title (UTF-8, as the scheduler hands names over) in the
+  // document's font, read as the text is.
+  tolvane::PageTitle title;
+  if (s.FILENAME) {
+    tolvane::PageReadState& read = session.read_state();
+    if (Status read_title =
+            title.Read(shown_name, tolvane::ReadUtf8Page, tolvane::ReaderOptionsOf(s),
+                       read.unicode.glyphs, s.LINEWIDTH);
+        !read_title) {
+      return {read_title, 0};
+    }
+    title.ReserveRoom(*read.list);
+  }
+  AccountedPagePrinter accounted(session.page_printer(), report, s.COPIES, cancelled,
+                                 s.FILENAME ? &title : nullptr, *session.read_state().list);
   const Expected<uint64_t> printed = session.PrintDocument(shown_name, accounted);
   result.pages = accounted.pages;
   if (!printed) {

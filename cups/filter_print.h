@@ -30,7 +30,8 @@ struct FilterPrintResult {
 };
 
 // Prints the text file at `input_path` with the job's settings and the font
-// file at `font_path`; the page-number line shows `shown_name`. PCL goes to
+// file at `font_path`; the page-number line shows `shown_name` (with
+// TolvaneTitle: the job's title, UTF-8, in the glyphs of the font). PCL goes to
 // `out_fd`. `cancelled` is asked between pages and while a write waits: true
 // stops the job (an error, nothing more sent).
 FilterPrintResult PrintJobDocument(const FilterJob& job, const std::string& font_path,

@@ -303,6 +303,60 @@ TEST_F(SchedulerTest, JobOptionsReachThePrinter) {
   }
 }
 
+// TolvaneTitle: the job's title beside each page number, read as text (a
+// Chinese title in its glyphs, downloaded with the page's), cut to the line
+// and without control characters, so a long title never takes a second
+// sheet; in a Unicode font too.
+TEST_F(SchedulerTest, TitlePrintsInChineseOnTheNumberLine) {
+  NetworkPrinter printer({});
+  AddQueue("titled", printer, {"TolvaneTitle=True"});
+  const std::string memo = Document("memo.gb", Sample("gb-sample.gb"));
+  // Pages that fill the printer's one soft font: the title's glyphs still
+  // have room, and the eviction order that looks ahead copes with glyphs
+  // its record does not hold.
+  const std::string dense = Document("dense.gb", DenseGbDocument(60, 3));
+  const auto gb = [](const std::string& utf8) {
+    return tvtest::ConvertText(utf8, "UTF-8", "GB2312").value_or("?");
+  };
+  std::string long_title;
+  for (int i = 0; i < 13; ++i) long_title += "会议记录-";  // 169 bytes of UTF-8
+  const struct {
+    std::string title;
+    std::string doc;
+    std::vector<std::string> options;
+    std::string shown;  // the number line's text after "N - ", as GB2312
+  } cases[] = {
+      {"会议记录-第一季度", memo, {}, gb("会议记录-第一季度")},
+      {long_title, memo, {}, gb(long_title).substr(0, 80)},  // 84 bytes less "1 - "
+      {"季度报告",
+       dense,
+       {"-o", "TolvaneSoftFonts=1", "-o", "TolvaneEviction=Farthest"},
+       gb("季度报告")},
+  };
+  size_t n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title.substr(0, 30));
+    std::vector<std::string> args = {"-t", c.title};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const JobStatus status = Finished(Submit("titled", c.doc, "alice", args));
+    ASSERT_EQ(status.state, JobState::kCompleted) << status.message;
+    ASSERT_TRUE(printer.WaitForConnections(++n, 10));
+    const std::string got = printer.Connections()[n - 1].bytes;
+    const pcl2png::PclDecoder decoded = Decoded(got);
+    EXPECT_TRUE(decoded.errors().empty()) << decoded.errors().front();
+    ASSERT_FALSE(decoded.pages().empty());
+    for (size_t page = 0; page < decoded.pages().size(); ++page) {
+      const std::string number_line = decoded.pages()[page].lines.back();
+      EXPECT_EQ(number_line.substr(number_line.find_first_not_of(' ')),
+                std::to_string(page + 1) + " - " + c.shown);
+    }
+    EXPECT_EQ(status.sheets, static_cast<int>(decoded.pages().size()));
+    if (const auto rendered = Rendered(got, scratch_.path())) {
+      EXPECT_EQ(rendered->size(), decoded.pages().size());
+    }
+  }
+}
+
 // The queue's own defaults, set with lpadmin, apply to jobs that name none.
 TEST_F(SchedulerTest, QueueDefaultsApplyToEveryJob) {
   NetworkPrinter printer({});

@@ -44,7 +44,7 @@ tv::Status SoftFontPagePrinter::PrintPage(const PrintedPage& page) {
       return sent;
     }
     EmitPage(EmitPageContext{p.settings, p.page, p.list, p.cache, p.pending, p.printer, p.op,
-                             page.number, page.file_name, *page.pause});
+                             page.number, page.file_name, *page.pause, page.title});
     const bool whole = p.printer.EndPage();
     if (p.printer.GivenUp()) return tv::Error{kGivenUpText};
     if (whole) return {};

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "common/expected.h"
@@ -33,6 +34,9 @@ struct PrintedPage {
   // what it had not printed, so the document goes again from its first
   // page. Null: the page printer sends the lost page again itself.
   bool* printer_replaced = nullptr;
+  // A title shown there instead, its glyphs listed with the page's
+  // (PageTitle::OnPage); nullptr: the file name.
+  const std::string* title = nullptr;
 };
 
 // What prints the page now in the page buffer.

@@ -45,13 +45,10 @@ size_t LineBytesBound(const SoftFontSelections& selections, size_t line_bytes) {
 
 }  // namespace
 
-std::string PageNumberLine(uint64_t page_number, std::string_view file_name,
-                           const PrintSettings& settings) {
-  std::string text = std::to_string(page_number);
-  if (settings.FILENAME) {
-    text += " - ";
-    text += file_name;
-  }
+namespace {
+
+// `text` placed by PAGEPOS in a line of LINEWIDTH bytes; at most 255 bytes.
+std::string PlacedNumberLine(const std::string& text, const PrintSettings& settings) {
   const size_t width = settings.LINEWIDTH;
   size_t spaces = 0;
   if (text.size() < width) {
@@ -74,6 +71,69 @@ std::string PageNumberLine(uint64_t page_number, std::string_view file_name,
   return line;
 }
 
+}  // namespace
+
+std::string PageNumberLine(uint64_t page_number, std::string_view file_name,
+                           const PrintSettings& settings) {
+  std::string text = std::to_string(page_number);
+  if (settings.FILENAME) {
+    text += " - ";
+    text += file_name;
+  }
+  return PlacedNumberLine(text, settings);
+}
+
+std::string PageNumberLineWithTitle(uint64_t page_number, std::string_view title,
+                                    const PrintSettings& settings) {
+  std::string text = std::to_string(page_number) + " - ";
+  // Cut to the line, never inside a glyph's two bytes.
+  const size_t width = settings.LINEWIDTH;
+  for (size_t i = 0; i < title.size();) {
+    const size_t n = static_cast<uint8_t>(title[i]) > 0xA0 ? 2 : 1;
+    if (text.size() + n > width || i + n > title.size()) break;
+    text.append(title.substr(i, n));
+    i += n;
+  }
+  if (text.size() > width) text.resize(width);  // the number alone fills the line
+  return PlacedNumberLine(text, settings);
+}
+
+namespace {
+
+// The page-number line: with a title, in the ASCII font and the glyphs of
+// the page (the download pass sent them; the pre-scan did not count them,
+// so no pending use is counted down); else all in the ASCII font.
+void EmitNumberLine(const EmitPageContext& c, int& last_soft_font) {
+  PrinterOutput& out = c.printer;
+  if (c.title == nullptr) {
+    out.SelectAsciiFont();
+    out.SendToPrinter(PageNumberLine(c.page_number, c.file_name, c.settings));
+    return;
+  }
+  const std::string line = PageNumberLineWithTitle(c.page_number, *c.title, c.settings);
+  const ResidentMap& resident = c.cache.resident_map();
+  for (size_t j = 0; j < line.size(); ++j) {
+    const auto b = static_cast<uint8_t>(line[j]);
+    if (b <= 0xA0 || j + 1 == line.size()) {
+      out.SelectAsciiFont();
+      out.SendByte(b <= 0xA0 ? b : '?');
+      continue;
+    }
+    const GlyphKey code = c.list.KeyOfLine(b, static_cast<uint8_t>(line[++j]));
+    TV_CHECK(code < resident.size() && resident.IsResident(code),
+             "a character of the title is in the printer");
+    const FontSlot slot = resident[code];
+    if (out.AsciiSelected() || slot.font_id != last_soft_font) {
+      out.SendToPrinter(pcl::SelectSoftFontCommand(slot.font_id));
+      last_soft_font = slot.font_id;
+      out.ClearAsciiSelected();
+    }
+    out.SendByte(slot.char_code);
+  }
+}
+
+}  // namespace
+
 void EmitPage(const EmitPageContext& c) {
   const PrintSettings& s = c.settings;
   PrinterOutput& out = c.printer;
@@ -85,8 +145,7 @@ void EmitPage(const EmitPageContext& c) {
   int last_soft_font = 0;
 
   if (number_above) {
-    out.SelectAsciiFont();
-    out.SendToPrinter(PageNumberLine(c.page_number, c.file_name, s));
+    EmitNumberLine(c, last_soft_font);
     out.SendLineEnd();
     out.SendLineEnd();
   }
@@ -149,8 +208,7 @@ void EmitPage(const EmitPageContext& c) {
 
   if (number_below) {
     out.SendLineEnd();
-    out.SelectAsciiFont();
-    out.SendToPrinter(PageNumberLine(c.page_number, c.file_name, s));
+    EmitNumberLine(c, last_soft_font);
     out.SendToPrinter(pcl::kCarriageReturn);
   }
   out.SendToPrinter(pcl::kFormFeed);

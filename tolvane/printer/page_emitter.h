@@ -21,6 +21,11 @@ namespace tolvane {
 // centre; 3, 6: right); at most 255 bytes.
 std::string PageNumberLine(uint64_t page_number, std::string_view file_name,
                            const PrintSettings& settings);
+// The same with a title given as bytes of the page's lines (ASCII, and
+// codes of the page's list) in place of the file name, cut to LINEWIDTH
+// between whole characters.
+std::string PageNumberLineWithTitle(uint64_t page_number, std::string_view title,
+                                    const PrintSettings& settings);
 
 // What EmitPage works on. `file_name` is the name shown in the page-number
 // line with FILENAME on ("stdin" for standard input). `pause` is the job's
@@ -36,6 +41,10 @@ struct EmitPageContext {
   uint64_t page_number;
   std::string_view file_name;
   bool& pause;
+  // A title to show in place of the file name, as bytes of the page's
+  // lines whose glyphs the download pass sent (PageTitle::OnPage); nullptr:
+  // the file name, in the ASCII font.
+  const std::string* title = nullptr;
 };
 
 // Prints the page; the printer buffer is written out at its end, before the
