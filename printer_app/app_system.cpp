@@ -24,12 +24,6 @@ std::string Option(const char* name, int count, cups_option_t* options,
   return v != nullptr ? std::string(v) : std::string(fallback);
 }
 
-// Where the other sub-commands look for a running server.
-std::string DefaultSocket() {
-  if (geteuid() == 0) return std::string("/run/") + kAppName + ".sock";
-  return std::string(papplGetTempDir()) + "/" + kAppName + std::to_string(getuid()) + ".sock";
-}
-
 std::string DefaultStateFile() {
   if (geteuid() == 0) return std::string("/var/lib/") + kAppName + ".state";
   if (const char* config = std::getenv("XDG_CONFIG_HOME"); config != nullptr && *config) {
@@ -85,21 +79,22 @@ pappl_system_t* CreateSystem(int num_options, cups_option_t* options, void*) {
   const std::string log_file = Option("log-file", num_options, options, "-");
   const std::string spool = Option("spool-directory", num_options, options);
   const std::string listen = Option("listen-hostname", num_options, options);
-  const std::string socket = Option("socket", num_options, options, DefaultSocket());
   // Kept for the save callback for as long as the system runs.
   static std::string state_file;
   state_file = Option("state-file", num_options, options, DefaultStateFile());
 
-  pappl_system_t* system = papplSystemCreate(
-      PAPPL_SOPTIONS_MULTI_QUEUE | PAPPL_SOPTIONS_WEB_INTERFACE | PAPPL_SOPTIONS_WEB_LOG |
-          PAPPL_SOPTIONS_WEB_SECURITY,
-      "Tolvane", port, "_print,_universal", spool.empty() ? nullptr : spool.c_str(),
-      log_file.c_str(), level, nullptr, false);
+  // A server for this machine alone has no use for TLS (and no name a
+  // certificate could carry).
+  pappl_soptions_t system_options = PAPPL_SOPTIONS_MULTI_QUEUE | PAPPL_SOPTIONS_WEB_INTERFACE |
+                                    PAPPL_SOPTIONS_WEB_LOG | PAPPL_SOPTIONS_WEB_SECURITY;
+  if (listen == "localhost") system_options |= PAPPL_SOPTIONS_NO_TLS;
+  pappl_system_t* system = papplSystemCreate(system_options, "Tolvane", port, "_print,_universal",
+                                             spool.empty() ? nullptr : spool.c_str(),
+                                             log_file.c_str(), level, nullptr, false);
   if (system == nullptr) return nullptr;
-  if (!papplSystemAddListeners(system, listen.empty() ? nullptr : listen.c_str()) ||
-      !papplSystemAddListeners(system, socket.c_str())) {
-    std::fprintf(stderr, "%s: cannot listen (port %d, socket %s)\n", kAppName, port,
-                 socket.c_str());
+  // The local socket of the other sub-commands is the main loop's own.
+  if (!papplSystemAddListeners(system, listen.empty() ? nullptr : listen.c_str())) {
+    std::fprintf(stderr, "%s: cannot listen on port %d\n", kAppName, port);
     papplSystemDelete(system);
     return nullptr;
   }
@@ -108,7 +103,7 @@ pappl_system_t* CreateSystem(int num_options, cups_option_t* options, void*) {
   }
   int num_drivers = 0;
   pappl_pr_driver_t* drivers = Drivers(&num_drivers);
-  papplSystemSetPrinterDrivers(system, num_drivers, drivers, AutoAddCallback, nullptr,
+  papplSystemSetPrinterDrivers(system, num_drivers, drivers, AutoAddCallback, PrinterCreated,
                                DriverCallback, nullptr);
   AddTextFilter(system);
   papplSystemSetFooterHTML(

@@ -3,9 +3,8 @@
 // document filters, made from the `server` sub-command's -o options:
 //
 //   server-port=N         the IPP and web port (else the library's choice)
-//   listen-hostname=NAME  listen on this name only (else every address)
-//   socket=PATH           the local socket of the other sub-commands (else
-//                         the one they look for)
+//   listen-hostname=NAME  listen on this name only (else every address);
+//                         localhost serves this machine alone, without TLS
 //   spool-directory=DIR   job files
 //   state-file=FILE       printers and their settings, kept across restarts
 //   font-directory=DIR    the Chinese font files (else the installed ones)

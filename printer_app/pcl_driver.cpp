@@ -116,7 +116,8 @@ bool EndRasterJob(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*) {
 
 // A job in the printer's own language goes through as it is.
 bool PrintRawFile(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t* device) {
-  const int fd = open(papplJobGetFilename(job), O_RDONLY | O_CLOEXEC);
+  const char* file = papplJobGetFilename(job);
+  const int fd = file != nullptr ? open(file, O_RDONLY | O_CLOEXEC) : -1;
   if (fd < 0) {
     papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "Cannot open the job's file: %s", strerror(errno));
     return false;
@@ -183,7 +184,7 @@ bool DriverCallback(pappl_system_t*, const char* driver_name, const char*, const
                   sizeof data->make_and_model);
   data->ppm = 8;
   data->kind = PAPPL_KIND_DOCUMENT;
-  data->orient_default = IPP_ORIENT_NONE;
+  data->orient_default = IPP_ORIENT_PORTRAIT;
   data->quality_default = IPP_QUALITY_NORMAL;
   data->content_default = PAPPL_CONTENT_AUTO;
   data->scaling_default = PAPPL_SCALING_AUTO;
@@ -218,7 +219,29 @@ bool DriverCallback(pappl_system_t*, const char* driver_name, const char*, const
   *attrs = ippNew();
   data->num_vendor = 0;
   AddSettingAttributes(data, *attrs, FontFileNames());
+  // What IPP Everywhere asks a printer to tell, as this one is: no
+  // preferred attributes, colour rendering left to the client, the back
+  // of a sheet as its front (it prints one side).
+  ippAddBoolean(*attrs, IPP_TAG_PRINTER, "preferred-attributes-supported", 0);
+  ippAddString(*attrs, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "print-rendering-intent-default", nullptr,
+               "auto");
+  ippAddString(*attrs, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "print-rendering-intent-supported",
+               nullptr, "auto");
+  ippAddString(*attrs, IPP_TAG_PRINTER, IPP_TAG_KEYWORD, "pwg-raster-document-sheet-back", nullptr,
+               "normal");
+  data->has_supplies = true;
   return true;
+}
+
+void PrinterCreated(pappl_printer_t* printer, void*) {
+  // The toner, whose level a PCL printer does not report.
+  pappl_supply_t toner{};
+  toner.color = PAPPL_SUPPLY_COLOR_BLACK;
+  papplCopyString(toner.description, "Black toner", sizeof toner.description);
+  toner.is_consumed = true;
+  toner.level = -1;
+  toner.type = PAPPL_SUPPLY_TYPE_TONER;
+  papplPrinterSetSupplies(printer, 1, &toner);
 }
 
 const char* AutoAddCallback(const char*, const char*, const char* device_id, void*) {

@@ -20,6 +20,10 @@ bool DriverCallback(pappl_system_t* system, const char* driver_name, const char*
                     const char* device_id, pappl_pr_driver_data_t* data, ipp_t** attrs,
                     void* context);
 
+// A printer made with the driver: its toner, of unknown level
+// (pappl_pr_create_cb_t).
+void PrinterCreated(pappl_printer_t* printer, void* context);
+
 // The driver for a device found by its IEEE 1284 id: any PCL printer
 // (pappl_pr_autoadd_cb_t).
 const char* AutoAddCallback(const char* device_info, const char* device_uri, const char* device_id,

@@ -1,10 +1,12 @@
 #include "printer_app/text_document.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <thread>
 
 #include "common/platform/files.h"
 #include "common/platform/installed_data.h"
@@ -62,9 +64,26 @@ bool Fail(pappl_job_t* job, const std::string& message) {
   return false;
 }
 
+// The job's document file. With many jobs arriving at once the library may
+// start a job whose document it is still receiving; its file is named when
+// the whole document is in.
+const char* DocumentFile(pappl_job_t* job) {
+  using namespace std::chrono_literals;
+  const auto give_up = std::chrono::steady_clock::now() + 60s;
+  const char* file = papplJobGetFilename(job);
+  while (file == nullptr && !papplJobIsCanceled(job) &&
+         std::chrono::steady_clock::now() < give_up) {
+    std::this_thread::sleep_for(20ms);
+    file = papplJobGetFilename(job);
+  }
+  return file;
+}
+
 // The text/plain filter: the job's settings as the print server's job
 // options, then the filter's own printing of a document.
 bool PrintTextJob(pappl_job_t* job, pappl_device_t* device, void*) {
+  const char* document = DocumentFile(job);
+  if (document == nullptr) return Fail(job, "the job's document did not arrive");
   cups::JobRequest request;
   request.options = JobOptionsOf(job, FontFileNames());
   if (const std::string copies = AttributeText(job, "copies"); !copies.empty()) {
@@ -87,7 +106,7 @@ bool PrintTextJob(pappl_job_t* job, pappl_device_t* device, void*) {
   DeviceJobReport report(job);
   cups::FilterPrintResult result;
   try {
-    result = cups::PrintJobDocument(*mapped, font_path, papplJobGetFilename(job), request.title,
+    result = cups::PrintJobDocument(*mapped, font_path, document, request.title,
                                     std::make_unique<DevicePort>(device), "the printer", report,
                                     [job] { return papplJobIsCanceled(job); });
   } catch (const platform::ProgramExit&) {

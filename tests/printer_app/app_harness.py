@@ -78,7 +78,6 @@ class AppServer:
             [APP, "server",
              "-o", f"server-port={self.port}",
              "-o", "listen-hostname=localhost",
-             "-o", f"socket={os.path.join(self.scratch, 'app.sock')}",
              "-o", f"spool-directory={os.path.join(self.scratch, 'spool')}",
              "-o", f"state-file={self.state_file}",
              "-o", f"log-file={self.log_file}",
@@ -163,12 +162,17 @@ def wait_for(predicate, seconds=TIMEOUT, what="the condition"):
 
 class PrinterStandIn:
     """A network printer (AppSocket) in the test: every connection's bytes
-    kept in order of arrival. `drop_after` closes the first connections
-    after that many bytes, as a printer that fails mid-job."""
+    kept in order of arrival. `drop_after` resets the first `drops`
+    connections after that many bytes, as a printer that fails mid-job: it
+    stops reading, lets the sender fill the connection's small buffers,
+    then resets, so that the bytes still on their way are lost and the
+    sender's next write fails."""
 
     def __init__(self, drop_after=None, drops=0):
         self.server = socket.socket()
         self.server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        if drop_after is not None:
+            self.server.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
         self.server.bind(("127.0.0.1", 0))
         self.server.listen(64)
         self.server.settimeout(0.2)
@@ -207,6 +211,8 @@ class PrinterStandIn:
 
     def _read(self, conn, record, drop):
         conn.settimeout(TIMEOUT)
+        if drop is not None:
+            conn.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
         with conn:
             while True:
                 try:
@@ -216,12 +222,16 @@ class PrinterStandIn:
                 if not data:
                     return
                 with self.lock:
-                    if drop is not None and len(record) + len(data) >= drop:
+                    dropping = drop is not None and len(record) + len(data) >= drop
+                    if dropping:
                         record.extend(data[:drop - len(record)])
-                        conn.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER,
-                                        b"\x01\x00\x00\x00\x00\x00\x00\x00")
-                        return
-                    record.extend(data)
+                    else:
+                        record.extend(data)
+                if dropping:
+                    time.sleep(1)
+                    conn.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER,
+                                    b"\x01\x00\x00\x00\x00\x00\x00\x00")
+                    return
 
     def received(self):
         with self.lock:
