@@ -50,6 +50,44 @@ inline constexpr int kPrinterGlyphDots = 48;
 inline constexpr int kPrinterGlyphBytes = 288;
 using PrinterGlyph = std::array<uint8_t, kPrinterGlyphBytes>;
 
+// 600-dpi soft fonts (PCL 5e: LaserJet 4 and later): the resolution-specified
+// bitmap header (format 20) of 68 bytes, the format 0 header with every
+// measure in 600-dpi dots, followed by the X and Y resolution: baseline 254,
+// cell 254 x 510, pitch 240 and height 332 quarter-dots, then 600 and 600.
+// The characters print at the size and place of the 300-dpi ones, on a grid
+// twice as fine.
+inline constexpr int kFineResolution = 600;
+constexpr std::array<uint8_t, 68> FineSoftFontHeader(uint8_t typeface) {
+  std::array<uint8_t, 68> header{};
+  auto put16 = [&header](int at, unsigned v) {
+    header[at] = static_cast<uint8_t>(v >> 8);
+    header[at + 1] = static_cast<uint8_t>(v);
+  };
+  put16(0, 68);      // descriptor size
+  header[2] = 20;    // format: resolution-specified bitmap
+  header[3] = 1;     // 8-bit font
+  put16(6, 254);     // baseline
+  put16(8, 254);     // cell width
+  put16(10, 510);    // cell height
+  header[13] = 1;    // proportional
+  put16(14, 0x115);  // symbol set 8U
+  put16(16, 240);    // pitch, quarter-dots
+  put16(18, 332);    // height, quarter-dots
+  header[25] = typeface;
+  put16(64, kFineResolution);
+  put16(66, kFineResolution);
+  return header;
+}
+
+// Format 4, class 1 bitmap, portrait, left offset 8, top offset 72,
+// 96 x 96 dots, delta X 400 quarter-dots (600-dpi dots).
+inline constexpr std::array<uint8_t, 16> kFineCharDescriptor = {
+    0x04, 0x00, 0x0E, 0x01, 0x00, 0x00, 0x00, 0x08, 0x00, 0x48, 0x00, 0x60, 0x00, 0x60, 0x01, 0x90};
+
+inline constexpr int kFineGlyphDots = 96;
+inline constexpr int kFineGlyphBytes = 1152;
+using FineGlyph = std::array<uint8_t, kFineGlyphBytes>;
+
 // The character codes of a soft font's 94 characters.
 inline constexpr unsigned kFirstCharCode = 33;
 inline constexpr unsigned kLastCharCode = 126;

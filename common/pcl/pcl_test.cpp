@@ -121,5 +121,46 @@ TEST(SoftFont, CompressedCharacterDownloadFraming) {
   }
 }
 
+// 600-dpi soft fonts: the format 20 header (68 bytes, its measures in
+// 600-dpi dots, then the resolutions) and 96 x 96 characters.
+TEST(SoftFont, FineFontDefinitionAndDownloads) {
+  const std::string definition = FineFontDefinition(7, 0x06);
+  ASSERT_EQ(definition.substr(0, 11), "\x1b*c7D\x1b)s68W");
+  const std::string header = definition.substr(11);
+  ASSERT_EQ(header.size(), 68u);
+  auto u16 = [&header](size_t at) {
+    return static_cast<unsigned>(static_cast<uint8_t>(header[at]) << 8 |
+                                 static_cast<uint8_t>(header[at + 1]));
+  };
+  EXPECT_EQ(u16(0), 68u);
+  EXPECT_EQ(header[2], 20);
+  EXPECT_EQ(header[3], 1);
+  // Twice the 300-dpi header's baseline, cell, pitch and height.
+  auto u16_300 = [](size_t at) {
+    return unsigned{kSoftFontHeader[at]} << 8 | kSoftFontHeader[at + 1];
+  };
+  for (size_t at : {6u, 8u, 10u, 16u, 18u}) EXPECT_EQ(u16(at), 2 * u16_300(at)) << at;
+  EXPECT_EQ(u16(14), u16_300(14));  // symbol set
+  EXPECT_EQ(header[25], 0x06);
+  EXPECT_EQ(u16(64), 600u);
+  EXPECT_EQ(u16(66), 600u);
+
+  const std::string descriptor = Bytes(kFineCharDescriptor.data(), 16);
+  FineGlyph blank{};
+  FineGlyph noise;
+  for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<uint8_t>(i * 7 + i / 12);
+  EXPECT_EQ(std::string(FineCharacterDownload(2, 33, noise).bytes()),
+            "\x1b*c2d33E\x1b(s1168W" + descriptor + Bytes(noise.data(), 1152));
+  EXPECT_EQ(
+      std::string(FineCharacterDownload(2, 33, noise, DotData::kCompressedWhenSmaller).bytes()),
+      "\x1b*c2d33E\x1b(s1168W" + descriptor + Bytes(noise.data(), 1152));
+  std::string compressed = descriptor;
+  compressed[3] = 2;
+  // 96 blank rows: the row once, repeated 95 times, as one white run.
+  EXPECT_EQ(
+      std::string(FineCharacterDownload(2, 126, blank, DotData::kCompressedWhenSmaller).bytes()),
+      "\x1b*c2d126E\x1b(s18W" + compressed + "\x5F\x60");
+}
+
 }  // namespace
 }  // namespace pcl

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <span>
 
 #include "common/pcl/glyph_compression.h"
 
@@ -32,6 +33,59 @@ std::string FontDefinition(unsigned font_id, uint8_t typeface, Orientation orien
   bytes += kFontHeaderCommand;
   bytes.append(reinterpret_cast<const char*>(header.data()), header.size());
   return bytes;
+}
+
+std::string FineFontDefinition(unsigned font_id, uint8_t typeface) {
+  const std::array<uint8_t, 68> header = FineSoftFontHeader(typeface);
+  std::string bytes = FontIdCommand(font_id);
+  bytes += kFineFontHeaderCommand;
+  bytes.append(reinterpret_cast<const char*>(header.data()), header.size());
+  return bytes;
+}
+
+namespace {
+
+// "\e*c#d#E" at `at`; returns the end.
+char* FrameCharacterCode(char* at, char* end, unsigned font_id, unsigned char_code) {
+  *at++ = '\x1b';
+  *at++ = '*';
+  *at++ = 'c';
+  at = std::to_chars(at, end, font_id).ptr;
+  *at++ = 'd';
+  at = std::to_chars(at, end, char_code).ptr;
+  *at++ = 'E';
+  return at;
+}
+
+// The data command, `descriptor` (its class set) and the dots (as a
+// bitmap, or compressed where smaller) at `at`; returns the end. `scratch`
+// holds as many bytes as the bitmap.
+char* FrameCharacterData(char* at, char* end, std::span<const uint8_t> descriptor,
+                         std::span<const uint8_t> dots, int width, DotData form,
+                         std::span<uint8_t> scratch) {
+  CharacterData data{kUncompressedClass, dots};
+  if (form == DotData::kCompressedWhenSmaller) data = SmallerCharacterData(dots, width, scratch);
+  const char prefix[] = "\x1b(s";
+  std::memcpy(at, prefix, sizeof prefix - 1);
+  at += sizeof prefix - 1;
+  at = std::to_chars(at, end, descriptor.size() + data.bytes.size()).ptr;
+  *at++ = 'W';
+  std::memcpy(at, descriptor.data(), descriptor.size());
+  at[3] = static_cast<char>(data.char_class);
+  at += descriptor.size();
+  std::memcpy(at, data.bytes.data(), data.bytes.size());
+  return at + data.bytes.size();
+}
+
+}  // namespace
+
+FineCharacterDownload::FineCharacterDownload(unsigned font_id, unsigned char_code,
+                                             const FineGlyph& dots, DotData form) {
+  char* const end = bytes_.data() + kCapacity;
+  char* at = FrameCharacterCode(bytes_.data(), bytes_.data() + 32, font_id, char_code);
+  FineGlyph scratch;
+  at = FrameCharacterData(at, end, kFineCharDescriptor, dots, kFineGlyphDots, form, scratch);
+  size_ = static_cast<size_t>(at - bytes_.data());
 }
 
 CharacterDownload::CharacterDownload(unsigned font_id, unsigned char_code, const PrinterGlyph& dots,

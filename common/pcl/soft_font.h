@@ -20,6 +20,11 @@ inline constexpr std::string_view kFontHeaderCommand = "\x1b)s26W";
 // "\e(s304W": a character descriptor and 288 bytes of dot data follow.
 inline constexpr std::string_view kCharDataCommand = "\x1b(s304W";
 
+// "\e)s68W": a 600-dpi (format 20) soft-font header follows.
+inline constexpr std::string_view kFineFontHeaderCommand = "\x1b)s68W";
+// "\e(s1168W": a character descriptor and 1152 bytes of 600-dpi dots follow.
+inline constexpr std::string_view kFineCharDataCommand = "\x1b(s1168W";
+
 // How a character's dots are sent: always as the bitmap (every PCL
 // printer), or as compressed rows where that is fewer bytes (PCL 5
 // printers; see glyph_compression.h).
@@ -35,6 +40,10 @@ void TurnCounterClockwise(const uint8_t* in, int dots, uint8_t* out);
 // and the 26-byte header with the typeface low byte `typeface`.
 std::string FontDefinition(unsigned font_id, uint8_t typeface = kSoftFontTypeface,
                            Orientation orientation = Orientation::kPortrait);
+
+// The definition of an empty 600-dpi soft font: FontIdCommand, the header
+// command and the 68-byte format 20 header.
+std::string FineFontDefinition(unsigned font_id, uint8_t typeface = kSoftFontTypeface);
 
 // One character download, framed in place without allocating: the
 // character-code command, the data command ("\e(s#W", the descriptor's and
@@ -63,6 +72,23 @@ class CharacterDownload {
   // "\e*c" + two numbers of at most 10 digits + "d" "E", then the rest.
   static constexpr size_t kCapacity =
       32 + kCharDataCommand.size() + kCharDescriptor.size() + kPrinterGlyphBytes;
+  std::array<char, kCapacity> bytes_{};
+  size_t size_ = 0;
+};
+
+// The download of one 96 x 96 dot character into a 600-dpi soft font,
+// framed as CharacterDownload frames a 48 x 48 one.
+class FineCharacterDownload {
+ public:
+  // "\e*c#d#E": into font `font_id` at character code `char_code`.
+  FineCharacterDownload(unsigned font_id, unsigned char_code, const FineGlyph& dots,
+                        DotData form = DotData::kBitmap);
+
+  std::string_view bytes() const { return {bytes_.data(), size_}; }
+
+ private:
+  static constexpr size_t kCapacity =
+      32 + kFineCharDataCommand.size() + kFineCharDescriptor.size() + kFineGlyphBytes;
   std::array<char, kCapacity> bytes_{};
   size_t size_ = 0;
 };

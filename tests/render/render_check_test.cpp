@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -253,6 +254,35 @@ std::string NoiseUnicodeFont(std::vector<char32_t> points) {
   return file;
 }
 
+// As NoiseUnicodeFont with 96 x 96 glyphs, stored compressed; one glyph in
+// three is strokes, which compress, the others noise, which does not.
+std::string FineNoiseUnicodeFont(std::vector<char32_t> points) {
+  std::sort(points.begin(), points.end());
+  points.erase(std::unique(points.begin(), points.end()), points.end());
+  std::vector<int> stored;
+  std::string records;
+  for (char32_t c : points) {
+    std::mt19937 rng(static_cast<unsigned>(c));
+    std::vector<uint8_t> record(1152, 0);
+    if (c % 3 == 0) {
+      for (int y = 8 + static_cast<int>(rng() % 8); y < 90; y += 12) {
+        for (int x = static_cast<int>(rng() % 20); x < 96 - static_cast<int>(rng() % 20); ++x) {
+          record[static_cast<size_t>(y * 12 + x / 8)] |= static_cast<uint8_t>(0x80 >> (x % 8));
+        }
+      }
+    } else {
+      for (uint8_t& b : record) b = static_cast<uint8_t>(rng() & 0xFF);
+    }
+    std::vector<uint8_t> packed(1152);
+    const size_t n = tv::font_format::PackRecord(record, 96, packed.data());
+    stored.push_back(static_cast<int>(n));
+    records.append(reinterpret_cast<const char*>(packed.data()), n);
+  }
+  const auto prologue = tv::font_format::CompressedUnicodeFontPrologue(96, points, stored);
+  EXPECT_TRUE(prologue) << prologue.error();
+  return std::string(prologue->begin(), prologue->end()) + records;
+}
+
 // The characters of UTF-8 text, decoded by the C library's iconv.
 std::vector<char32_t> Utf32Of(const std::string& text) {
   iconv_t cd = iconv_open("UTF-32LE", "UTF-8");
@@ -268,9 +298,10 @@ std::vector<char32_t> Utf32Of(const std::string& text) {
   return points;
 }
 
-// Dot (x, y) of a 2550 x 3300 PBM page: after "P4", comment lines, the
-// width and the height, one white-space byte, then the rows.
-bool PageDot(const std::string& pbm, int x, int y) {
+// Dot (x, y) of a 2550 x 3300 PBM page (5100 x 6600 at 600 dpi): after
+// "P4", comment lines, the width and the height, one white-space byte,
+// then the rows.
+bool PageDot(const std::string& pbm, int x, int y, int width = 2550) {
   size_t at = 2;
   for (int numbers = 0; numbers < 2;) {
     at = pbm.find_first_not_of(" \t\r\n", at);
@@ -283,7 +314,7 @@ bool PageDot(const std::string& pbm, int x, int y) {
     ++numbers;
   }
   ++at;
-  const size_t row_bytes = (2550 + 7) / 8;
+  const size_t row_bytes = static_cast<size_t>(width + 7) / 8;
   const size_t byte = at + static_cast<size_t>(y) * row_bytes + static_cast<size_t>(x / 8);
   return byte < pbm.size() && (static_cast<uint8_t>(pbm[byte]) & (0x80 >> (x % 8))) != 0;
 }
@@ -294,6 +325,37 @@ bool CellShows(const std::string& pbm, int x, int y, const uint8_t* record) {
   for (int r = 0; r < 48; ++r) {
     for (int c = 0; c < 48; ++c) {
       if (PageDot(pbm, x + c, y + r) != tv::font_format::DotAt(record, 24, c / 2, r / 2)) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// A job with every soft-font header and character data command ("\e)s#W",
+// "\e(s#W" and their bytes) left out.
+std::string WithoutSoftFontData(const std::string& job) {
+  std::string out;
+  for (size_t at = 0; at < job.size();) {
+    if (job.compare(at, 3, "\x1b)s") == 0 || job.compare(at, 3, "\x1b(s") == 0) {
+      size_t end = at + 3;
+      while (end < job.size() && std::isdigit(static_cast<unsigned char>(job[end]))) ++end;
+      if (end < job.size() && end > at + 3 && job[end] == 'W') {
+        at = end + 1 + std::stoul(job.substr(at + 3, end - at - 3));
+        continue;
+      }
+    }
+    out += job[at++];
+  }
+  return out;
+}
+
+// True when the 600-dpi page shows exactly the 96 x 96 `record` with its
+// top left corner at (x, y).
+bool FineCellShows(const std::string& pbm, int x, int y, const uint8_t* record) {
+  for (int r = 0; r < 96; ++r) {
+    for (int c = 0; c < 96; ++c) {
+      if (PageDot(pbm, x + c, y + r, 5100) != tv::font_format::DotAt(record, 96, c, r)) {
         return false;
       }
     }
@@ -364,4 +426,103 @@ TEST_F(RenderCheck, Utf8SampleWithAUnicodeFontPrintsEachCharactersOwnGlyph) {
     EXPECT_TRUE(CellShows(pages[0], cells[i].x + dx, cells[i].y + dy, record_of(wide[i])))
         << "character " << i << " U+" << std::hex << static_cast<uint32_t>(wide[i]);
   }
+}
+
+// The UTF-8 sample printed with a 96-dot Unicode font file and drawn by
+// gpcl6 at 600 dpi: every Chinese cell shows the font's record dot for dot,
+// where the 300-dpi job puts its 48-dot cell, with COMPRESS on and off.
+TEST_F(RenderCheck, NinetySixDotFontPrintsEachRecordAt600DpiWhereThe300DpiJobPutsIt) {
+  const std::string text = ReadFile(fs::path(SOURCE_DIR) / "samples" / "utf8-sample.txt");
+  std::vector<char32_t> wide;
+  for (char32_t c : Utf32Of(text)) {
+    if (c >= 0x80) wide.push_back(c);
+  }
+  std::vector<char32_t> points = wide;
+  points.push_back(0x25A1);
+  const std::string font = FineNoiseUnicodeFont(points);
+  const auto index = tv::font_format::UnicodeFontIndex::Parse(
+      {reinterpret_cast<const uint8_t*>(font.data()), font.size()},
+      static_cast<int64_t>(font.size()));
+  ASSERT_TRUE(index) << index.error();
+
+  const fs::path dir = scratch_.path() + "/fine";
+  fs::create_directories(dir);
+  WriteFile(dir / "FONTU.96", font);
+  WriteFile(dir / "FONTU.24", NoiseUnicodeFont(points));
+  auto print = [&](const std::string& config) {
+    WriteFile(dir / "TOLVANE.CFG", config);
+    const std::string run = "cd '" + dir.string() + "' && '" + TOLVANE_BIN + "' '" + SOURCE_DIR +
+                            "/samples/utf8-sample.txt' </dev/null >console.txt 2>&1";
+    EXPECT_EQ(std::system(run.c_str()), 0) << ReadFile(dir / "console.txt");
+  };
+  print("OUTPUT=U300.PCL\nGLIMRA=FONTU.24\n");
+  print("OUTPUT=U600.PCL\nGLIMRA=FONTU.96\n");
+  print("OUTPUT=U600C.PCL\nGLIMRA=FONTU.96\nCOMPRESS=ON\n");
+  print("OUTPUT=U300H.PCL\nGLIMRA=FONTU.96\nRESOLUTION=300\n");
+
+  // The 300-dpi job's cells, as the first check finds them.
+  pcl2png::PclDecoder decoder;
+  decoder.Decode(ReadFile(dir / "U300.PCL"));
+  ASSERT_EQ(decoder.pages().size(), 1u);
+  std::vector<pcl2png::PrintedMark> cells;
+  for (const auto& mark : decoder.pages()[0].marks) {
+    if (mark.chinese) cells.push_back(mark);
+  }
+  ASSERT_EQ(cells.size(), wide.size());
+
+  const uint8_t* file = reinterpret_cast<const uint8_t*>(font.data());
+  auto record_of = [&](char32_t c) {
+    std::vector<uint8_t> record(1152);
+    const uint32_t i = *index->RecordIndex(c);
+    EXPECT_TRUE(tv::font_format::UnpackRecord(
+        {file + index->RecordPosition(i), static_cast<size_t>(index->StoredBytes(i))}, 96,
+        record.data()));
+    return record;
+  };
+  for (const char* job : {"U600.PCL", "U600C.PCL"}) {
+    SCOPED_TRACE(job);
+    const auto pages =
+        tvtest::RenderPages((dir / job).string(), (dir / (std::string(job) + "-p")).string(), 600);
+    ASSERT_EQ(pages.size(), 1u);
+    // The first cell found near twice the place the 300-dpi cursor gives
+    // (4 dots right of the cursor and 36 above its baseline, on a logical
+    // page 75 dots in, moved down by the top margin).
+    int dx = -1, dy = -1;
+    const std::vector<uint8_t> first = record_of(wide[0]);
+    for (int y = 0; y < 800 && dx < 0; ++y) {
+      for (int x = 0; x < 400 && dx < 0; ++x) {
+        if (FineCellShows(pages[0], 2 * cells[0].x + x, 2 * (cells[0].y - 36) + y, first.data())) {
+          dx = x;
+          dy = y;
+        }
+      }
+    }
+    ASSERT_GE(dx, 0) << "the first character's glyph is not on the page";
+    EXPECT_EQ(dx, 2 * (75 + 4));
+    // Each cell within a 600-dpi dot of twice the 300-dpi place (the
+    // 300-dpi page rounds the half dots of 4.8 lines per inch).
+    for (size_t i = 1; i < cells.size(); ++i) {
+      const std::vector<uint8_t> record = record_of(wide[i]);
+      bool found = false;
+      for (int ey = -1; ey <= 1 && !found; ++ey) {
+        for (int ex = -1; ex <= 1 && !found; ++ex) {
+          found = FineCellShows(pages[0], 2 * cells[i].x + dx + ex, 2 * (cells[i].y - 36) + dy + ey,
+                                record.data());
+        }
+      }
+      EXPECT_TRUE(found) << "character " << i << " U+" << std::hex
+                         << static_cast<uint32_t>(wide[i]);
+    }
+  }
+  // But for the soft fonts' headers and characters, the 600-dpi job sends
+  // what the 300-dpi one does: every line, selection and character code in
+  // the same place. RESOLUTION=300 prints the 96-dot font in 300-dpi soft
+  // fonts.
+  const std::string job600 = ReadFile(dir / "U600.PCL");
+  EXPECT_NE(job600.find("\x1b)s68W"), std::string::npos);
+  EXPECT_EQ(WithoutSoftFontData(job600), WithoutSoftFontData(ReadFile(dir / "U300.PCL")));
+  const std::string halved = ReadFile(dir / "U300H.PCL");
+  EXPECT_EQ(halved.find("\x1b)s68W"), std::string::npos);
+  EXPECT_NE(halved.find("\x1b)s26W"), std::string::npos);
+  EXPECT_EQ(WithoutSoftFontData(halved), WithoutSoftFontData(ReadFile(dir / "U300.PCL")));
 }

@@ -131,6 +131,16 @@ constexpr SettingDescriptor kSettingTable[] = {
                           .fallback = int64_t(Eviction::kQueue),
                           .choices = kEvictions}),
     Flag<&P::COMPRESS>({.key = "COMPRESS", .job_option = "TolvaneCompress"}),
+    Number<&P::RESOLUTION>({.key = "RESOLUTION",
+                            .job_option = "TolvaneResolution",
+                            .job_what = "the printer's resolution",
+                            .bits = 16,
+                            .min = 300,
+                            .max = 600,
+                            .ends_only = true,
+                            .below = kFallback,
+                            .above = kFallback,
+                            .fallback = 600}),
     // Seconds; a negative value counts as 0 (no limit), more than a day is
     // a day.
     Number<&P::STALLTIME>(

@@ -74,6 +74,10 @@ struct PrintSettings {
   // wait for ever.
   uint32_t STALLTIME = 30;
   Orientation ORIENTATION = Orientation::kPortrait;
+  // Key RESOLUTION: 600 (PCL 5e printers: LaserJet 4 and later) prints a
+  // 96-dot font file in 600-dpi soft fonts; 300 halves its glyphs for
+  // older printers. Font files of 24 and 48 dots always print at 300.
+  uint16_t RESOLUTION = 600;
   bool ContinuousNumbering = false;
   char AsciiTypeface = '3';                                 // '3' Courier, '6' Letter Gothic
   std::string AsciiFontMacro{pcl::kDefaultAsciiFontMacro};  // 28 bytes

@@ -205,6 +205,13 @@ const LargeGlyph* FontFile::ReadGlyph(GlyphKey key) {
 }
 
 tv::Status FontFile::DownloadGlyph(GlyphKey key, FontSlot slot, PrinterOutput& printer) {
+  if (PrintsFine()) {
+    const FineGlyph* fine = ReadFineGlyph(key);
+    if (fine == nullptr) return tv::Error{"can't read font"};
+    printer.SendToPrinter(
+        pcl::FineCharacterDownload(slot.font_id, slot.char_code, *fine, dot_data_).bytes());
+    return {};
+  }
   const LargeGlyph* glyph = ReadGlyph(key);
   if (glyph == nullptr) return tv::Error{"can't read font"};
   printer.SendToPrinter(

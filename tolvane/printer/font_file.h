@@ -113,6 +113,18 @@ class FontFile {
   // font"), before any byte of it is sent.
   tv::Status DownloadGlyph(GlyphKey key, FontSlot slot, PrinterOutput& printer);
 
+  // The most the printer prints soft fonts at (RESOLUTION): 600 lets a
+  // 96-dot font file print its glyphs as they are, in 600-dpi soft fonts;
+  // at 300 they are halved. Files of 24 and 48 dots print at 300 dpi.
+  void SetResolution(int dpi) { resolution_ = dpi; }
+  // Whether the downloads are 600-dpi characters (the soft fonts must be
+  // defined for 600 dpi). Landscape pages print 96-dot glyphs halved, in
+  // 300-dpi landscape soft fonts.
+  bool PrintsFine() const {
+    return fd_ >= 0 && glyph_size_ == font_format::kFineGlyphSize && resolution_ >= 600 &&
+           orientation_ == pcl::Orientation::kPortrait;
+  }
+
   // Compressed rows for the downloads from here on, where they are fewer
   // bytes than the bitmap (COMPRESS, for PCL 5 printers).
   void SetCompressedDownloads(bool on) {
@@ -123,7 +135,7 @@ class FontFile {
   // orientation.
   void SetDownloadOrientation(pcl::Orientation orientation) { orientation_ = orientation; }
 
-  // The 48 x 48 glyph of the last download.
+  // The 48 x 48 glyph of the last download (of a 300-dpi one).
   const LargeGlyph& LastGlyph() const { return large_; }
 
  private:
@@ -149,6 +161,7 @@ class FontFile {
   std::optional<UnicodeGlyphMap> glyphs_;  // keys of unicode_
   pcl::DotData dot_data_ = pcl::DotData::kBitmap;
   pcl::Orientation orientation_ = pcl::Orientation::kPortrait;
+  int resolution_ = 600;
   SmallGlyph small_{};
   LargeGlyph large_{};
   FineGlyph fine_{};

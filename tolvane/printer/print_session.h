@@ -103,6 +103,7 @@ class PrintSession {
   InputFile input_;
   PageReadState read_{input_, page_, list_};
   std::unique_ptr<PrinterOutput> printer_;
+  bool fine_fonts_ = false;  // the soft fonts are defined for 600 dpi
   std::unique_ptr<SoftFontPagePrinter> page_printer_;
 };
 

@@ -9,21 +9,27 @@ std::string PageSetupString(const PrintSettings& settings) {
                                settings.ORIENTATION == Orientation::kLandscape);
 }
 
-std::string PrinterSetupBytes(const PrintSettings& settings,
-                              const std::string& line_spacing_command) {
-  std::string bytes = PageSetupString(settings);
-  bytes += settings.AsciiFontMacro;
-  bytes += line_spacing_command;
-  const pcl::Orientation fonts = FontOrientation(settings);
+std::string SoftFontDefinitions(const PrintSettings& settings, bool fine) {
+  std::string bytes;
   for (unsigned id = 1; id <= settings.HPSOFT; ++id) {
-    bytes += pcl::FontDefinition(id, pcl::kSoftFontTypeface, fonts);
+    bytes += fine ? pcl::FineFontDefinition(id)
+                  : pcl::FontDefinition(id, pcl::kSoftFontTypeface, FontOrientation(settings));
   }
   return bytes;
 }
 
+std::string PrinterSetupBytes(const PrintSettings& settings,
+                              const std::string& line_spacing_command, bool fine) {
+  std::string bytes = PageSetupString(settings);
+  bytes += settings.AsciiFontMacro;
+  bytes += line_spacing_command;
+  bytes += SoftFontDefinitions(settings, fine);
+  return bytes;
+}
+
 bool SendPrinterSetup(PrinterOutput& printer, const PrintSettings& settings,
-                      const std::string& line_spacing_command) {
-  return printer.WritePlain(PrinterSetupBytes(settings, line_spacing_command));
+                      const std::string& line_spacing_command, bool fine) {
+  return printer.WritePlain(PrinterSetupBytes(settings, line_spacing_command, fine));
 }
 
 pcl::Orientation FontOrientation(const PrintSettings& settings) {

@@ -19,15 +19,20 @@ using pcl::BuildLineSpacingCommand;
 std::string PageSetupString(const PrintSettings& settings);
 
 // The whole set-up in its order: the page set-up, AsciiFontMacro, the
-// line-spacing command, and one empty soft font for each ID 1..HPSOFT.
+// line-spacing command, and one empty soft font for each ID 1..HPSOFT
+// (600-dpi ones when `fine`).
 std::string PrinterSetupBytes(const PrintSettings& settings,
-                              const std::string& line_spacing_command);
+                              const std::string& line_spacing_command, bool fine = false);
+
+// The empty soft fonts 1..HPSOFT alone, for a font file of another
+// resolution than the one the set-up defined them for.
+std::string SoftFontDefinitions(const PrintSettings& settings, bool fine);
 
 // Sends the set-up with plain writes (no operator retry). False when a byte
 // was refused: the bytes after it are not sent, and the caller ends the
 // program with FatalError("can't initialize " + OutputName).
 bool SendPrinterSetup(PrinterOutput& printer, const PrintSettings& settings,
-                      const std::string& line_spacing_command);
+                      const std::string& line_spacing_command, bool fine = false);
 
 // The orientation of the soft fonts: the page's.
 pcl::Orientation FontOrientation(const PrintSettings& settings);

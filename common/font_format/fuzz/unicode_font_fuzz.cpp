@@ -42,7 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   Check(ff::HasUnicodeFontMagic(bytes));
-  Check(ff::IsPrinterGlyphSize(index->glyph_size()));
+  Check(ff::IsUnicodeGlyphSize(index->glyph_size(), index->compressed()
+                                                        ? ff::kCompressedUnicodeFontVersion
+                                                        : ff::kUnicodeFontVersion));
   const auto& points = index->code_points();
   Check(points.size() == index->glyph_count() && !points.empty());
   for (uint32_t k = 0; k < points.size(); ++k) {
@@ -50,12 +52,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (k > 0) Check(points[k - 1] < points[k]);
     Check(index->RecordIndex(points[k]) == k);
     const int64_t at = index->RecordPosition(k);
-    Check(at >= 0 && at + index->record_bytes() <= static_cast<int64_t>(size));
+    const int stored = index->StoredBytes(k);
+    Check(stored >= 1 && stored <= index->record_bytes());
+    Check(at >= 0 && at + stored <= static_cast<int64_t>(size));
+    // Stored rows unpack or are told damaged; never read past their bytes.
+    std::vector<uint8_t> record(static_cast<size_t>(index->record_bytes()));
+    ff::UnpackRecord(std::span<const uint8_t>(data + at, static_cast<size_t>(stored)),
+                     index->glyph_size(), record.data());
     if (k + 1 < points.size() && points[k] + 1 < points[k + 1]) {
       Check(!index->RecordIndex(points[k] + 1));
     }
   }
   // The prologue a builder would write for the same table starts the file.
+  if (index->compressed()) return 0;
   tv::Expected<std::vector<uint8_t>> prologue =
       ff::UnicodeFontPrologue(index->glyph_size(), points);
   Check(prologue.ok() && prologue->size() <= size);
