@@ -203,6 +203,24 @@ std::optional<std::vector<uint8_t>> ExpandRows(std::span<const uint8_t> data, in
   return rows;
 }
 
+bool CompressedRowsFit(std::span<const uint8_t> data, int width, int height) {
+  if (width <= 0 || height < 0) return false;
+  size_t at = 0;
+  for (int y = 0; y < height;) {
+    if (at >= data.size()) return false;
+    const int repeats = data[at++];
+    if (y + 1 + repeats > height) return false;
+    for (int x = 0; x < width;) {
+      if (at >= data.size()) return false;
+      const int n = data[at++];
+      if (x + n > width) return false;
+      x += n;
+    }
+    y += 1 + repeats;
+  }
+  return at == data.size();
+}
+
 CharacterData SmallerCharacterData(std::span<const uint8_t> bitmap, int width,
                                    std::span<uint8_t> scratch) {
   if (!bitmap.empty()) {

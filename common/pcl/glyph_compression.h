@@ -39,6 +39,10 @@ std::optional<size_t> CompressRows(std::span<const uint8_t> rows, int width,
 std::optional<std::vector<uint8_t>> ExpandRows(std::span<const uint8_t> data, int width,
                                                int height);
 
+// Whether `data` are exactly `height` compressed rows of `width` dots (what
+// ExpandRows takes), without expanding them.
+bool CompressedRowsFit(std::span<const uint8_t> data, int width, int height);
+
 // The character data to send a bitmap with: compressed when that takes
 // fewer bytes than the bitmap, else the bitmap itself.
 struct CharacterData {

@@ -57,14 +57,10 @@ char* FrameCharacterCode(char* at, char* end, unsigned font_id, unsigned char_co
   return at;
 }
 
-// The data command, `descriptor` (its class set) and the dots (as a
-// bitmap, or compressed where smaller) at `at`; returns the end. `scratch`
-// holds as many bytes as the bitmap.
+// The data command, `descriptor` (its class set) and the character data
+// at `at`; returns the end.
 char* FrameCharacterData(char* at, char* end, std::span<const uint8_t> descriptor,
-                         std::span<const uint8_t> dots, int width, DotData form,
-                         std::span<uint8_t> scratch) {
-  CharacterData data{kUncompressedClass, dots};
-  if (form == DotData::kCompressedWhenSmaller) data = SmallerCharacterData(dots, width, scratch);
+                         const CharacterData& data) {
   const char prefix[] = "\x1b(s";
   std::memcpy(at, prefix, sizeof prefix - 1);
   at += sizeof prefix - 1;
@@ -84,7 +80,18 @@ FineCharacterDownload::FineCharacterDownload(unsigned font_id, unsigned char_cod
   char* const end = bytes_.data() + kCapacity;
   char* at = FrameCharacterCode(bytes_.data(), bytes_.data() + 32, font_id, char_code);
   FineGlyph scratch;
-  at = FrameCharacterData(at, end, kFineCharDescriptor, dots, kFineGlyphDots, form, scratch);
+  CharacterData data{kUncompressedClass, dots};
+  if (form == DotData::kCompressedWhenSmaller) {
+    data = SmallerCharacterData(dots, kFineGlyphDots, scratch);
+  }
+  at = FrameCharacterData(at, end, kFineCharDescriptor, data);
+  size_ = static_cast<size_t>(at - bytes_.data());
+}
+
+FineCharacterDownload::FineCharacterDownload(unsigned font_id, unsigned char_code,
+                                             const CharacterData& data) {
+  char* at = FrameCharacterCode(bytes_.data(), bytes_.data() + 32, font_id, char_code);
+  at = FrameCharacterData(at, bytes_.data() + kCapacity, kFineCharDescriptor, data);
   size_ = static_cast<size_t>(at - bytes_.data());
 }
 

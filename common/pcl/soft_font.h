@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/pcl/glyph_compression.h"
 #include "common/pcl/pcl_formats.h"
 
 namespace pcl {
@@ -83,6 +84,10 @@ class FineCharacterDownload {
   // "\e*c#d#E": into font `font_id` at character code `char_code`.
   FineCharacterDownload(unsigned font_id, unsigned char_code, const FineGlyph& dots,
                         DotData form = DotData::kBitmap);
+  // The character data as they are: the bitmap (kFineGlyphBytes of it), or
+  // rows already compressed, which must be exactly 96 rows of 96 dots
+  // (CompressedRowsFit) and fewer bytes than the bitmap.
+  FineCharacterDownload(unsigned font_id, unsigned char_code, const CharacterData& data);
 
   std::string_view bytes() const { return {bytes_.data(), size_}; }
 

@@ -206,6 +206,23 @@ const LargeGlyph* FontFile::ReadGlyph(GlyphKey key) {
 
 tv::Status FontFile::DownloadGlyph(GlyphKey key, FontSlot slot, PrinterOutput& printer) {
   if (PrintsFine()) {
+    if (unicode_ && unicode_->compressed() && dot_data_ == pcl::DotData::kCompressedWhenSmaller) {
+      // The record as the file stores it is the character data: its rows
+      // compressed where that is smaller, else its bitmap.
+      const int64_t position = RecordPositionOf(key);
+      const size_t bytes = StoredBytesOf(key);
+      const uint8_t* stored = position < 0 ? nullptr : ReadStored(position, bytes, stored_.data());
+      if (stored == nullptr) return tv::Error{"can't read font"};
+      pcl::CharacterData data{pcl::kUncompressedClass, {stored, bytes}};
+      if (bytes < stored_.size()) {
+        if (!pcl::CompressedRowsFit(data.bytes, pcl::kFineGlyphDots, pcl::kFineGlyphDots)) {
+          return tv::Error{"can't read font"};
+        }
+        data.char_class = pcl::kCompressedClass;
+      }
+      printer.SendToPrinter(pcl::FineCharacterDownload(slot.font_id, slot.char_code, data).bytes());
+      return {};
+    }
     const FineGlyph* fine = ReadFineGlyph(key);
     if (fine == nullptr) return tv::Error{"can't read font"};
     printer.SendToPrinter(

@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# Print quality and the cost of 600-dpi printing, as figures (not a test).
+#
+#   bench/print_quality.sh [BUILD_DIR]
+#
+# 1. Agreement with the outline: the 400 most frequent ideographs of the
+#    Tang poems (fortunes-zh) in AR PL SungtiL GB, each glyph as a Unicode
+#    font file holds it, against the unhinted outline on a 600-dpi grid
+#    (bench/glyph_quality: the two ink boxes brought to the same size,
+#    intersection over union), for the hinted rendering mkcclib used before
+#    (--hinting) and the stroke-keeping one it uses now; and the glyphs of
+#    CJK punctuation, full-width forms and frequent ideographs that keep
+#    less than 70 % of their outline's ink, in both fonts Debian ships.
+# 2. The Tang poems printed by tolvane with the 96-dot Song font at 600 dpi
+#    (COMPRESS on) and by paps into Ghostscript's ljet4 device at 600 dpi,
+#    on the same page layout: bytes a page and pages a second (hyperfine
+#    medians, RUNS runs each, default 5), and their ratios.
+#
+# Needs: fonts-arphic-gbsn00lp, fonts-wqy-zenhei, fortunes-zh, paps,
+# ghostscript, hyperfine (scripts/install-deps installs them).
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$root/build}" && pwd)
+runs=${RUNS:-5}
+work=${WORK:-$(mktemp -d)}
+mkdir -p "$work"
+song=/usr/share/fonts/truetype/arphic-gbsn00lp/gbsn00lp.ttf
+zenhei=/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc
+tang=/usr/share/games/fortunes/tang300.u8
+mkcclib=$build/bin/mkcclib
+quality=$build/bench/glyph_quality
+tolvane=$build/bin/tolvane
+for f in "$mkcclib" "$quality" "$tolvane"; do
+  [ -x "$f" ] || { echo "missing $f: build it first" >&2; exit 1; }
+done
+for t in paps gs hyperfine python3; do
+  command -v "$t" >/dev/null || { echo "missing $t (scripts/install-deps)" >&2; exit 1; }
+done
+
+field() {  # LINE-PREFIX FIELD-NUMBER (of glyph_quality's output)
+  awk -v p="$1" -v n="$2" '$1 == p { print $n }'
+}
+
+echo "Building the font files in $work ..." >&2
+for size in 24 48 96; do
+  "$mkcclib" -q --unicode -s "$size" "$song" "$work/SONG.$size"
+  if [ "$size" != 96 ]; then
+    "$mkcclib" -q --unicode --hinting -s "$size" "$song" "$work/SONG-HINTED.$size"
+  fi
+done
+
+echo
+echo "Agreement with the outline (the 400 most frequent ideographs of the Tang poems, AR PL SungtiL GB, on a 600-dpi grid)"
+echo
+echo "| glyphs | rendering | mean | worst |"
+echo "|---|---|---|---|"
+for size in 24 48 96; do
+  for kind in HINTED new; do
+    file=$work/SONG.$size
+    what="every stroke kept"
+    if [ "$kind" = HINTED ]; then
+      [ "$size" = 96 ] && continue
+      file=$work/SONG-HINTED.$size
+      what="hinted (before)"
+    fi
+    out=$("$quality" --file "$file" --text "$tang" --top 400 "$song" "$size")
+    printf '| %s x %s dots | %s | %s | %s |\n' "$size" "$size" "$what" \
+      "$(field agreement 3 <<<"$out")" "$(field agreement 5 <<<"$out")"
+  done
+done
+
+echo
+echo "Glyphs under 70 % of their outline's ink (CJK punctuation, full-width forms, and the 400 ideographs)"
+echo
+echo "| font | dots | hinted (before) | every stroke kept |"
+echo "|---|---|---|---|"
+for font in "$zenhei" "$song"; do
+  for size in 16 24 48 96; do
+    before=$("$quality" --hinting --text "$tang" --symbols "$font" "$size" | awk '$1 == "ink" { print $9 }')
+    after=$("$quality" --text "$tang" --symbols "$font" "$size" | awk '$1 == "ink" { print $9 }')
+    printf '| %s | %s | %s | %s |\n' "$(basename "$font")" "$size" "$before" "$after"
+  done
+done
+
+echo
+echo "600 dpi: the Tang poems, tolvane (96-dot Song font, COMPRESS on) against paps | gs -sDEVICE=ljet4 -r600"
+echo
+mkdir -p "$work/run"
+cp "$tang" "$work/run/TANG.TXT"
+printf 'OUTPUT=OUT.PCL\nGLIMRA=%s\nCOMPRESS=ON\n' "$work/SONG.96" >"$work/run/TOLVANE.CFG"
+paps_args=(--font="AR PL SungtiL GB 12" --paper=a4 --cpi=12 --lpi=4.8
+  --top-margin=24 --bottom-margin=24)
+cat >"$work/peer.sh" <<PEER
+#!/bin/sh
+paps $(printf "'%s' " "${paps_args[@]}")"\$1" | gs -q -sDEVICE=ljet4 -r600 -o "\$2" -
+PEER
+chmod +x "$work/peer.sh"
+(cd "$work/run" && hyperfine -N -w 1 -r "$runs" --export-json "$work/times.json" \
+  "$tolvane TANG.TXT" "$work/peer.sh TANG.TXT $work/PEER.PCL" >/dev/null 2>&1)
+pages=$(cd "$work/run" && "$tolvane" TANG.TXT 2>&1 | grep -o '([0-9]* pages' | grep -o '[0-9]*' | tail -1)
+paps "${paps_args[@]}" "$work/run/TANG.TXT" >"$work/TANG.PS"
+peer_pages=$(grep -c '^%%Page:' "$work/TANG.PS")
+python3 - "$work/times.json" "$pages" "$(stat -c %s "$work/run/OUT.PCL")" \
+  "$peer_pages" "$(stat -c %s "$work/PEER.PCL")" <<'PY'
+import json, sys
+times = [r["median"] for r in json.load(open(sys.argv[1]))["results"]]
+pages, size, peer_pages, peer_size = (int(v) for v in sys.argv[2:])
+rate, peer_rate = pages / times[0], peer_pages / times[1]
+print("| | pages | bytes a page | pages/s (median) |")
+print("|---|---|---|---|")
+print(f"| tolvane, 600 dpi | {pages} | {size / pages:,.0f} | {rate:,.1f} |")
+print(f"| paps + gs ljet4 -r600 | {peer_pages} | {peer_size / peer_pages:,.0f} | {peer_rate:,.2f} |")
+print(f"| ratio | | {peer_size / peer_pages / (size / pages):.1f}x fewer | {rate / peer_rate:,.0f}x |")
+PY
