@@ -18,7 +18,7 @@ expect() {
 for f in bin/tolvane bin/glimra bin/tarnis bin/mkcclib bin/pcl2png \
          "$serverbin/filter/tolvane-filter" "$datadir/model/tolvane.ppd" \
          share/man/man1/tolvane.1 share/man/man1/glimra.1 share/man/man1/tarnis.1 \
-         share/man/man1/mkcclib.1 share/man/man8/tolvane-filter.8; do
+         share/man/man1/mkcclib.1 share/man/man1/pcl2png.1 share/man/man8/tolvane-filter.8; do
   expect "$f"
 done
 for font in CCLIB.24 CCLIB.48 CCLIBU.24; do
