@@ -2,6 +2,12 @@
 // (GB2312 to UTF-8) on the same bytes, measured in the same run.
 //
 //   reader_bench [--mb N] [--seed S] [--runs R]
+//   reader_bench --file PATH --encoding NAME [--runs R]
+//
+// The second form times one reader (NAME as ENCODING names it: UTF8,
+// GB18030, UTF16LE, SJIS, EUCJP, EUCKR, ...) over a file and prints its
+// pages and pages/s; bench/encoding_readers.sh holds each new reader
+// against the UTF-8 one on the same text.
 //
 // Generates N MB (default 40) of GB/HZ text from the seed: paragraphs of
 // 8-bit GB2312 with ASCII words and numbers, HZ passages, CR LF line ends of
@@ -25,6 +31,7 @@
 
 #include "common/unicode/gb2312.h"
 #include "common/unicode/utf8.h"
+#include "tolvane/core/setting_table.h"
 #include "tolvane/text/page_reader.h"
 
 extern char** environ;
@@ -210,7 +217,11 @@ int main(int argc, char** argv) {
   size_t megabytes = 40;
   uint32_t seed = 1;
   int runs = 5;
+  const char* file = nullptr;
+  const char* encoding = nullptr;
   for (int i = 1; i + 1 < argc; i += 2) {
+    if (!std::strcmp(argv[i], "--file")) file = argv[i + 1];
+    if (!std::strcmp(argv[i], "--encoding")) encoding = argv[i + 1];
     if (!std::strcmp(argv[i], "--mb")) {
       megabytes = std::strtoul(argv[i + 1], nullptr, 10);
     } else if (!std::strcmp(argv[i], "--seed")) {
@@ -218,6 +229,25 @@ int main(int argc, char** argv) {
     } else if (!std::strcmp(argv[i], "--runs")) {
       runs = std::max(1, std::atoi(argv[i + 1]));
     }
+  }
+
+  if (file != nullptr) {
+    tolvane::PrintSettings s;
+    if (encoding == nullptr || !tolvane::SetEncodingByName(s, encoding)) {
+      std::fprintf(stderr, "reader_bench: --encoding names no encoding\n");
+      return 1;
+    }
+    const tolvane::PageReader read =
+        tolvane::SelectPageReader(tolvane::ReaderOptionsOf(s).encoding);
+    std::vector<double> times;
+    uint64_t pages = 0;
+    double distinct = 0;
+    TimeReader(file, &pages, &distinct, read);  // warm the page cache
+    for (int r = 0; r < runs; ++r) times.push_back(TimeReader(file, &pages, &distinct, read));
+    std::printf("%s %s: %llu pages, %.0f pages/s (median of %d, CPU time)\n", encoding, file,
+                static_cast<unsigned long long>(pages), static_cast<double>(pages) / Median(times),
+                runs);
+    return 0;
   }
 
   // The mixed GB/HZ text, then its pure GB part: iconv reads HZ escapes

@@ -10,7 +10,18 @@
 namespace tolvane {
 
 // The encodings that the page readers read; one reader each.
-enum class TextEncoding : uint8_t { kGbHz, kBig5, kUtf8, kGb18030 };
+enum class TextEncoding : uint8_t {
+  kGbHz,
+  kBig5,
+  kUtf8,
+  kGb18030,
+  kUtf16,
+  kUtf16Le,
+  kUtf16Be,
+  kShiftJis,
+  kEucJp,
+  kEucKr
+};
 
 struct ReaderOptions {
   TextEncoding encoding = TextEncoding::kGbHz;
@@ -42,6 +53,18 @@ inline ReaderOptions ReaderOptionsOf(const PrintSettings& s) {
       return {TextEncoding::kGb18030, s.HZSKIP};
     case Encoding::kGbHz:
       return {TextEncoding::kGbHz, s.HZSKIP};
+    case Encoding::kUtf16:
+      return {TextEncoding::kUtf16, s.HZSKIP};
+    case Encoding::kUtf16Le:
+      return {TextEncoding::kUtf16Le, s.HZSKIP};
+    case Encoding::kUtf16Be:
+      return {TextEncoding::kUtf16Be, s.HZSKIP};
+    case Encoding::kShiftJis:
+      return {TextEncoding::kShiftJis, s.HZSKIP};
+    case Encoding::kEucJp:
+      return {TextEncoding::kEucJp, s.HZSKIP};
+    case Encoding::kEucKr:
+      return {TextEncoding::kEucKr, s.HZSKIP};
     case Encoding::kAuto:
       break;
   }

@@ -83,6 +83,20 @@ constexpr SettingChoice kEncodings[] = {
     {"GB18030", int64_t(Encoding::kGb18030)},
     {"GBK", int64_t(Encoding::kGb18030), false},
     {"CP936", int64_t(Encoding::kGb18030), false},
+    {"UTF16", int64_t(Encoding::kUtf16)},
+    {"UTF-16", int64_t(Encoding::kUtf16), false},
+    {"UTF16LE", int64_t(Encoding::kUtf16Le)},
+    {"UTF-16LE", int64_t(Encoding::kUtf16Le), false},
+    {"UTF16BE", int64_t(Encoding::kUtf16Be)},
+    {"UTF-16BE", int64_t(Encoding::kUtf16Be), false},
+    {"SJIS", int64_t(Encoding::kShiftJis)},
+    {"SHIFT_JIS", int64_t(Encoding::kShiftJis), false},
+    {"CP932", int64_t(Encoding::kShiftJis), false},
+    {"EUCJP", int64_t(Encoding::kEucJp)},
+    {"EUC-JP", int64_t(Encoding::kEucJp), false},
+    {"EUCKR", int64_t(Encoding::kEucKr)},
+    {"EUC-KR", int64_t(Encoding::kEucKr), false},
+    {"CP949", int64_t(Encoding::kEucKr), false},
 };
 
 void PutOrientation(PrintSettings& s, int64_t v) {

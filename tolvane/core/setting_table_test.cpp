@@ -129,7 +129,8 @@ TEST(SettingTable, RangesAsMessagesSayThem) {
   EXPECT_EQ(JobRangeText(Row("HPSOFT")), "1 to 87");
   EXPECT_EQ(RangeText(Row("HZSIZE")), "24 or 48");
   EXPECT_EQ(RangeText(Row("LINESPACING")), "above 0");
-  EXPECT_EQ(RangeText(Row("ENCODING")), "AUTO, GB, BIG5, UTF8 or GB18030");
+  EXPECT_EQ(RangeText(Row("ENCODING")),
+            "AUTO, GB, BIG5, UTF8, GB18030, UTF16, UTF16LE, UTF16BE, SJIS, EUCJP or EUCKR");
   EXPECT_EQ(JobRangeText(Row("EVICTION")), "Queue or Farthest");
 }
 

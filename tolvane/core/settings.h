@@ -26,8 +26,20 @@ enum class Eviction : uint8_t { kQueue, kFarthest };
 // The encoding of the files when BIG5 is off: found for each file by the
 // evidence of its bytes (UTF-8, UTF-16 by its byte-order mark, else
 // GB2312/HZ), or the one chosen. Key ENCODING,
-// option /e (AUTO, GB, UTF8, GB18030; BIG5 there turns BIG5 on).
-enum class Encoding : uint8_t { kAuto, kGbHz, kUtf8, kGb18030 };
+// option /e (AUTO, GB, UTF8, GB18030, UTF16, UTF16LE, UTF16BE, SJIS,
+// EUCJP, EUCKR; BIG5 there turns BIG5 on).
+enum class Encoding : uint8_t {
+  kAuto,
+  kGbHz,
+  kUtf8,
+  kGb18030,
+  kUtf16,  // the byte order by the byte-order mark, else little-endian
+  kUtf16Le,
+  kUtf16Be,
+  kShiftJis,
+  kEucJp,
+  kEucKr
+};
 
 // The page printed across the short side or the long side (key
 // ORIENTATION). In landscape the soft fonts are landscape fonts, and

@@ -147,7 +147,12 @@ TEST(OptionTest, Table) {
       {{"/5+", "-eGB18030"}, {{"ENCODING", "3"}}, {"reader", "reader"}, ""},
       {{"/eBig5"}, {{"BIG5", "1"}}, {"reader"}, ""},
       {{"/eutf8", "/eauto"}, {}, {"reader", "reader"}, ""},
-      {{"/eutf16"}, {}, {}, "/eutf16: the encoding is one of AUTO, GB, BIG5, UTF8 or GB18030"},
+      {{"/eutf32"},
+       {},
+       {},
+       // The console breaks the message at its 80 columns.
+       "/eutf32: the encoding is one of AUTO, GB, BIG5, UTF8, GB18030, UTF16, UTF16LE, U\n"
+       "TF16BE, SJIS, EUCJP or EUCKR"},
       // Unknown letters and malformed options do nothing at all.
       {{"/x"}, {}, {}, ""},
       {{"/!x"}, {}, {}, ""},

@@ -93,7 +93,8 @@ TEST(ConfigLineTest, KeysValuesAndChecks) {
       {{"ENCODING=BIG5"}, {{"BIG5", "1"}}, {}},
       {{"ENCODING=UTF8", "ENCODING=LATIN1"},
        {{"ENCODING", "2"}},
-       {"TOLVANE.CFG: line 2 ENCODING must be AUTO, GB, BIG5, UTF8 or GB18030, kept"}},
+       {"TOLVANE.CFG: line 2 ENCODING must be AUTO, GB, BIG5, UTF8, GB18030, UTF16, UTF16LE, "
+        "UTF16BE, SJIS, EUCJP or EUCKR, kept"}},
       {{"STALLTIME=5"}, {{"STALLTIME", "5"}}, {}},
       {{"STALLTIME=0"}, {{"STALLTIME", "0"}}, {}},  // wait for ever
       {{"STALLTIME=-3"}, {{"STALLTIME", "0"}}, {}},

@@ -79,6 +79,11 @@ void ReadGb18030Page(PageReadState& state);
 void ReadUtf16LePage(PageReadState& state);
 void ReadUtf16BePage(PageReadState& state);
 void ReadUtf16Page(PageReadState& state);  // the byte order from the byte-order mark
+// Japanese and Korean text: Shift_JIS (code page 932), EUC-JP, EUC-KR
+// (with code page 949).
+void ReadShiftJisPage(PageReadState& state);
+void ReadEucJpPage(PageReadState& state);
+void ReadEucKrPage(PageReadState& state);
 void ReadBig5UnicodePage(PageReadState& state);
 void ReadGbHzPageToGlyphs(PageReadState& state);
 
@@ -93,6 +98,18 @@ inline PageReader SelectPageReader(TextEncoding encoding, bool unicode_font = fa
       return ReadUtf8Page;
     case TextEncoding::kGb18030:
       return ReadGb18030Page;
+    case TextEncoding::kUtf16:
+      return ReadUtf16Page;
+    case TextEncoding::kUtf16Le:
+      return ReadUtf16LePage;
+    case TextEncoding::kUtf16Be:
+      return ReadUtf16BePage;
+    case TextEncoding::kShiftJis:
+      return ReadShiftJisPage;
+    case TextEncoding::kEucJp:
+      return ReadEucJpPage;
+    case TextEncoding::kEucKr:
+      return ReadEucKrPage;
     case TextEncoding::kGbHz:
       break;
   }

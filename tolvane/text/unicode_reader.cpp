@@ -3,8 +3,11 @@
 #include <algorithm>
 
 #include "common/unicode/big5.h"
+#include "common/unicode/cjk.h"
+#include "common/unicode/cjk_tables.h"
 #include "common/unicode/gb18030.h"
 #include "common/unicode/gb2312.h"
+#include "common/unicode/unicode_tables.h"
 #include "common/unicode/utf16.h"
 #include "common/unicode/utf8.h"
 #include "common/unicode/width.h"
@@ -23,17 +26,20 @@ constexpr char32_t kWhiteSquareCharacter = 0x25A1;
 // The address where a three-byte sequence that ends at `end` begins.
 inline uintptr_t LastOfThree(const uint8_t* end) { return reinterpret_cast<uintptr_t>(end) - 3; }
 
-// A codec: DecodeCommon (a fast decode of the common case, or false),
+// A codec: DecodeCommon (a fast decode of the common case, a character of
+// kCommonLength bytes, or false),
 // Decode and DecodeAtEnd (as DecodeUtf8 and DecodeUtf8AtEnd); Peek, the
 // code of the ASCII character at p if there is one there (else 0x80 or
 // more), and kAsciiStep, the bytes it takes; kAsciiBytes when every byte
 // 00..7F is the ASCII character itself.
 struct AsciiBytes {
   static constexpr bool kAsciiBytes = true;
+  static constexpr int kCommonLength = 2;
   static constexpr int kAsciiStep = 1;
   static uint32_t Peek(const uint8_t* p, const uint8_t*) { return *p; }
 };
 struct Utf8 : AsciiBytes {
+  static constexpr int kCommonLength = 3;
   // The common case: a whole three-byte sequence of E1..EC or EE..EF (no
   // overlong form, no surrogate possible), most of CJK text. False for
   // anything else, which Decode takes. `last` is the address of the end
@@ -65,7 +71,16 @@ struct Big5 : AsciiBytes {
   }
 };
 struct Gb18030 : AsciiBytes {
-  static bool DecodeCommon(const uint8_t*, uintptr_t, char32_t&) { return false; }
+  // A two-byte code.
+  static bool DecodeCommon(const uint8_t* p, uintptr_t last, char32_t& c) {
+    if (reinterpret_cast<uintptr_t>(p) > last) return false;
+    const uint32_t b = p[0] - 0x81u;
+    const uint32_t t = p[1];
+    if (b > 0xFE - 0x81 || t < 0x40 || t == 0x7F || t == 0xFF) return false;
+    c = uc::tables::kGb18030TwoByte[b * uc::tables::kGb18030Trails +
+                                    (t < 0x7F ? t - 0x40 : t - 0x41)];
+    return c != 0;
+  }
   static uc::Decoded Decode(const uint8_t* p, const uint8_t* end) {
     return uc::DecodeGb18030(p, end);
   }
@@ -74,15 +89,80 @@ struct Gb18030 : AsciiBytes {
   }
 };
 
+// The table codecs of Japanese and Korean text. DecodeCommon takes a
+// two-byte code that the table gives a character.
+inline bool Fits(const uint8_t* p, uintptr_t last) {
+  return reinterpret_cast<uintptr_t>(p) <= last;
+}
+struct ShiftJis : AsciiBytes {
+  static bool DecodeCommon(const uint8_t* p, uintptr_t last, char32_t& c) {
+    if (!Fits(p, last)) return false;
+    const uint32_t b = p[0];
+    const uint32_t t = p[1];
+    if (!((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)) || t < 0x40 || t == 0x7F ||
+        t > 0xFC) {
+      return false;
+    }
+    c = uc::tables::kShiftJis[(b - 0x81) * uc::tables::kShiftJisTrails + (t - 0x40)];
+    return c != 0;
+  }
+  static uc::Decoded Decode(const uint8_t* p, const uint8_t* end) {
+    return uc::DecodeShiftJis(p, end);
+  }
+  static uc::Decoded DecodeAtEnd(const uint8_t* p, const uint8_t* end) {
+    return uc::DecodeShiftJisAtEnd(p, end);
+  }
+};
+struct EucJp : AsciiBytes {
+  static bool DecodeCommon(const uint8_t* p, uintptr_t last, char32_t& c) {
+    if (!Fits(p, last)) return false;
+    const uint32_t r = p[0] - 0xA1u;
+    const uint32_t k = p[1] - 0xA1u;
+    if (r >= 94 || k >= 94) return false;
+    c = uc::tables::kJisX0208[r * 94 + k];
+    return c != 0;
+  }
+  static uc::Decoded Decode(const uint8_t* p, const uint8_t* end) {
+    return uc::DecodeEucJp(p, end);
+  }
+  static uc::Decoded DecodeAtEnd(const uint8_t* p, const uint8_t* end) {
+    return uc::DecodeEucJpAtEnd(p, end);
+  }
+};
+struct EucKr : AsciiBytes {
+  static bool DecodeCommon(const uint8_t* p, uintptr_t last, char32_t& c) {
+    if (!Fits(p, last)) return false;
+    const uint32_t b = p[0];
+    const uint32_t t = p[1];
+    if (b < 0x81 || b > 0xFE || t < 0x41 || t > 0xFE) return false;
+    c = uc::tables::kCp949[(b - 0x81) * uc::tables::kCp949Trails + (t - 0x41)];
+    return c != 0;  // the table is empty where the trail byte goes on no code
+  }
+  static uc::Decoded Decode(const uint8_t* p, const uint8_t* end) {
+    return uc::DecodeEucKr(p, end);
+  }
+  static uc::Decoded DecodeAtEnd(const uint8_t* p, const uint8_t* end) {
+    return uc::DecodeEucKrAtEnd(p, end);
+  }
+};
+
 template <bool kBigEndian>
 struct Utf16 {
   static constexpr bool kAsciiBytes = false;
+  static constexpr int kCommonLength = 2;
   static constexpr int kAsciiStep = 2;
   static uint32_t Peek(const uint8_t* p, const uint8_t* end) {
     if (end - p < 2) return 0xFFFF;
     return kBigEndian ? uint32_t{p[0]} << 8 | p[1] : uint32_t{p[1]} << 8 | p[0];
   }
-  static bool DecodeCommon(const uint8_t*, uintptr_t, char32_t&) { return false; }
+  // A unit outside the surrogates.
+  static bool DecodeCommon(const uint8_t* p, uintptr_t last, char32_t& c) {
+    if (reinterpret_cast<uintptr_t>(p) > last) return false;
+    const uint32_t unit = kBigEndian ? uint32_t{p[0]} << 8 | p[1] : uint32_t{p[1]} << 8 | p[0];
+    if (unit - 0xD800u < 0x800u) return false;
+    c = unit;
+    return true;
+  }
   static uc::Decoded Decode(const uint8_t* p, const uint8_t* end) {
     return uc::DecodeUtf16<kBigEndian>(p, end);
   }
@@ -216,7 +296,7 @@ size_t FastRun(PageCursor& cursor, PageCodeList& list, UnicodeReadState& u, cons
       }
     } else {
       char32_t c;
-      int length = 3;
+      int length = Codec::kCommonLength;
       if (!Codec::DecodeCommon(p, last3, c)) {
         const uc::Decoded d = Codec::Decode(p, end);
         if (d.length == 0 || !d.valid) break;
@@ -358,6 +438,9 @@ void ReadUnicodePage(PageReadState& state) {
 }  // namespace
 
 void ReadUtf8Page(PageReadState& state) { ReadUnicodePage<Utf8>(state); }
+void ReadShiftJisPage(PageReadState& state) { ReadUnicodePage<ShiftJis>(state); }
+void ReadEucJpPage(PageReadState& state) { ReadUnicodePage<EucJp>(state); }
+void ReadEucKrPage(PageReadState& state) { ReadUnicodePage<EucKr>(state); }
 void ReadUtf16LePage(PageReadState& state) {
   state.input->SetSubEndsInput(false);
   ReadUnicodePage<Utf16<false>>(state);

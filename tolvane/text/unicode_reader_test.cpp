@@ -203,6 +203,43 @@ TEST(Utf16ReaderTest, PagesAsTheUtf8ReaderMakesOfTheSameText) {
   }
 }
 
+TEST(CjkReaderTest, JapaneseAndKoreanPrintAsTheirUtf8Does) {
+  // The same sentence in each encoding and in UTF-8, repeated past the
+  // input buffer so that codes are cut at its end.
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string utf8;
+    PageReader reader;
+  };
+  const std::string japanese_utf8 =
+      "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE3\x83\x86\xE3\x82\xAD\xE3\x82\xB9\xE3"
+      "\x83\x88\xE3\x80\x81\xEF\xBD\xB6\xEF\xBE\x85\xE3\x80\x82\n";
+  const Case cases[] = {
+      {"Shift_JIS",
+       "\x93\xFA\x96\x7B\x8C\xEA\x82\xCC\x83\x65\x83\x4C\x83\x58\x83\x67\x81\x41\xB6\xC5\x81\x42\n",
+       japanese_utf8, ReadShiftJisPage},
+      {"EUC-JP",
+       "\xC6\xFC\xCB\xDC\xB8\xEC\xA4\xCE\xA5\xC6\xA5\xAD\xA5\xB9\xA5\xC8\xA1\xA2\x8E\xB6\x8E\xC5"
+       "\xA1\xA3\n",
+       japanese_utf8, ReadEucJpPage},
+      {"EUC-KR", "\xC7\xD1\xB1\xB9\xBE\xEE \xC5\xD8\xBD\xBA\xC6\xAE, \xF9\xD3\xED\xAE.\n",
+       "\xED\x95\x9C\xEA\xB5\xAD\xEC\x96\xB4 \xED\x85\x8D\xEC\x8A\xA4\xED\x8A\xB8, \xE6\xBC\xA2\xE5"
+       "\xAD\x97.\n",
+       ReadEucKrPage},
+  };
+  for (const Case& c : cases) {
+    std::string text, utf8;
+    while (text.size() < 3 * kInputBufferSize) text += c.text, utf8 += c.utf8;
+    const ReaderSetup setup{.pagesize = 30, .linewidth = 50};
+    ReaderHarness h(text, setup), u8(utf8, setup);
+    const Pages pages = ReadAll(h, c.reader);
+    const Pages expected = ReadAll(u8, ReadUtf8Page);
+    EXPECT_EQ(pages.lines, expected.lines) << c.what;
+    EXPECT_EQ(pages.not_in_font, expected.not_in_font) << c.what;
+  }
+}
+
 TEST(Utf16ReaderTest, InvalidUnitsAndTheEndOfTheText) {
   const OnePageCase cases[] = {
       {"a lone high surrogate, then a letter", std::string("\x00\xD8\x61\x00", 4), {"??a"}, 0},

@@ -1,11 +1,10 @@
 // Fuzz target for the page readers. The first bytes of an input choose the
 // settings (PAGESIZE, LINEWIDTH 1..254, HPSOFT, HZSKIP, the reader, the HZ
-// mode at the start; the fifth the UTF-8 or GB18030 reader and a Unicode
-// font file); the rest is the text file. Every page of the file is read and checked: each line
-// within its room and made of bytes 0x20..0x7F and whole GbCodes, the code
-// list exact with count <= PageCodeLimit, and every call consuming
-// input until the input ends. The GB/HZ reader is also held against its
-// rule-by-rule form, page by page.
+// mode at the start; the fifth the UTF-8, GB18030, UTF-16, Shift_JIS, EUC-JP or EUC-KR reader and a
+// Unicode font file); the rest is the text file. Every page of the file is read and checked: each
+// line within its room and made of bytes 0x20..0x7F and whole GbCodes, the code list exact with
+// count <= PageCodeLimit, and every call consuming input until the input ends. The GB/HZ reader is
+// also held against its rule-by-rule form, page by page.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -108,6 +107,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if ((data[4] & 3) == 1) options.encoding = TextEncoding::kUtf8;
   if ((data[4] & 3) == 2) options.encoding = TextEncoding::kGb18030;
   const bool utf16 = (data[4] & 3) == 3;
+  // Bits 3 and 4: the Shift_JIS, EUC-JP or EUC-KR reader instead.
+  static constexpr TextEncoding kTableEncodings[] = {TextEncoding::kShiftJis, TextEncoding::kEucJp,
+                                                     TextEncoding::kEucKr};
+  if ((data[4] >> 3 & 3) != 0 && !utf16) options.encoding = kTableEncodings[(data[4] >> 3 & 3) - 1];
   const bool unicode_font = data[4] & 4;
   const bool gb_hz = options.encoding == TextEncoding::kGbHz && !unicode_font && !utf16;
 
