@@ -13,10 +13,27 @@ import threading
 import time
 
 APP = os.environ.get("TV_APP", "")
-GPCL6 = os.environ.get("TV_GPCL6", "")
 FILTER = os.environ.get("TV_FILTER", "")
 FONT_DIR = os.environ.get("TV_FONT_DIR", "")
 SAMPLES = os.environ.get("TV_SAMPLES", "")
+
+
+def find_gpcl6():
+    """The independent PCL interpreter, found as the render checks find it:
+    the one TV_GPCL6 names, else gpcl6 on PATH, else the one in
+    ../shared/tools beside the checkout. A test that needs it and finds none
+    fails: it does not pass unseen."""
+    named = os.environ.get("TV_GPCL6")
+    if named:
+        return named
+    on_path = shutil.which("gpcl6")
+    if on_path:
+        return on_path
+    beside = os.path.join(os.environ.get("TV_SOURCE_DIR", "."), "..", "shared", "tools", "gpcl6")
+    return beside if os.access(beside, os.X_OK) else ""
+
+
+GPCL6 = find_gpcl6()
 TIMEOUT = 60  # seconds any one program may take
 
 
@@ -255,6 +272,9 @@ def job_files(directory):
 
 def render(pcl_path, dpi, paper, out_dir):
     """The pages gpcl6 draws from the PCL, as 1-bit images."""
+    if not GPCL6:
+        raise AssertionError("no gpcl6: not on PATH, not in ../shared/tools beside the checkout,"
+                             " and TV_GPCL6 names none")
     pattern = os.path.join(out_dir, "page-%03d.pbm")
     subprocess.run([GPCL6, "-dNOPAUSE", "-dBATCH", "-dQUIET", "-sDEVICE=pbmraw", f"-r{dpi}",
                     f"-sPAPERSIZE={paper}", f"-sOutputFile={pattern}", pcl_path],
