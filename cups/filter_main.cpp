@@ -27,7 +27,6 @@
 
 #include "common/platform/files.h"
 #include "common/platform/installed_data.h"
-#include "common/platform/program_exit.h"
 #include "cups/filter_print.h"
 #include "cups/job_font.h"
 #include "cups/job_options.h"
@@ -219,13 +218,9 @@ int main(int argc, char** argv) {
     if (!CopyStandardInput(document, &error)) return g_cancelled ? 1 : Fail(error);
   }
   StderrReport report;
-  tv::cups::FilterPrintResult result;
-  try {
-    result = tv::cups::PrintJobDocument(*job, font_path, document, request.title, STDOUT_FILENO,
-                                        report, [] { return g_cancelled != 0; });
-  } catch (const platform::ProgramExit&) {
-    result.status = tv::Error{tv::cups::kCancelledText};
-  }
+  const tv::cups::FilterPrintResult result =
+      tv::cups::PrintJobDocument(*job, font_path, document, request.title, STDOUT_FILENO, report,
+                                 [] { return g_cancelled != 0; });
   if (g_cancelled) {
     Say("INFO", tv::cups::kCancelledText);
     return 1;

@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "common/platform/program_exit.h"
 #include "common/printer_port/fd_port.h"
 #include "tolvane/core/reader_options.h"
 #include "tolvane/printer/document_pipeline.h"
@@ -17,38 +16,43 @@ using tolvane::PrintSettings;
 // The printer side's operator and progress for a job of the scheduler:
 // nobody to ask. A printing error means the device (the scheduler's
 // backend) is gone, so the job is given up and the scheduler's retry policy
-// decides; a cancelled job ends the program at the write it interrupted.
+// decides; a cancelled job stops at the write it interrupted (the job
+// ends with StoppedError()).
 class SchedulerOperator final : public tolvane::PrinterOperator, public tolvane::PrintProgress {
  public:
   SchedulerOperator(JobReport& report, const std::function<bool()>& cancelled)
       : report_(report), cancelled_(cancelled) {}
 
   bool RetryAfterPrintingError() override { return false; }
-  void WaitInterrupted() override {
-    if (cancelled_()) throw platform::ProgramExit{1};
+  tolvane::Reply WaitInterrupted() override {
+    return cancelled_() ? tolvane::Reply::kStop : tolvane::Reply::kGoOn;
   }
-  bool PauseAfterPage() override { return false; }
+  tolvane::PauseReply PauseAfterPage() override { return tolvane::PauseReply::kNoMorePauses; }
 
-  void EncodingInDoubt(std::string_view chosen) override {
+  tolvane::Reply EncodingInDoubt(std::string_view chosen) override {
     report_.Warning("the text was read as " + std::string(chosen) +
                     ", but it reads nearly as well in another encoding; give the job its "
                     "charset to be sure");
+    return tolvane::Reply::kGoOn;
   }
-  void InvalidSequences(uint64_t count) override {
+  tolvane::Reply InvalidSequences(uint64_t count) override {
     report_.Warning(std::to_string(count) + " invalid byte sequences of the text printed as ??");
+    return tolvane::Reply::kGoOn;
   }
-  void PagesCounted(uint64_t pages, uint64_t not_in_font) override {
+  tolvane::Reply PagesCounted(uint64_t pages, uint64_t not_in_font) override {
     pages_ = pages;
     if (not_in_font > 0) {
       report_.Warning(std::to_string(not_in_font) + " characters have no glyph in the font file");
     }
+    return tolvane::Reply::kGoOn;
   }
-  void DownloadStarted(uint64_t page_number, int to_send) override {
+  tolvane::Reply DownloadStarted(uint64_t page_number, int to_send) override {
     report_.Info("Printing page " + std::to_string(page_number) + " (" + std::to_string(++sent_) +
                  " of " + std::to_string(pages_) + "), " + std::to_string(to_send) +
                  " glyphs to send");
+    return tolvane::Reply::kGoOn;
   }
-  void GlyphSent(int) override {}
+  tolvane::Reply GlyphSent(int) override { return tolvane::Reply::kGoOn; }
 
  private:
   JobReport& report_;
@@ -74,7 +78,7 @@ class AccountedPagePrinter final : public tolvane::PagePrinter {
         list_(list) {}
 
   Status PrintPage(const tolvane::PrintedPage& page) override {
-    if (cancelled_()) return Error{kCancelledText};
+    if (cancelled_()) return Error{kCancelledText, 0, ErrorKind::kCancelled};
     tolvane::PrintedPage with_title = page;
     std::string title;
     if (title_ != nullptr) {

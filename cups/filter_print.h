@@ -33,7 +33,7 @@ struct FilterPrintResult {
 // file at `font_path`; the page-number line shows `shown_name` (with
 // TolvaneTitle: the job's title, UTF-8, in the glyphs of the font). PCL goes to
 // `out_fd`. `cancelled` is asked between pages and while a write waits: true
-// stops the job (an error, nothing more sent).
+// stops the job (an error of kind kCancelled, nothing more sent).
 FilterPrintResult PrintJobDocument(const FilterJob& job, const std::string& font_path,
                                    const std::string& input_path, std::string_view shown_name,
                                    int out_fd, JobReport& report,

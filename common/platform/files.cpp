@@ -182,7 +182,7 @@ tv::Expected<int> OpenRegularFile(std::string_view name) {
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
-    return tv::Error{kNotRegularText};
+    return tv::Error{kNotRegularText, 0, tv::ErrorKind::kNotRegularFile};
   }
   const int flags = fcntl(fd, F_GETFL);
   if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);

@@ -28,10 +28,18 @@ class ScriptedOperator : public PrinterOperator {
     ++printing_errors;
     return Next(retry_answers);
   }
-  void WaitInterrupted() override { ++interruptions; }
-  bool PauseAfterPage() override {
+  // Answers at an interrupted wait, in turn; once they run out, go on.
+  std::deque<Reply> interrupt_answers;
+  Reply WaitInterrupted() override {
+    ++interruptions;
+    if (interrupt_answers.empty()) return Reply::kGoOn;
+    const Reply answer = interrupt_answers.front();
+    interrupt_answers.pop_front();
+    return answer;
+  }
+  PauseReply PauseAfterPage() override {
     ++pauses;
-    return Next(pause_answers);
+    return Next(pause_answers) ? PauseReply::kPauseAgain : PauseReply::kNoMorePauses;
   }
 
  private:
@@ -52,12 +60,33 @@ class RecordingProgress : public PrintProgress {
   std::vector<uint64_t> invalid;                  // InvalidSequences
   int read_as_utf16 = 0;
 
-  void ReadAsUtf16() override { ++read_as_utf16; }
-  void EncodingInDoubt(std::string_view chosen) override { doubts.emplace_back(chosen); }
-  void InvalidSequences(uint64_t count) override { invalid.push_back(count); }
-  void PagesCounted(uint64_t pages, uint64_t) override { counted.push_back(pages); }
-  void DownloadStarted(uint64_t page, int to_send) override { started.emplace_back(page, to_send); }
-  void GlyphSent(int left) override { sent.push_back(left); }
+  // After this many glyphs sent, the report answers with a stop.
+  int stop_after_glyphs = -1;
+
+  Reply ReadAsUtf16() override {
+    ++read_as_utf16;
+    return Reply::kGoOn;
+  }
+  Reply EncodingInDoubt(std::string_view chosen) override {
+    doubts.emplace_back(chosen);
+    return Reply::kGoOn;
+  }
+  Reply InvalidSequences(uint64_t count) override {
+    invalid.push_back(count);
+    return Reply::kGoOn;
+  }
+  Reply PagesCounted(uint64_t pages, uint64_t) override {
+    counted.push_back(pages);
+    return Reply::kGoOn;
+  }
+  Reply DownloadStarted(uint64_t page, int to_send) override {
+    started.emplace_back(page, to_send);
+    return Reply::kGoOn;
+  }
+  Reply GlyphSent(int left) override {
+    sent.push_back(left);
+    return static_cast<int>(sent.size()) == stop_after_glyphs ? Reply::kStop : Reply::kGoOn;
+  }
 };
 
 }  // namespace tolvane::testing

@@ -89,7 +89,7 @@ tv::Status ReadConfigLines(int fd, std::string_view file_name, PrintSettings& se
     ssize_t n = read(fd, block, sizeof block);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return tv::Error{std::string(file_name), platform::kDiskReadError};
+      return tv::RunTimeError(platform::kDiskReadError, std::string(file_name));
     }
     if (n == 0) break;
     ssize_t i = 0;
@@ -143,7 +143,7 @@ tv::Status ReadConfigFile(PrintSettings& settings, std::string_view program_path
     tv::Expected<int> fd = platform::OpenRegularFile(path);
     if (fd) return *fd;
     struct stat st;
-    if (fd.error() == platform::kNotRegularText &&
+    if (fd.failure().kind == tv::ErrorKind::kNotRegularFile &&
         stat(platform::ResolveExistingPath(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
       message(shown + ": " + platform::kNotRegularText + ", not read");
     }

@@ -48,7 +48,8 @@ void Console::FatalError(std::string_view message) {
 }
 
 void Console::Stop(const tv::Error& error) {
-  if (error.run_time_error != 0) platform::RunTimeErrorStop(error.run_time_error, error.message);
+  if (error.kind == tv::ErrorKind::kRunTime)
+    platform::RunTimeErrorStop(error.run_time_error, error.message);
   FatalError(error.message);
 }
 

@@ -43,18 +43,43 @@ void ConsoleReport::AddToJobHead(const std::string& text) {
   console_.Write(text);
 }
 
-void ConsoleReport::ReadAsUtf8() { AddToJobHead(" as UTF-8"); }
-void ConsoleReport::ReadAsUtf16() { AddToJobHead(" as UTF-16"); }
-void ConsoleReport::InvalidSequences(uint64_t count) {
-  AddToJobHead(", " + std::to_string(count) + " invalid as ??");
+template <class Body>
+Reply ConsoleReport::Guard(Body body) {
+  if (stop_) return Reply::kStop;
+  try {
+    body();
+    return Reply::kGoOn;
+  } catch (const platform::ProgramExit& exit) {
+    stop_ = exit;
+    return Reply::kStop;
+  }
 }
 
-void ConsoleReport::PagesCounted(uint64_t pages, uint64_t not_in_font) {
-  const std::string count = PageCountText(pages, not_in_font);
-  job_head_ += count;
-  console_.Write(count);
-  status_ = console_.Where();
-  start_ = clock_.Now();
+Reply ConsoleReport::ReadAsUtf8() {
+  return Guard([&] { AddToJobHead(" as UTF-8"); });
+}
+Reply ConsoleReport::ReadAsUtf16() {
+  return Guard([&] { AddToJobHead(" as UTF-16"); });
+}
+Reply ConsoleReport::InvalidSequences(uint64_t count) {
+  return Guard([&] { AddToJobHead(", " + std::to_string(count) + " invalid as ??"); });
+}
+
+void ConsoleReport::ActOnStop() {
+  if (!stop_) return;
+  const platform::ProgramExit exit = *stop_;
+  stop_.reset();
+  throw exit;
+}
+
+Reply ConsoleReport::PagesCounted(uint64_t pages, uint64_t not_in_font) {
+  return Guard([&] {
+    const std::string count = PageCountText(pages, not_in_font);
+    job_head_ += count;
+    console_.Write(count);
+    status_ = console_.Where();
+    start_ = clock_.Now();
+  });
 }
 
 void ConsoleReport::EndJob() {
@@ -66,61 +91,76 @@ void ConsoleReport::EndJob() {
   console_.WriteLine();
 }
 
-void ConsoleReport::DownloadStarted(uint64_t page_number, int to_send) {
-  console_.GotoXY(status_);
-  console_.Write("pg#=" + std::to_string(page_number) + "  ");
-  console_.ClrEol();
-  spinner_at_ = console_.Where();
-  console_.Write(SpinnerText(spinner_, to_send));
+Reply ConsoleReport::DownloadStarted(uint64_t page_number, int to_send) {
+  return Guard([&] {
+    console_.GotoXY(status_);
+    console_.Write("pg#=" + std::to_string(page_number) + "  ");
+    console_.ClrEol();
+    spinner_at_ = console_.Where();
+    console_.Write(SpinnerText(spinner_, to_send));
+  });
 }
 
-void ConsoleReport::GlyphSent(int left) {
-  console_.GotoXY(spinner_at_);
-  spinner_.Advance();
-  console_.Write(SpinnerText(spinner_, left));
+Reply ConsoleReport::GlyphSent(int left) {
+  return Guard([&] {
+    console_.GotoXY(spinner_at_);
+    spinner_.Advance();
+    console_.Write(SpinnerText(spinner_, left));
+  });
 }
 
-void ConsoleReport::PageSentAgain(uint64_t page_number) {
-  console_.GotoXY(status_);
-  console_.Write("connection lost; page " + std::to_string(page_number) + " sent again");
-  console_.ClrEol();
-  console_.WriteLine();
-  console_.Write(job_head_);
-  status_ = console_.Where();
+Reply ConsoleReport::PageSentAgain(uint64_t page_number) {
+  return Guard([&] {
+    console_.GotoXY(status_);
+    console_.Write("connection lost; page " + std::to_string(page_number) + " sent again");
+    console_.ClrEol();
+    console_.WriteLine();
+    console_.Write(job_head_);
+    status_ = console_.Where();
+  });
 }
 
-void ConsoleReport::PrintingAgain(uint64_t first_page, uint64_t lost_page) {
-  std::string text = "connection lost; printing again from page " + std::to_string(first_page);
-  if (lost_page > first_page) {
-    text += ": pages before " + std::to_string(lost_page) + " may print twice";
-  }
-  console_.GotoXY(status_);
-  console_.Write(text);
-  console_.ClrEol();
-  console_.WriteLine();
-  console_.Write(job_head_);
-  status_ = console_.Where();
+Reply ConsoleReport::PrintingAgain(uint64_t first_page, uint64_t lost_page) {
+  return Guard([&] {
+    std::string text = "connection lost; printing again from page " + std::to_string(first_page);
+    if (lost_page > first_page) {
+      text += ": pages before " + std::to_string(lost_page) + " may print twice";
+    }
+    console_.GotoXY(status_);
+    console_.Write(text);
+    console_.ClrEol();
+    console_.WriteLine();
+    console_.Write(job_head_);
+    status_ = console_.Where();
+  });
 }
 
 bool ConsoleReport::RetryAfterPrintingError() {
-  console_.PrintingErrorPrompt();  // ESC ends the program here
-  return true;
+  // ESC ends the program there: the printer side gives up, and the driver
+  // ends as the prompt asked (ActOnStop).
+  return Guard([&] { console_.PrintingErrorPrompt(); }) == Reply::kGoOn;
 }
 
-void ConsoleReport::WaitInterrupted() { console_.Write({}); }
+// A pending Ctrl-Break is seen at the console's next write.
+Reply ConsoleReport::WaitInterrupted() {
+  return Guard([&] { console_.Write({}); });
+}
 
-bool ConsoleReport::PauseAfterPage() {
-  console_.GotoXY(status_);
-  console_.Write("Press any key to continue...");
-  console_.ClrEol();
-  console_.Beep();
-  const int key = console_.io().ReadKey();
-  if (key == 0) {
-    console_.io().ReadKey();
-  } else if (key == platform::kKeyEsc) {
-    return false;
-  }
-  return true;
+PauseReply ConsoleReport::PauseAfterPage() {
+  PauseReply reply = PauseReply::kPauseAgain;
+  const Reply asked = Guard([&] {
+    console_.GotoXY(status_);
+    console_.Write("Press any key to continue...");
+    console_.ClrEol();
+    console_.Beep();
+    const int key = console_.io().ReadKey();
+    if (key == 0) {
+      console_.io().ReadKey();
+    } else if (key == platform::kKeyEsc) {
+      reply = PauseReply::kNoMorePauses;
+    }
+  });
+  return asked == Reply::kStop ? PauseReply::kStop : reply;
 }
 
 }  // namespace tolvane

@@ -2,14 +2,19 @@
 // MEMO.GB (12 pages) - pg#=3  |  12", ending "(12 pages in 0 sec)"), the
 // download status with its spinner, the printing-error prompt and the
 // pause prompt. It is the PrintProgress and the PrinterOperator the
-// driver gives the printer side.
+// driver gives the printer side. Where the console ends the program on the
+// way (Ctrl-Break, ESC at the printing-error prompt) the report answers the
+// printer side with a stop (or a give-up) and keeps the end, which the
+// driver acts on once the printer side has returned (ActOnStop).
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "common/platform/clock.h"
+#include "common/platform/program_exit.h"
 #include "common/spinner.h"
 #include "tolvane/driver/console.h"
 #include "tolvane/printer/printer_operator.h"
@@ -33,20 +38,24 @@ class ConsoleReport final : public PrintProgress, public PrinterOperator {
   void EndJob();
 
   // " as UTF-8" on the job line.
-  void ReadAsUtf8() override;
-  void ReadAsUtf16() override;
-  void InvalidSequences(uint64_t count) override;
-  void PagesCounted(uint64_t pages, uint64_t not_in_font) override;
-  void DownloadStarted(uint64_t page_number, int to_send) override;
-  void GlyphSent(int left) override;
+  Reply ReadAsUtf8() override;
+  Reply ReadAsUtf16() override;
+  Reply InvalidSequences(uint64_t count) override;
+  Reply PagesCounted(uint64_t pages, uint64_t not_in_font) override;
+  Reply DownloadStarted(uint64_t page_number, int to_send) override;
+  Reply GlyphSent(int left) override;
   // "connection lost; page # sent again" ends the job line, and the job
   // line starts again below it.
-  void PageSentAgain(uint64_t page_number) override;
-  void PrintingAgain(uint64_t first_page, uint64_t lost_page) override;
+  Reply PageSentAgain(uint64_t page_number) override;
+  Reply PrintingAgain(uint64_t first_page, uint64_t lost_page) override;
 
   bool RetryAfterPrintingError() override;
-  void WaitInterrupted() override;
-  bool PauseAfterPage() override;
+  Reply WaitInterrupted() override;
+  PauseReply PauseAfterPage() override;
+
+  // Ends the program as the console asked while the printer side was
+  // printing (the ProgramExit it raised); returns when it asked nothing.
+  void ActOnStop();
 
   const tv::Spinner& spinner() const { return spinner_; }
 
@@ -59,6 +68,12 @@ class ConsoleReport final : public PrintProgress, public PrinterOperator {
   ConsolePosition spinner_at_;  // the spinner within it
   platform::TimeOfDay start_{};
   tv::Spinner spinner_{kSpinner};  // carries over from page to page and job to job
+  std::optional<platform::ProgramExit> stop_;
+
+  // Runs a part of the report; an end of the program raised on the way is
+  // kept in stop_ and answered with a stop.
+  template <class Body>
+  Reply Guard(Body body);
 };
 
 }  // namespace tolvane

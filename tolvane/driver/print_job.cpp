@@ -38,7 +38,7 @@ void PrintJob(JobContext& job, const std::string& path, std::string_view shown_n
   if (const tv::Status opened = fd >= 0 ? input.OpenDescriptor(fd) : input.Open(path); !opened) {
     job.console.Beep();
     std::string line = "Can't open file " + path + " to print";
-    if (opened.error() == platform::kNotRegularText) line += std::string(": ") + opened.error();
+    if (opened.failure().kind == tv::ErrorKind::kNotRegularFile) line += ": " + opened.error();
     job.console.WriteLine(line);
     return;
   }
@@ -46,6 +46,9 @@ void PrintJob(JobContext& job, const std::string& path, std::string_view shown_n
   const tv::Expected<uint64_t> next_page = job.printer
                                                ? job.session.PrintDocument(shown_name, *job.printer)
                                                : job.session.PrintDocument(shown_name);
+  // The end of the program the console asked for on the way (Ctrl-Break,
+  // ESC at the printing-error prompt) comes first.
+  job.report.ActOnStop();
   if (!next_page) job.console.Stop(next_page.failure());
   if (const tv::Status closed = input.Close(); !closed) job.console.Stop(closed.failure());
 

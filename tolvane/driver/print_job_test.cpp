@@ -198,7 +198,7 @@ TEST_F(PrintJobTest, ReportOverwritesThePageCountEnd) {
    public:
     explicit StatusPrinter(ConsoleReport& r) : report(r) {}
     tv::Status PrintPage(const PrintedPage& page) override {
-      report.DownloadStarted(page.number, 0);
+      EXPECT_EQ(report.DownloadStarted(page.number, 0), Reply::kGoOn);
       return {};
     }
     ConsoleReport& report;

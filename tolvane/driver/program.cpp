@@ -60,7 +60,9 @@ int Program::Run(const std::vector<std::string>& arguments) {
   Startup(arguments);
   CommandLine(settings_, console_, *this, services_.stdin_source).Run(arguments);
   // The end: the printer output is closed; nothing more is sent.
-  if (!session_->Close()) {
+  const bool closed = session_->Close();
+  report_.ActOnStop();
+  if (!closed) {
     if (session_->printer().LostAtEnd()) console_.FatalError(kLostAtEndText);
     platform::RunTimeErrorStop(platform::kDiskWriteError, "closing the printer output");
   }
@@ -151,7 +153,9 @@ void Program::Startup(const std::vector<std::string>& arguments) {
     console_.FatalError("can't initialize " + ShownName(settings_.OutputName));
   }
   // The set-up, with plain writes; any refused byte is fatal.
-  if (!session_->Connect(std::move(*port))) {
+  const tv::Status connected = session_->Connect(std::move(*port));
+  report_.ActOnStop();
+  if (!connected) {
     console_.FatalError("can't initialize " + ShownName(settings_.OutputName));
   }
   // The status line, Ctrl-Break from here on, and the console
@@ -165,10 +169,14 @@ void Program::DeliverPending(bool after_break) {
   if (session_) session_->DeliverPending(after_break);
 }
 
-void Program::SendCommand(std::string_view bytes) { session_->printer().SendToPrinter(bytes); }
+void Program::SendCommand(std::string_view bytes) {
+  session_->printer().SendToPrinter(bytes);
+  report_.ActOnStop();
+}
 
 void Program::SendLineSpacing() {
   session_->printer().SendToPrinter(BuildLineSpacingCommand(settings_.LINESPACING));
+  report_.ActOnStop();
 }
 
 void Program::RecreateLines() { session_->RecreateLines(); }

@@ -43,10 +43,14 @@ tv::Status SoftFontPagePrinter::PrintPage(const PrintedPage& page) {
         !sent) {
       return sent;
     }
-    EmitPage(EmitPageContext{p.settings, p.page, p.list, p.cache, p.pending, p.printer, p.op,
-                             page.number, page.file_name, *page.pause, page.title});
+    if (tv::Status emitted =
+            EmitPage(EmitPageContext{p.settings, p.page, p.list, p.cache, p.pending, p.printer,
+                                     p.op, page.number, page.file_name, *page.pause, page.title});
+        !emitted) {
+      return emitted;
+    }
     const bool whole = p.printer.EndPage();
-    if (p.printer.GivenUp()) return tv::Error{kGivenUpText};
+    if (tv::Status sending = p.printer.Sending(); !sending) return sending;
     if (whole) return {};
     // The connection was lost: the caller prints the document again, or
     // else the page goes again, from its start, to the new printer, with
@@ -56,7 +60,7 @@ tv::Status SoftFontPagePrinter::PrintPage(const PrintedPage& page) {
       *page.printer_replaced = true;
       return {};
     }
-    p.progress.PageSentAgain(page.number);
+    if (p.progress.PageSentAgain(page.number) == Reply::kStop) return StoppedError();
   }
 }
 
@@ -74,12 +78,14 @@ tv::Expected<uint64_t> PrintDocument(Document& doc, PagePrinter& printer, PrintP
     const AutoEncoding chosen = told->verdict.encoding;
     if (chosen == AutoEncoding::kUtf8) {
       doc.read.options.encoding = TextEncoding::kUtf8;
-      progress.ReadAsUtf8();
+      if (progress.ReadAsUtf8() == Reply::kStop) return StoppedError();
     } else if (chosen == AutoEncoding::kUtf16Le || chosen == AutoEncoding::kUtf16Be) {
-      progress.ReadAsUtf16();
+      if (progress.ReadAsUtf16() == Reply::kStop) return StoppedError();
     }
-    if (told->verdict.doubtful) {
-      progress.EncodingInDoubt(chosen == AutoEncoding::kUtf8 ? "UTF-8" : "GB2312");
+    if (told->verdict.doubtful &&
+        progress.EncodingInDoubt(chosen == AutoEncoding::kUtf8 ? "UTF-8" : "GB2312") ==
+            Reply::kStop) {
+      return StoppedError();
     }
     counted = told->pages;
   } else {
@@ -88,10 +94,11 @@ tv::Expected<uint64_t> PrintDocument(Document& doc, PagePrinter& printer, PrintP
     if (!pages) return pages.failure();
     counted = *pages;
   }
-  if (doc.read.unicode.invalid_sequences > 0) {
-    progress.InvalidSequences(doc.read.unicode.invalid_sequences);
+  if (doc.read.unicode.invalid_sequences > 0 &&
+      progress.InvalidSequences(doc.read.unicode.invalid_sequences) == Reply::kStop) {
+    return StoppedError();
   }
-  progress.PagesCounted(counted, doc.read.not_in_font);
+  if (progress.PagesCounted(counted, doc.read.not_in_font) == Reply::kStop) return StoppedError();
   if (tv::Status restarted = RestartReading(doc.read); !restarted) return restarted.failure();
 
   bool pause = doc.pause;
@@ -115,7 +122,7 @@ tv::Expected<uint64_t> PrintDocument(Document& doc, PagePrinter& printer, PrintP
     if (!replaced) return page;
     // The new printer gets the whole document; the uses are counted again
     // from its start.
-    progress.PrintingAgain(first_printed, page);
+    if (progress.PrintingAgain(first_printed, page) == Reply::kStop) return StoppedError();
     if (tv::Status restarted = RestartReading(doc.read); !restarted) return restarted.failure();
     const tv::Expected<uint64_t> counted_again =
         CountPendingUses(doc.read, doc.reader, doc.range, doc.pending, doc.prescan_observer);

@@ -69,9 +69,6 @@ class SoftFontPagePrinter final : public PagePrinter {
   Parts parts_;
 };
 
-// The message of the error that ends a document when the operator gives up.
-inline constexpr const char kGivenUpText[] = "printing given up at a printing error";
-
 // One document: its input (open in `read`, at its first byte), how it is
 // read, which pages are printed, the uses the pre-scan counts, and the
 // pause flag it starts with. With read.options.detect_utf8 the pre-scan
@@ -91,7 +88,8 @@ struct Document {
 // replaced by a new connection on the way, the document is printed again
 // from its first page in range (PrintProgress::PrintingAgain). Returns the page number
 // after the last page read (for continuous numbering), or the error that
-// stopped it: a read error of the input, or an error of `printer`.
+// stopped it: a read error of the input, an error of `printer`, or
+// StoppedError() when the progress report answered with a stop.
 tv::Expected<uint64_t> PrintDocument(Document& doc, PagePrinter& printer, PrintProgress& progress,
                                      std::string_view file_name);
 

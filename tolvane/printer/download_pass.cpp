@@ -13,7 +13,7 @@ int GlyphsToSend(const SlotCache& cache, const PageCodeList& list) {
 tv::Status DownloadPagePass(SlotCache& cache, const PageCodeList& list, uint64_t page_number,
                             FontFile& font, PrinterOutput& printer, PrintProgress& progress) {
   int left = GlyphsToSend(cache, list);
-  progress.DownloadStarted(page_number, left);
+  if (progress.DownloadStarted(page_number, left) == Reply::kStop) return StoppedError();
   cache.BeginPage(list, page_number);
   // The glyphs the printer lacks are exactly the ones not resident now (no
   // code of the page leaves the printer during its pass): the record of
@@ -31,8 +31,9 @@ tv::Status DownloadPagePass(SlotCache& cache, const PageCodeList& list, uint64_t
     if (ahead <= p) ahead = p + 1;
     prefetch_next();
     if (tv::Status sent = font.DownloadGlyph(key, *slot, printer); !sent) return sent;
+    if (tv::Status sending = printer.Sending(); !sending) return sending;
     if (left > 0) --left;
-    progress.GlyphSent(left);
+    if (progress.GlyphSent(left) == Reply::kStop) return StoppedError();
   }
   return {};
 }

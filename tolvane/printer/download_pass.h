@@ -20,7 +20,8 @@ namespace tolvane {
 int GlyphsToSend(const SlotCache& cache, const PageCodeList& list);
 
 // An error when a glyph cannot be read from the font file (nothing of it is
-// sent then).
+// sent then), when the printer output stops sending (PrinterOutput::Sending)
+// or when the progress report answers with a stop.
 tv::Status DownloadPagePass(SlotCache& cache, const PageCodeList& list, uint64_t page_number,
                             FontFile& font, PrinterOutput& printer, PrintProgress& progress);
 

@@ -54,13 +54,13 @@ tv::Expected<FontFileCheck> FontFile::OpenFontFile(const PrintSettings& settings
   const tv::Expected<int> fd = platform::OpenRegularFile(settings.FontFileName);
   if (!fd) {
     std::string message = "Can't open font: " + ShownName(settings.FontFileName);
-    if (fd.error() == platform::kNotRegularText) message += ": " + fd.error();
+    if (fd.failure().kind == tv::ErrorKind::kNotRegularFile) message += ": " + fd.error();
     return tv::Error{message};
   }
   fd_ = *fd;
 
   struct stat st {};
-  if (fstat(fd_, &st) != 0) return tv::Error{"font file", platform::kDiskReadError};
+  if (fstat(fd_, &st) != 0) return tv::RunTimeError(platform::kDiskReadError, "font file");
   unicode_.reset();
   // A Unicode font file is told by its magic string; its header gives the
   // glyph size, and HZHEADER, HZSIZE and HZSKIP do not apply to it.

@@ -134,7 +134,7 @@ void EmitNumberLine(const EmitPageContext& c, int& last_soft_font) {
 
 }  // namespace
 
-void EmitPage(const EmitPageContext& c) {
+tv::Status EmitPage(const EmitPageContext& c) {
   const PrintSettings& s = c.settings;
   PrinterOutput& out = c.printer;
   const ResidentMap& resident = c.cache.resident_map();
@@ -216,9 +216,18 @@ void EmitPage(const EmitPageContext& c) {
 
   // No pause for a page that went to a printer that is gone: it is sent
   // again first.
-  if (s.PAUSE && c.pause && !out.GivenUp() && !out.PageLost() && !c.op.PauseAfterPage()) {
-    c.pause = false;
+  if (s.PAUSE && c.pause && out.Sending() && !out.PageLost()) {
+    switch (c.op.PauseAfterPage()) {
+      case PauseReply::kPauseAgain:
+        break;
+      case PauseReply::kNoMorePauses:
+        c.pause = false;
+        break;
+      case PauseReply::kStop:
+        return StoppedError();
+    }
   }
+  return {};
 }
 
 }  // namespace tolvane

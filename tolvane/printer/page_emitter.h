@@ -50,7 +50,8 @@ struct EmitPageContext {
 // Prints the page; the printer buffer is written out at its end, before the
 // pause. Every Chinese character must be resident (the download pass for
 // the same page ran just before): one that is not is a fault of the
-// program (an assertion).
-void EmitPage(const EmitPageContext& c);
+// program (an assertion). An error when the operator stops the document at
+// the pause.
+tv::Status EmitPage(const EmitPageContext& c);
 
 }  // namespace tolvane

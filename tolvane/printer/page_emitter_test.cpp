@@ -76,8 +76,8 @@ class EmitFixture : public ::testing::Test {
   }
   std::string Emit(uint64_t page_number, std::string_view name = "MEMO.GB") {
     out.port->received.clear();
-    EmitPage(EmitPageContext{settings, page, list, cache, pending, *out.printer, out.op,
-                             page_number, name, pause});
+    EXPECT_TRUE(EmitPage(EmitPageContext{settings, page, list, cache, pending, *out.printer, out.op,
+                                         page_number, name, pause}));
     return out.port->received;
   }
   std::vector<GbCode> Queue() const {

@@ -99,8 +99,9 @@ class Pipeline {
           run.numbers.resize(run.pages_before_);
           run.names.resize(run.pages_before_);
         }
-        EXPECT_EQ(session.cache().CheckInvariants(&session.list()), "")
-            << "after page " << p.number;
+        // (A page stopped half way leaves some of its glyphs not resident.)
+        const PageCodeList* page = printed ? &session.list() : nullptr;
+        EXPECT_EQ(session.cache().CheckInvariants(page), "") << "after page " << p.number;
         return printed;
       }
     };
@@ -356,6 +357,48 @@ TEST(Pipeline, PrinterFailingAtEveryByte) {
   EXPECT_EQ(printed.error(), kGivenUpText);
   run.session->printer().DeliverPending();
   EXPECT_EQ(run.port->received, reference.substr(0, setup + 500));
+}
+
+// The front end stops the document (Ctrl-C, a cancelled job), in a glyph
+// report or at an interrupted write: the document ends with a cancelled
+// error at once, nothing more is sent, and what was sent and not yet
+// written still reaches the device at the end.
+TEST(Pipeline, StopAnsweredByTheFrontEndEndsTheDocument) {
+  const Fonts& fonts = TheFonts();
+  PrintSettings s;
+  s.HPSOFT = 1;
+  TempFile doc("\xB0\xA1\xB0\xA2\xB0\xA3\r\n\f\xB0\xA4z\r\n");
+  std::string reference;
+  {
+    Pipeline clean(s, FontChoice{&fonts.full24.path(), 24, 0});
+    clean.StartUp();
+    ASSERT_TRUE(clean.PrintFile(doc.path(), "A.GB"));
+    reference = clean.port->received;
+  }
+  const size_t setup = PrinterSetupBytes(s, BuildLineSpacingCommand(s.LINESPACING)).size();
+  for (const bool at_write : {false, true}) {
+    SCOPED_TRACE(at_write ? "at an interrupted write" : "in a glyph report");
+    Pipeline run(s, FontChoice{&fonts.full24.path(), 24, 0});
+    run.StartUp();
+    if (at_write) {
+      run.port->InterruptAt(setup + 400);
+      run.op.interrupt_answers = {Reply::kStop};
+    } else {
+      run.progress.stop_after_glyphs = 2;
+    }
+    const tv::Status printed = run.PrintFile(doc.path(), "A.GB");
+    ASSERT_FALSE(printed);
+    EXPECT_EQ(printed.failure().kind, tv::ErrorKind::kCancelled);
+    EXPECT_EQ(run.pages.size(), 1u);
+    EXPECT_EQ(run.progress.sent.size(), at_write ? 3u : 2u);
+    if (at_write) {
+      EXPECT_EQ(run.port->received, reference.substr(0, setup + 400));
+    }
+    run.session->DeliverPending(/*at_once=*/true);
+    const std::string& got = run.port->received;
+    EXPECT_EQ(got, reference.substr(0, got.size()));
+    EXPECT_GT(got.size(), setup + 2 * 288);  // two glyph downloads at least
+  }
 }
 
 // A Unicode font file with a glyph for each of `codes` (24 x 24, blank).

@@ -7,7 +7,24 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/expected.h"
+
 namespace tolvane {
+
+// What the front end answers when the printer side tells it something or
+// waits on it: go on, or stop the document now (Ctrl-C at the console, a
+// job cancelled by the print scheduler). After a stop the printer side
+// sends nothing more and the document ends with StoppedError(); the front
+// end then acts on it (the driver ends the program as the key asked).
+// clang-format off
+enum class [[nodiscard]] Reply : uint8_t { kGoOn, kStop };
+
+// The answer at the pause after a page.
+enum class [[nodiscard]] PauseReply : uint8_t { kPauseAgain, kNoMorePauses, kStop };
+// clang-format on
+
+// The error that ends a document the front end stopped.
+inline tv::Error StoppedError() { return {"printing stopped", 0, tv::ErrorKind::kCancelled}; }
 
 class PrinterOperator {
  public:
@@ -16,42 +33,45 @@ class PrinterOperator {
   // that failed; false: give up (the bytes from that one on are dropped and
   // nothing more is sent).
   virtual bool RetryAfterPrintingError() = 0;
-  // A wait for the device was interrupted by a signal; the front end acts
-  // on it (a pending Ctrl-Break ends the program) or returns to go on.
-  virtual void WaitInterrupted() = 0;
-  // After a page when PAUSE is on. False: no more pauses for this document.
-  virtual bool PauseAfterPage() = 0;
+  // A wait for the device was interrupted by a signal: wait on, or stop
+  // (a pending Ctrl-Break, a cancelled job).
+  virtual Reply WaitInterrupted() = 0;
+  // After a page when PAUSE is on.
+  virtual PauseReply PauseAfterPage() = 0;
 };
 
+// Each report may be answered with a stop.
 class PrintProgress {
  public:
   virtual ~PrintProgress() = default;
   // ENCODING=AUTO: the pre-scan found the document to be UTF-8 text (told
   // before PagesCounted).
-  virtual void ReadAsUtf8() {}
+  virtual Reply ReadAsUtf8() { return Reply::kGoOn; }
   // ENCODING=AUTO: the document is UTF-16 text (it has the byte-order mark).
-  virtual void ReadAsUtf16() {}
+  virtual Reply ReadAsUtf16() { return Reply::kGoOn; }
   // ENCODING=AUTO: the encoding chosen ("GB2312" or "UTF-8") is in doubt:
   // the text read nearly as well the other way (told before PagesCounted).
-  virtual void EncodingInDoubt(std::string_view /*chosen*/) {}
+  virtual Reply EncodingInDoubt(std::string_view /*chosen*/) { return Reply::kGoOn; }
   // The document held invalid sequences of its encoding, each printed as
   // "??" (a Unicode reader's count; told before PagesCounted).
-  virtual void InvalidSequences(uint64_t /*count*/) {}
+  virtual Reply InvalidSequences(uint64_t /*count*/) { return Reply::kGoOn; }
   // The pre-scan counted the pages of the document that will be printed,
   // and on them the characters that the font has no glyph for.
-  virtual void PagesCounted(uint64_t pages, uint64_t not_in_font) = 0;
+  virtual Reply PagesCounted(uint64_t pages, uint64_t not_in_font) = 0;
   // The download pass of a page begins; the printer lacks `to_send` of its
   // glyphs.
-  virtual void DownloadStarted(uint64_t page_number, int to_send) = 0;
+  virtual Reply DownloadStarted(uint64_t page_number, int to_send) = 0;
   // One glyph went; `left` are still to send.
-  virtual void GlyphSent(int left) = 0;
+  virtual Reply GlyphSent(int left) = 0;
   // The connection to a network printer was lost while the page was sent;
   // the page goes again whole to the new connection.
-  virtual void PageSentAgain(uint64_t /*page_number*/) {}
+  virtual Reply PageSentAgain(uint64_t /*page_number*/) { return Reply::kGoOn; }
   // The connection to a network printer was lost while page `lost_page`
   // was sent: the document goes again from its first page in range,
   // `first_page` (the pages before `lost_page` may print twice).
-  virtual void PrintingAgain(uint64_t /*first_page*/, uint64_t /*lost_page*/) {}
+  virtual Reply PrintingAgain(uint64_t /*first_page*/, uint64_t /*lost_page*/) {
+    return Reply::kGoOn;
+  }
 };
 
 }  // namespace tolvane

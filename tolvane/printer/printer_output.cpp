@@ -12,7 +12,7 @@ PrinterOutput::PrinterOutput(std::unique_ptr<tv::PrinterPort> port, PrinterOpera
 }
 
 void PrinterOutput::SendToPrinter(std::string_view bytes) {
-  if (given_up_ || page_lost_) return;
+  if (given_up_ || page_lost_ || stopped_) return;
   buffer_.append(bytes);
   if (buffer_.size() >= kPageLimit) Flush();
 }
@@ -39,7 +39,10 @@ bool PrinterOutput::WriteOut(bool at_exit, bool at_once) {
       // program: the operator acts on a pending break. At the end of the
       // program a second break gives up delivering.
       if (at_exit) return false;
-      operator_.WaitInterrupted();
+      if (operator_.WaitInterrupted() == Reply::kStop) {
+        stopped_ = true;
+        return false;
+      }
       continue;
     }
     if (!r.ok || taken < offered) return false;
@@ -50,9 +53,15 @@ bool PrinterOutput::WriteOut(bool at_exit, bool at_once) {
 }
 
 void PrinterOutput::Flush() {
-  while (!given_up_ && !WriteOut()) {
-    if (!RetryAfterFailure()) return;
+  while (!given_up_ && !stopped_ && !WriteOut()) {
+    if (stopped_ || !RetryAfterFailure()) return;
   }
+}
+
+tv::Status PrinterOutput::Sending() const {
+  if (stopped_) return StoppedError();
+  if (given_up_) return tv::Error{kGivenUpText};
+  return {};
 }
 
 bool PrinterOutput::RetryAfterFailure() {
@@ -84,11 +93,14 @@ bool PrinterOutput::RetryAfterFailure() {
 void PrinterOutput::DrainWithRetry() {
   for (;;) {
     Flush();
-    if (given_up_) return;
+    if (given_up_ || stopped_) return;
     const tv::PortWriteResult r = port_->Drain();
     if (r.ok && !r.interrupted) return;
     if (r.interrupted) {
-      operator_.WaitInterrupted();
+      if (operator_.WaitInterrupted() == Reply::kStop) {
+        stopped_ = true;
+        return;
+      }
       continue;
     }
     if (!RetryAfterFailure()) return;
@@ -127,11 +139,14 @@ void PrinterOutput::DeliverPending(bool at_once) {
 void PrinterOutput::FinishWithRetry() {
   for (;;) {
     Flush();
-    if (given_up_) return;
+    if (given_up_ || stopped_) return;
     const tv::PortWriteResult r = port_->Finish();
     if (r.ok && !r.interrupted) return;
     if (r.interrupted) {
-      operator_.WaitInterrupted();
+      if (operator_.WaitInterrupted() == Reply::kStop) {
+        stopped_ = true;
+        return;
+      }
       continue;
     }
     if (r.lost) {
@@ -145,7 +160,7 @@ void PrinterOutput::FinishWithRetry() {
 
 bool PrinterOutput::Close() {
   if (!port_) return true;
-  if (!plain_failed_ && !given_up_) {
+  if (!plain_failed_ && !given_up_ && !stopped_) {
     DrainWithRetry();
     FinishWithRetry();
   }

@@ -38,6 +38,9 @@
 
 namespace tolvane {
 
+// The message of the error that ends a document when the operator gives up.
+inline constexpr const char kGivenUpText[] = "printing given up at a printing error";
+
 inline constexpr const char kLostAtEndText[] =
     "the printer dropped the connection at the end of the job; what it had not printed is lost";
 
@@ -51,7 +54,7 @@ class PrinterOutput {
   void SendToPrinter(std::string_view bytes);
   // One byte of text (inline: page emission sends most bytes this way).
   void SendByte(uint8_t byte) {
-    if (given_up_ || page_lost_) return;
+    if (given_up_ || page_lost_ || stopped_) return;
     buffer_.push_back(static_cast<char>(byte));
     if (buffer_.size() >= kPageLimit) Flush();
   }
@@ -88,6 +91,10 @@ class PrinterOutput {
   bool PageLost() const { return page_lost_; }
   // The operator gave up at a printing error: nothing more is sent.
   bool GivenUp() const { return given_up_; }
+  // Success while the output sends; else why nothing more is sent: the
+  // operator gave up at a printing error (kGivenUpText), or stopped the
+  // document at an interrupted wait (StoppedError).
+  tv::Status Sending() const;
 
   // A plain write for the printer set-up: no prompt and no retry. Returns
   // false when the device refused a byte; the bytes after it are not sent,
@@ -145,6 +152,7 @@ class PrinterOutput {
   bool awaiting_retry_ = false;
   bool plain_failed_ = false;
   bool given_up_ = false;
+  bool stopped_ = false;
   std::function<std::string()> setup_;
   bool in_page_ = false;
   bool page_lost_ = false;

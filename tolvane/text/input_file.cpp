@@ -15,7 +15,7 @@ InputFile::~InputFile() { (void)Close(); }
 
 namespace {
 
-tv::Error ReadError(const char* what) { return {what, platform::kDiskReadError}; }
+tv::Error ReadError(const char* what) { return tv::RunTimeError(platform::kDiskReadError, what); }
 
 }  // namespace
 
