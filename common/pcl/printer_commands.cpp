@@ -34,9 +34,12 @@ std::string VerticalPositionCommand(unsigned dots) { return Numbered("\x1b*p", d
 
 std::string SelectSoftFontCommand(unsigned font_id) { return Numbered("\x1b(", font_id, 'X'); }
 
-std::string PageSetupCommand(unsigned left_margin, unsigned copies, bool landscape) {
-  std::string bytes;
-  for (std::string_view piece : {kReset, landscape ? kLandscape : kPortrait, kEndOfLineWrap,
+std::string PageSizeCommand(int page_size) { return "\x1b&l" + std::to_string(page_size) + "A"; }
+
+std::string PageSetupCommand(unsigned left_margin, unsigned copies, bool landscape, int page_size) {
+  std::string bytes(kReset);
+  if (page_size != 0) bytes += PageSizeCommand(page_size);
+  for (std::string_view piece : {landscape ? kLandscape : kPortrait, kEndOfLineWrap,
                                  kDeleteAllSoftFonts, kRoman8SymbolSet}) {
     bytes += piece;
   }

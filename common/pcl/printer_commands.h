@@ -48,7 +48,12 @@ std::string SelectSoftFontCommand(unsigned font_id);
 // The reset and page set-up: reset, portrait (or landscape), line wrap, no
 // soft fonts, Roman-8, then the left margin in tenths of an inch (10 columns
 // per inch, then the margin) and the copies.
-std::string PageSetupCommand(unsigned left_margin, unsigned copies, bool landscape = false);
+// With `page_size` (not 0) the page-size command for it comes first after the
+// reset (it sets the logical page the rest of the set-up works on).
+std::string PageSetupCommand(unsigned left_margin, unsigned copies, bool landscape = false,
+                             int page_size = 0);
+// ESC & l # A: the paper (2 Letter, 26 A4, ...).
+std::string PageSizeCommand(int page_size);
 
 // "\e&l" + v + "C" with v = 48 / lines_per_inch written with two decimals,
 // rounded (4.8 gives "\e&l10.00C"): the vertical motion index in 48ths of

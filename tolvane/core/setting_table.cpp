@@ -108,6 +108,15 @@ constexpr SettingChoice kOrientations[] = {
     {"LANDSCAPE", int64_t(Orientation::kLandscape)},
 };
 
+void PutPaperSize(PrintSettings& s, int64_t v) { FitLinesToPaper(s, static_cast<PaperSize>(v)); }
+
+constexpr SettingChoice kPaperSizes[] = {
+    {"A4", int64_t(PaperSize::kA4)},       {"LETTER", int64_t(PaperSize::kLetter)},
+    {"LEGAL", int64_t(PaperSize::kLegal)}, {"EXECUTIVE", int64_t(PaperSize::kExecutive)},
+    {"A5", int64_t(PaperSize::kA5)},       {"B5", int64_t(PaperSize::kB5)},
+    {"NONE", int64_t(PaperSize::kUnset)},
+};
+
 constexpr SettingChoice kEvictions[] = {
     {"Queue", int64_t(Eviction::kQueue)},
     {"Farthest", int64_t(Eviction::kFarthest)},
@@ -216,6 +225,13 @@ constexpr SettingDescriptor kSettingTable[] = {
      .choices = kOrientations,
      .get = &GetField<&P::ORIENTATION>,
      .put = &PutOrientation},
+    // Set before the printer is: the page-size command is part of the set-up.
+    {.key = "PAPERSIZE",
+     .what = "paper size",
+     .type = SettingType::kChoice,
+     .choices = kPaperSizes,
+     .get = &GetField<&P::PAPERSIZE>,
+     .put = &PutPaperSize},
     Flag<&P::ContinuousNumbering>({.letter = 'K'}),
 };
 

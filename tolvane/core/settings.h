@@ -9,6 +9,7 @@
 
 #include "common/pcl/printer_commands.h"
 #include "common/text_util.h"
+#include "tolvane/core/paper_size.h"
 
 namespace tolvane {
 
@@ -86,6 +87,9 @@ struct PrintSettings {
   // wait for ever.
   uint32_t STALLTIME = 30;
   Orientation ORIENTATION = Orientation::kPortrait;
+  // Key PAPERSIZE: the page-size command sent at the set-up, and the lines
+  // fitted to the paper; unset sends none.
+  PaperSize PAPERSIZE = PaperSize::kUnset;
   // Key RESOLUTION: 600 (PCL 5e printers: LaserJet 4 and later) prints a
   // 96-dot font file in 600-dpi soft fonts; 300 halves its glyphs for
   // older printers. Font files of 24 and 48 dots always print at 300.
@@ -98,17 +102,29 @@ struct PrintSettings {
   uint32_t PrintTo = kNoLastPage;
 };
 
-// Sets the orientation; PAGESIZE and LINEWIDTH that stand at the other
-// orientation's defaults take this one's (a value set to anything else is
-// kept).
-inline void FitLinesToOrientation(PrintSettings& s, Orientation orientation) {
-  if (orientation == s.ORIENTATION) return;
-  const bool landscape = orientation == Orientation::kLandscape;
-  const uint8_t old_size = landscape ? kPortraitPageSize : kLandscapePageSize;
-  const uint8_t old_width = landscape ? kPortraitLineWidth : kLandscapeLineWidth;
-  if (s.PAGESIZE == old_size) s.PAGESIZE = landscape ? kLandscapePageSize : kPortraitPageSize;
-  if (s.LINEWIDTH == old_width) s.LINEWIDTH = landscape ? kLandscapeLineWidth : kPortraitLineWidth;
+// The lines and line width that fit the paper in the orientation; without
+// a paper size, Letter's (the defaults).
+inline PaperLines LinesFor(PaperSize paper, Orientation orientation) {
+  const PaperSpec* spec = SpecOf(paper == PaperSize::kUnset ? PaperSize::kLetter : paper);
+  return LinesForPaper(*spec, orientation == Orientation::kLandscape);
+}
+
+// Sets the orientation, or the paper size; PAGESIZE and LINEWIDTH that
+// stand at what fits the page as it was take what fits it now (a value set
+// to anything else is kept).
+inline void FitLines(PrintSettings& s, PaperSize paper, Orientation orientation) {
+  const PaperLines before = LinesFor(s.PAPERSIZE, s.ORIENTATION);
+  const PaperLines after = LinesFor(paper, orientation);
+  if (s.PAGESIZE == before.page_size) s.PAGESIZE = after.page_size;
+  if (s.LINEWIDTH == before.line_width) s.LINEWIDTH = after.line_width;
+  s.PAPERSIZE = paper;
   s.ORIENTATION = orientation;
+}
+inline void FitLinesToOrientation(PrintSettings& s, Orientation orientation) {
+  if (orientation != s.ORIENTATION) FitLines(s, s.PAPERSIZE, orientation);
+}
+inline void FitLinesToPaper(PrintSettings& s, PaperSize paper) {
+  if (paper != s.PAPERSIZE) FitLines(s, paper, s.ORIENTATION);
 }
 
 // The longest file name the print scheduler's filter takes in a job option.

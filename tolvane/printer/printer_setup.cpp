@@ -5,8 +5,10 @@
 namespace tolvane {
 
 std::string PageSetupString(const PrintSettings& settings) {
+  const PaperSpec* paper = SpecOf(settings.PAPERSIZE);
   return pcl::PageSetupCommand(settings.LEFTMARGIN, settings.COPIES,
-                               settings.ORIENTATION == Orientation::kLandscape);
+                               settings.ORIENTATION == Orientation::kLandscape,
+                               paper != nullptr ? paper->pcl_code : 0);
 }
 
 std::string SoftFontDefinitions(const PrintSettings& settings, bool fine) {

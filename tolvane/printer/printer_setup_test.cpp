@@ -27,6 +27,26 @@ TEST(PrinterSetup, DefaultsByteForByte) {
   EXPECT_EQ(PrinterSetupBytes(s, BuildLineSpacingCommand(s.LINESPACING)), expected);
 }
 
+// A paper size: its command right after the reset, before the orientation
+// and the margins it would reset; none without one (the bytes above).
+TEST(PrinterSetup, PaperSizeCommandFollowsTheReset) {
+  const struct {
+    PaperSize paper;
+    const char* command;
+  } cases[] = {{PaperSize::kA4, "\x1b&l26A"},   {PaperSize::kLetter, "\x1b&l2A"},
+               {PaperSize::kLegal, "\x1b&l3A"}, {PaperSize::kExecutive, "\x1b&l1A"},
+               {PaperSize::kA5, "\x1b&l25A"},   {PaperSize::kB5, "\x1b&l100A"}};
+  for (const auto& c : cases) {
+    PrintSettings s;
+    s.PAPERSIZE = c.paper;
+    EXPECT_EQ(PageSetupString(s),
+              "\x1b"
+              "E" +
+                  std::string(c.command) +
+                  "\x1b&l0O\x1b&s0C\x1b*c0F\x1b(8U\x1b&k12H\x1b&a5L\x1b&l1X");
+  }
+}
+
 TEST(PrinterSetup, ChangedSettings) {
   PrintSettings s;
   s.LEFTMARGIN = 0;
