@@ -75,6 +75,12 @@ char* FrameCharacterData(char* at, char* end, std::span<const uint8_t> descripto
 
 }  // namespace
 
+std::string CharacterCodeCommand(unsigned font_id, unsigned char_code) {
+  char bytes[32];
+  const char* end = FrameCharacterCode(bytes, bytes + sizeof bytes, font_id, char_code);
+  return std::string(bytes, static_cast<size_t>(end - bytes));
+}
+
 FineCharacterDownload::FineCharacterDownload(unsigned font_id, unsigned char_code,
                                              const FineGlyph& dots, DotData form) {
   char* const end = bytes_.data() + kCapacity;
@@ -125,6 +131,7 @@ CharacterDownload CharacterDownload::IntoCurrentFont(unsigned char_code, const P
 
 void CharacterDownload::AppendCharacterData(const PrinterGlyph& upright, DotData form,
                                             Orientation orientation) {
+  data_at_ = size_;
   char* at = bytes_.data() + size_;
   const bool landscape = orientation == Orientation::kLandscape;
   const std::array<uint8_t, 16>& descriptor =

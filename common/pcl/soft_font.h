@@ -46,6 +46,10 @@ std::string FontDefinition(unsigned font_id, uint8_t typeface = kSoftFontTypefac
 // command and the 68-byte format 20 header.
 std::string FineFontDefinition(unsigned font_id, uint8_t typeface = kSoftFontTypeface);
 
+// "\e*c#d#E" alone: the character-code command a CharacterDownload into
+// font `font_id` at `char_code` begins with.
+std::string CharacterCodeCommand(unsigned font_id, unsigned char_code);
+
 // One character download, framed in place without allocating: the
 // character-code command, the data command ("\e(s#W", the descriptor's and
 // the data's bytes), the descriptor (of class 1, or 2 for compressed rows)
@@ -62,6 +66,9 @@ class CharacterDownload {
   static CharacterDownload IntoCurrentFont(unsigned char_code, const PrinterGlyph& dots);
 
   std::string_view bytes() const { return {bytes_.data(), size_}; }
+  // The bytes after the character-code command: the data command, the
+  // descriptor and the dots, the same whichever slot the glyph goes to.
+  std::string_view character_data() const { return bytes().substr(data_at_); }
 
  private:
   CharacterDownload() = default;
@@ -75,6 +82,7 @@ class CharacterDownload {
       32 + kCharDataCommand.size() + kCharDescriptor.size() + kPrinterGlyphBytes;
   std::array<char, kCapacity> bytes_{};
   size_t size_ = 0;
+  size_t data_at_ = 0;
 };
 
 // The download of one 96 x 96 dot character into a 600-dpi soft font,

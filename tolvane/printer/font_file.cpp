@@ -35,6 +35,7 @@ void FontFile::Close() {
   fd_ = -1;
   glyphs_.reset();
   unicode_.reset();  // its table may lie in the map
+  kept_.Reset(0);
 }
 
 void FontFile::MapFile(int64_t size) {
@@ -82,6 +83,7 @@ tv::Expected<FontFileCheck> FontFile::OpenFontFile(const PrintSettings& settings
     header_ = 0;
     glyph_size_ = unicode_->glyph_size();
     skip_ = false;
+    kept_.Reset(GlyphKeyCount());
     return FontFileCheck{};
   }
   if (S_ISREG(st.st_mode)) MapFile(static_cast<int64_t>(st.st_size));
@@ -100,6 +102,7 @@ tv::Expected<FontFileCheck> FontFile::OpenFontFile(const PrintSettings& settings
   header_ = settings.HZHEADER;
   glyph_size_ = glyph_size;
   skip_ = check.hz_skip;
+  kept_.Reset(GlyphKeyCount());
   return check;
 }
 
@@ -229,11 +232,19 @@ tv::Status FontFile::DownloadGlyph(GlyphKey key, FontSlot slot, PrinterOutput& p
         pcl::FineCharacterDownload(slot.font_id, slot.char_code, *fine, dot_data_).bytes());
     return {};
   }
+  if (const std::optional<std::string_view> kept = kept_.Find(key)) {
+    printer.SendToPrinter(pcl::CharacterCodeCommand(slot.font_id, slot.char_code));
+    printer.SendToPrinter(*kept);
+    return {};
+  }
   const LargeGlyph* glyph = ReadGlyph(key);
   if (glyph == nullptr) return tv::Error{"can't read font"};
-  printer.SendToPrinter(
-      pcl::CharacterDownload(slot.font_id, slot.char_code, *glyph, dot_data_, orientation_)
-          .bytes());
+  const pcl::CharacterDownload download(slot.font_id, slot.char_code, *glyph, dot_data_,
+                                        orientation_);
+  printer.SendToPrinter(download.bytes());
+  // Only compressed rows are worth keeping: a bitmap is read and doubled
+  // as fast as it is copied.
+  if (dot_data_ == pcl::DotData::kCompressedWhenSmaller) kept_.Keep(key, download.character_data());
   return {};
 }
 

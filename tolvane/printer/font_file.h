@@ -19,6 +19,7 @@
 #include "tolvane/core/gb_code.h"
 #include "tolvane/core/glyph_key.h"
 #include "tolvane/core/settings.h"
+#include "tolvane/printer/kept_downloads.h"
 #include "tolvane/printer/printer_output.h"
 #include "tolvane/printer/resident_map.h"
 #include "tolvane/text/glyph_map.h"
@@ -110,7 +111,10 @@ class FontFile {
 
   // Reads the glyph of `key` and sends it as the character download into
   // `slot`. A record that cannot be read whole is an error ("can't read
-  // font"), before any byte of it is sent.
+  // font"), before any byte of it is sent. With compressed rows the
+  // finished data of recent downloads is kept (KeptDownloads): a glyph sent
+  // again is copied from there, the same bytes without reading, doubling
+  // or compressing it.
   tv::Status DownloadGlyph(GlyphKey key, FontSlot slot, PrinterOutput& printer);
 
   // The most the printer prints soft fonts at (RESOLUTION): 600 lets a
@@ -128,14 +132,19 @@ class FontFile {
   // Compressed rows for the downloads from here on, where they are fewer
   // bytes than the bitmap (COMPRESS, for PCL 5 printers).
   void SetCompressedDownloads(bool on) {
-    dot_data_ = on ? pcl::DotData::kCompressedWhenSmaller : pcl::DotData::kBitmap;
+    const pcl::DotData form = on ? pcl::DotData::kCompressedWhenSmaller : pcl::DotData::kBitmap;
+    if (form != dot_data_) kept_.Clear();
+    dot_data_ = form;
   }
 
   // Landscape characters for the downloads from here on: the page's
   // orientation.
-  void SetDownloadOrientation(pcl::Orientation orientation) { orientation_ = orientation; }
+  void SetDownloadOrientation(pcl::Orientation orientation) {
+    if (orientation != orientation_) kept_.Clear();
+    orientation_ = orientation;
+  }
 
-  // The 48 x 48 glyph of the last download (of a 300-dpi one).
+  // The 48 x 48 glyph of the last 300-dpi download read from the file.
   const LargeGlyph& LastGlyph() const { return large_; }
 
  private:
@@ -166,6 +175,7 @@ class FontFile {
   LargeGlyph large_{};
   FineGlyph fine_{};
   FineGlyph stored_{};  // a stored record read without the map
+  KeptDownloads kept_;
 };
 
 }  // namespace tolvane
