@@ -22,27 +22,27 @@ TEST(KeptDownloads, RingWritesOverTheOldestOnly) {
   KeptDownloads kept(40);
   kept.Reset(100);
   const std::string a(10, 'a'), b(10, 'b'), c(10, 'c'), d(10, 'd');
-  kept.Keep(1, a);
-  kept.Keep(2, b);
-  kept.Keep(3, c);
-  EXPECT_EQ(kept.Find(1), a);
-  kept.Keep(4, d);
-  EXPECT_EQ(kept.Find(1), std::nullopt);
-  EXPECT_EQ(kept.Find(2), b);
-  EXPECT_EQ(kept.Find(3), c);
-  EXPECT_EQ(kept.Find(4), d);
-  kept.Keep(2, std::string(15, 'B'));  // kept again: the newer copy counts
-  EXPECT_EQ(kept.Find(2), std::string(15, 'B'));
-  EXPECT_EQ(kept.Find(3), std::nullopt);  // written over by it
-  EXPECT_EQ(kept.Find(5), std::nullopt);  // never kept
+  kept.Keep(GlyphKey(1), a);
+  kept.Keep(GlyphKey(2), b);
+  kept.Keep(GlyphKey(3), c);
+  EXPECT_EQ(kept.Find(GlyphKey(1)), a);
+  kept.Keep(GlyphKey(4), d);
+  EXPECT_EQ(kept.Find(GlyphKey(1)), std::nullopt);
+  EXPECT_EQ(kept.Find(GlyphKey(2)), b);
+  EXPECT_EQ(kept.Find(GlyphKey(3)), c);
+  EXPECT_EQ(kept.Find(GlyphKey(4)), d);
+  kept.Keep(GlyphKey(2), std::string(15, 'B'));  // kept again: the newer copy counts
+  EXPECT_EQ(kept.Find(GlyphKey(2)), std::string(15, 'B'));
+  EXPECT_EQ(kept.Find(GlyphKey(3)), std::nullopt);  // written over by it
+  EXPECT_EQ(kept.Find(GlyphKey(5)), std::nullopt);  // never kept
 
-  kept.Keep(100, a);                   // past the keys
-  kept.Keep(6, std::string(39, 'x'));  // more than the ring holds with its length
-  EXPECT_EQ(kept.Find(100), std::nullopt);
-  EXPECT_EQ(kept.Find(6), std::nullopt);
-  EXPECT_EQ(kept.Find(4), d);
+  kept.Keep(GlyphKey(100), a);                   // past the keys
+  kept.Keep(GlyphKey(6), std::string(39, 'x'));  // more than the ring holds with its length
+  EXPECT_EQ(kept.Find(GlyphKey(100)), std::nullopt);
+  EXPECT_EQ(kept.Find(GlyphKey(6)), std::nullopt);
+  EXPECT_EQ(kept.Find(GlyphKey(4)), d);
   kept.Clear();
-  EXPECT_EQ(kept.Find(4), std::nullopt);
+  EXPECT_EQ(kept.Find(GlyphKey(4)), std::nullopt);
 }
 
 // The font file's downloads from the kept copies are the bytes a fresh
