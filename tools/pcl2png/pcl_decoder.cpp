@@ -122,20 +122,30 @@ void PclDecoder::Run(std::string_view s, int depth) {
 }
 
 void PclDecoder::Execute(const PclCommand& cmd, std::string_view s, size_t* i, int depth) {
+  const bool known = ExecuteMacro(cmd, s, i, depth) || ExecuteFontSelection(cmd) ||
+                     ExecuteSoftFontData(cmd, s, i) || ExecuteMotion(cmd);
+  if (!known) {
+    Error(std::string("unknown command ") + cmd.parameterized +
+          (cmd.group ? std::string(1, cmd.group) : "") + cmd.value + cmd.letter);
+  }
+}
+
+std::optional<std::string_view> PclDecoder::TakeData(std::string_view s, size_t* i, size_t n) {
+  if (*i + n > s.size()) {
+    Error("binary data cut off");
+    *i = s.size();
+    return std::nullopt;
+  }
+  std::string_view data = s.substr(*i, n);
+  *i += n;
+  return data;
+}
+
+bool PclDecoder::ExecuteMacro(const PclCommand& cmd, std::string_view s, size_t* i, int depth) {
   const char p = cmd.parameterized;
   const char g = cmd.group;
   const char l = cmd.letter;
   const int v = ValueInt(cmd.value);
-  auto take_data = [&](size_t n) -> std::optional<std::string_view> {
-    if (*i + n > s.size()) {
-      Error("binary data cut off");
-      *i = s.size();
-      return std::nullopt;
-    }
-    std::string_view data = s.substr(*i, n);
-    *i += n;
-    return data;
-  };
   if (p == '&' && g == 'f' && l == 'Y') {
     macro_id_ = v;
   } else if (p == '&' && g == 'f' && l == 'X') {
@@ -146,7 +156,7 @@ void PclDecoder::Execute(const PclCommand& cmd, std::string_view s, size_t* i, i
       if (end == std::string_view::npos) {
         Error("macro definition without end");
         *i = s.size();
-        return;
+        return true;
       }
       macros_[macro_id_] = std::string(s.substr(*i, end - *i));
       *i = end + kMacroEnd.size();
@@ -163,7 +173,18 @@ void PclDecoder::Execute(const PclCommand& cmd, std::string_view s, size_t* i, i
     } else {
       Error("macro control " + cmd.value);
     }
-  } else if (p == '(' && g == 's' && l == 'T') {
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool PclDecoder::ExecuteFontSelection(const PclCommand& cmd) {
+  const char p = cmd.parameterized;
+  const char g = cmd.group;
+  const char l = cmd.letter;
+  const int v = ValueInt(cmd.value);
+  if (p == '(' && g == 's' && l == 'T') {
     primary_ = Primary::kAscii;
     ascii_typeface_ = cmd.value.empty() ? 0 : cmd.value[0];
   } else if (p == '(' && g == 's' && l == 'H') {
@@ -180,75 +201,101 @@ void PclDecoder::Execute(const PclCommand& cmd, std::string_view s, size_t* i, i
     primary_soft_ = v;
   } else if (p == '(' && g == 0 && l == 'U') {
     // Symbol set.
-  } else if (p == '*' && g == 'c' && l == 'D') {
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool PclDecoder::ExecuteSoftFontData(const PclCommand& cmd, std::string_view s, size_t* i) {
+  const char p = cmd.parameterized;
+  const char g = cmd.group;
+  const char l = cmd.letter;
+  const int v = ValueInt(cmd.value);
+  if (p == '*' && g == 'c' && l == 'D') {
     font_id_ = v;
   } else if (p == '*' && g == 'c' && l == 'E') {
     char_code_ = v;
   } else if (p == '*' && g == 'c' && l == 'F') {
     if (v == 0) fonts_.clear();
   } else if (p == ')' && g == 's' && l == 'W') {
-    auto data = take_data(static_cast<size_t>(v));
-    if (!data) return;
-    // The header, portrait or landscape.
-    const size_t turn = pcl::kHeaderOrientationIndex;
-    const bool landscape = data->size() > turn && (*data)[turn] == 1;
-    std::string expected(reinterpret_cast<const char*>(pcl::kSoftFontHeader.data()),
-                         pcl::kSoftFontHeader.size());
-    if (landscape) expected[turn] = 1;
-    if (*data != expected) Error("unexpected soft-font header");
-    if (landscape != landscape_) Error("a soft font of another orientation than the page");
-    fonts_[font_id_] = SoftFont{{}, landscape};
+    if (auto data = TakeData(s, i, static_cast<size_t>(v))) SoftFontHeader(*data);
   } else if (p == '(' && g == 's' && l == 'W') {
-    auto data = take_data(static_cast<size_t>(v));
-    if (!data) return;
-    // The descriptor of a 48 x 48 character, of class 1 (the bitmap) or 2
-    // (compressed rows).
-    const bool landscape = data->size() > pcl::kDescriptorOrientationIndex &&
-                           (*data)[pcl::kDescriptorOrientationIndex] ==
-                               static_cast<char>(pcl::Orientation::kLandscape);
-    const auto& descriptor = landscape ? pcl::kLandscapeCharDescriptor : pcl::kCharDescriptor;
-    const uint8_t char_class = data->size() > 3 ? static_cast<uint8_t>((*data)[3]) : 0;
-    if (data->size() < descriptor.size() || std::memcmp(data->data(), descriptor.data(), 3) != 0 ||
-        std::memcmp(data->data() + 4, descriptor.data() + 4, descriptor.size() - 4) != 0 ||
-        (char_class == pcl::kUncompressedClass && data->size() != descriptor.size() + 288) ||
-        (char_class != pcl::kUncompressedClass && char_class != pcl::kCompressedClass)) {
-      Error("unexpected character descriptor");
+    if (auto data = TakeData(s, i, static_cast<size_t>(v))) CharacterData(*data);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void PclDecoder::SoftFontHeader(std::string_view data) {
+  // The header, portrait or landscape.
+  const size_t turn = pcl::kHeaderOrientationIndex;
+  const bool landscape = data.size() > turn && data[turn] == 1;
+  std::string expected(reinterpret_cast<const char*>(pcl::kSoftFontHeader.data()),
+                       pcl::kSoftFontHeader.size());
+  if (landscape) expected[turn] = 1;
+  if (data != expected) Error("unexpected soft-font header");
+  if (landscape != landscape_) Error("a soft font of another orientation than the page");
+  fonts_[font_id_] = SoftFont{{}, landscape};
+}
+
+void PclDecoder::CharacterData(std::string_view data) {
+  // The descriptor of a 48 x 48 character, of class 1 (the bitmap) or 2
+  // (compressed rows).
+  const bool landscape =
+      data.size() > pcl::kDescriptorOrientationIndex &&
+      data[pcl::kDescriptorOrientationIndex] == static_cast<char>(pcl::Orientation::kLandscape);
+  const auto& descriptor = landscape ? pcl::kLandscapeCharDescriptor : pcl::kCharDescriptor;
+  const uint8_t char_class = data.size() > 3 ? static_cast<uint8_t>(data[3]) : 0;
+  if (data.size() < descriptor.size() || std::memcmp(data.data(), descriptor.data(), 3) != 0 ||
+      std::memcmp(data.data() + 4, descriptor.data() + 4, descriptor.size() - 4) != 0 ||
+      (char_class == pcl::kUncompressedClass && data.size() != descriptor.size() + 288) ||
+      (char_class != pcl::kUncompressedClass && char_class != pcl::kCompressedClass)) {
+    Error("unexpected character descriptor");
+    return;
+  }
+  const auto dots = std::span(reinterpret_cast<const uint8_t*>(data.data()), data.size())
+                        .subspan(descriptor.size());
+  Glyph48 glyph;
+  if (char_class == pcl::kCompressedClass) {
+    const auto rows = pcl::ExpandRows(dots, 48, 48);
+    if (!rows) {
+      Error("compressed character data that are not 48 rows of 48 dots");
       return;
     }
-    const auto dots = std::span(reinterpret_cast<const uint8_t*>(data->data()), data->size())
-                          .subspan(descriptor.size());
-    Glyph48 glyph;
-    if (char_class == pcl::kCompressedClass) {
-      const auto rows = pcl::ExpandRows(dots, 48, 48);
-      if (!rows) {
-        Error("compressed character data that are not 48 rows of 48 dots");
-        return;
-      }
-      std::memcpy(glyph.data(), rows->data(), glyph.size());
-      ++compressed_downloads_;
-    } else {
-      std::memcpy(glyph.data(), dots.data(), glyph.size());
+    std::memcpy(glyph.data(), rows->data(), glyph.size());
+    ++compressed_downloads_;
+  } else {
+    std::memcpy(glyph.data(), dots.data(), glyph.size());
+  }
+  auto font = fonts_.find(font_id_);
+  if (font == fonts_.end()) {
+    Error("character for soft font " + std::to_string(font_id_) + " that has no header");
+    return;
+  }
+  if (landscape != font->second.landscape) {
+    Error("a character of another orientation than its font");
+  }
+  if (landscape) {
+    // Upright again: three more quarter turns.
+    Glyph48 turned;
+    for (int quarter = 0; quarter < 3; ++quarter) {
+      pcl::TurnCounterClockwise(glyph.data(), 48, turned.data());
+      glyph = turned;
     }
-    auto font = fonts_.find(font_id_);
-    if (font == fonts_.end()) {
-      Error("character for soft font " + std::to_string(font_id_) + " that has no header");
-      return;
-    }
-    if (landscape != font->second.landscape) {
-      Error("a character of another orientation than its font");
-    }
-    if (landscape) {
-      // Upright again: three more quarter turns.
-      Glyph48 turned;
-      for (int i = 0; i < 3; ++i) {
-        pcl::TurnCounterClockwise(glyph.data(), 48, turned.data());
-        glyph = turned;
-      }
-    }
-    if (char_code_ < 33 || char_code_ > 126) Error("character code outside 33..126");
-    font->second.glyphs[char_code_] = glyph;
-    ++downloads_;
-  } else if (p == '*' && g == 'p' && l == 'Y') {
+  }
+  if (char_code_ < 33 || char_code_ > 126) Error("character code outside 33..126");
+  font->second.glyphs[char_code_] = glyph;
+  ++downloads_;
+}
+
+bool PclDecoder::ExecuteMotion(const PclCommand& cmd) {
+  const char p = cmd.parameterized;
+  const char g = cmd.group;
+  const char l = cmd.letter;
+  const int v = ValueInt(cmd.value);
+  if (p == '*' && g == 'p' && l == 'Y') {
     page_.vertical_positions.push_back(v);
     y_ = v;
   } else if (p == '&' && g == 'l' && l == 'C') {
@@ -265,8 +312,9 @@ void PclDecoder::Execute(const PclCommand& cmd, std::string_view s, size_t* i, i
   } else if (p == '&' && g == 'l' && l == 'X') {
     // Copies: kept in commands().
   } else {
-    Error(std::string("unknown command ") + p + (g ? std::string(1, g) : "") + cmd.value + l);
+    return false;
   }
+  return true;
 }
 
 void PclDecoder::PrintByte(uint8_t b) {

@@ -93,6 +93,20 @@ class PclDecoder {
   void Run(std::string_view s, int depth);
   // Runs one command; may consume binary data after it from s at *i.
   void Execute(const PclCommand& cmd, std::string_view s, size_t* i, int depth);
+  // Each kind of command: the macros, the font selection, the soft fonts'
+  // headers and characters, the cursor and page set-up. False when `cmd`
+  // is not of that kind.
+  bool ExecuteMacro(const PclCommand& cmd, std::string_view s, size_t* i, int depth);
+  bool ExecuteFontSelection(const PclCommand& cmd);
+  bool ExecuteSoftFontData(const PclCommand& cmd, std::string_view s, size_t* i);
+  bool ExecuteMotion(const PclCommand& cmd);
+  // A soft-font header into the font of the last font ID; a character
+  // descriptor and its dots into that font at the last character code.
+  void SoftFontHeader(std::string_view data);
+  void CharacterData(std::string_view data);
+  // The n bytes of binary data at *i, past which *i moves; nothing (and an
+  // error) when the stream ends first.
+  std::optional<std::string_view> TakeData(std::string_view s, size_t* i, size_t n);
   void PrintByte(uint8_t b);
   void EndPage();
   void ResetCursor();
