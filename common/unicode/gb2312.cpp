@@ -2,15 +2,16 @@
 
 #include <algorithm>
 
+#include "common/unicode/double_byte.h"
 #include "common/unicode/unicode_tables.h"
 
 namespace tv::unicode {
 
 char32_t Gb2312ToUnicode(uint16_t gb) {
-  const int row = gb >> 8;
-  const int cell = gb & 0xFF;
-  if (row < 0xA1 || row > 0xF7 || cell < 0xA1 || cell > 0xFE) return 0;
-  return tables::kGb2312ToUnicode[(row - 0xA1) * tables::kGb2312Cells + (cell - 0xA1)];
+  const auto row = static_cast<uint8_t>(gb >> 8);
+  const auto cell = static_cast<uint8_t>(gb & 0xFF);
+  if (!IsGbRowByte(row) || !IsGbCellByte(cell)) return 0;
+  return tables::kGb2312ToUnicode[GbTableIndex(row, cell)];
 }
 
 char32_t GbStandIn(char32_t code) {

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "common/unicode/double_byte.h"
+
 namespace tv::unicode::tables {
 
 // GB18030 two-byte codes: lead 0x81..0xFE, trail 0x40..0x7E or 0x80..0xFE,
@@ -26,8 +28,8 @@ extern const FourByteRun kGb18030FourByteRuns[];
 extern const int kGb18030FourByteRunCount;
 
 // GB2312 rows 0xA1..0xF7, cells 0xA1..0xFE: the code point (0: unassigned).
-inline constexpr int kGb2312Rows = 87;
-inline constexpr int kGb2312Cells = 94;
+inline constexpr int kGb2312Rows = unicode::kGbRows;
+inline constexpr int kGb2312Cells = unicode::kGbCells;
 extern const uint16_t kGb2312ToUnicode[kGb2312Rows * kGb2312Cells];
 
 // Unicode (BMP) to GB2312 in pages of 256 code points: kUnicodeToGb2312[
@@ -37,8 +39,8 @@ extern const uint16_t kUnicodeToGb2312[][256];
 
 // BIG5 lead bytes 0xA1..0xF9, trail bytes 0x40..0x7E and 0xA1..0xFE (157
 // columns, packed): the BMP code point (0: unassigned).
-inline constexpr int kBig5Leads = 89;
-inline constexpr int kBig5Trails = 157;
+using unicode::kBig5Leads;
+using unicode::kBig5Trails;
 extern const uint16_t kBig5ToUnicode[kBig5Leads * kBig5Trails];
 
 // Stand-ins for characters without a GB2312 code, sorted by `point`.

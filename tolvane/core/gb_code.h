@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "common/unicode/double_byte.h"
+
 namespace tolvane {
 
 class GbCode {
@@ -19,8 +21,8 @@ class GbCode {
   uint16_t value_;
 };
 
-inline constexpr int kGbRows = 87;
-inline constexpr int kGbCells = 94;
+using tv::unicode::kGbCells;
+using tv::unicode::kGbRows;
 inline constexpr int kGbTableSize = kGbRows * kGbCells;  // 8178
 inline constexpr GbCode kWhiteSquare{0xA1F5};
 
@@ -31,16 +33,14 @@ constexpr uint8_t GbRowByte(GbCode code) { return static_cast<uint8_t>(code >> 8
 constexpr uint8_t GbCellByte(GbCode code) { return static_cast<uint8_t>(code & 0xFF); }
 // Index 0..8177 of a code with row byte 0xA1..0xF7 and cell byte 0xA1..0xFE.
 constexpr int GbIndex(GbCode code) {
-  return (GbRowByte(code) - 0xA1) * kGbCells + (GbCellByte(code) - 0xA1);
+  return tv::unicode::GbTableIndex(GbRowByte(code), GbCellByte(code));
 }
 // The code of index 0..8177.
 constexpr GbCode GbCodeAt(int index) {
-  return MakeGbCode(static_cast<uint8_t>(0xA1 + index / kGbCells),
-                    static_cast<uint8_t>(0xA1 + index % kGbCells));
+  return MakeGbCode(tv::unicode::GbRowByteAt(index), tv::unicode::GbCellByteAt(index));
 }
 constexpr bool IsTableGbCode(GbCode code) {
-  return GbRowByte(code) >= 0xA1 && GbRowByte(code) <= 0xF7 && GbCellByte(code) >= 0xA1 &&
-         GbCellByte(code) <= 0xFE;
+  return tv::unicode::IsGbRowByte(GbRowByte(code)) && tv::unicode::IsGbCellByte(GbCellByte(code));
 }
 
 }  // namespace tolvane
