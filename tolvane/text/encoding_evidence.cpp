@@ -1,5 +1,7 @@
 #include "tolvane/text/encoding_evidence.h"
 
+#include <cstring>
+
 #include "common/unicode/gb2312.h"
 
 namespace tolvane {
@@ -39,6 +41,18 @@ constexpr bool IsFrequentGb(uint8_t row, uint8_t cell) {
 
 void EncodingEvidence::Feed(const uint8_t* p, const uint8_t* end) {
   for (; p < end; ++p) {
+    if (*p < 0x80 && bytes_ >= 3 && Settled()) {
+      // Runs of ASCII, eight bytes at a time: with nothing waiting for a
+      // next byte, an ASCII byte leaves nothing behind but its own kind,
+      // so a run is skipped up to its last byte, which is read.
+      const uint8_t* q = p;
+      uint64_t word;
+      while (end - q >= 8 && (std::memcpy(&word, q, 8), (word & 0x8080808080808080u) == 0)) q += 8;
+      if (q > p) {
+        bytes_ += static_cast<uint64_t>(q - 1 - p);
+        p = q - 1;
+      }
+    }
     const uint8_t b = *p;
     if (bytes_ < 3 && !has_bom_) {
       // EF BB BF: UTF-8; FF FE: UTF-16 little-endian; FE FF: big-endian.

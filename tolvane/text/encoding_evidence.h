@@ -93,6 +93,10 @@ class EncodingEvidence {
   void CloseRun(Kind right);
   void CloseSign(Kind right);
   void GbByte(uint8_t b);
+  // Nothing of either reading waits for the next byte.
+  bool Settled() const {
+    return need_ == 0 && row_ == 0 && !gb_waits_ && run_kind_ == Kind::kNone && !sign_waits_;
+  }
 
   uint64_t bytes_ = 0;
   bool high_ = false;

@@ -93,6 +93,20 @@ TEST(EncodingEvidenceTest, AChoiceWithTheOtherReadingCloseIsInDoubt) {
   EXPECT_FALSE(Tell("\xD6\xD0\xCE\xC4\xD7\xD6").doubtful);
 }
 
+TEST(EncodingEvidenceTest, LongAsciiRunsKeepTheirLastLetter) {
+  // The letter before the accented one ends a run of ASCII longer than
+  // eight bytes, and so does the letter after it.
+  const std::string text = std::string(37, ' ') + "abcdefghijklmnopM\xC3\xB6hreabcdefghijklmnop";
+  EncodingEvidence e;
+  const auto* p = reinterpret_cast<const uint8_t*>(text.data());
+  e.Feed(p, p + text.size());
+  e.Finish();
+  EXPECT_EQ(e.utf8().word_letters, 1u);
+  EXPECT_EQ(e.gb().in_words, 1u);
+  EXPECT_EQ(e.bytes(), text.size());
+  EXPECT_EQ(e.Verdict().encoding, kUtf8);
+}
+
 TEST(EncodingEvidenceTest, ChunksTellAsTheWholeText) {
   const std::string text = "tr\xC3\xA4gt \xE4\xB8\xAD\xE6\x96\x87 \xC4\xE3";
   const AutoVerdict whole = Tell(text);
