@@ -75,8 +75,13 @@ bool StartsWithDosDevice(std::string_view name) {
 }
 
 // The bytes of one all-black character download with character code `code`
-// into the font defined last.
-std::string CharacterDownload(unsigned code) {
+// into the font defined last; of 96 x 96 dots into a 600-dpi font set.
+std::string CharacterDownload(unsigned code, unsigned set, bool fine) {
+  if (fine) {
+    pcl::FineGlyph black;
+    black.fill(0xFF);
+    return std::string(pcl::FineCharacterDownload(set, code, black).bytes());
+  }
   pcl::PrinterGlyph black;
   black.fill(0xFF);
   return std::string(pcl::CharacterDownload::IntoCurrentFont(code, black).bytes());
@@ -86,9 +91,13 @@ std::string ProgressMessage(unsigned set) {
   return std::to_string(set) + " font set" + (set > 1 ? "s" : "") + " downloaded.";
 }
 
-std::string Advice(unsigned set) {
-  if (set > kSetsKeptFree) {
-    return "try " + std::to_string(set - kSetsKeptFree) + " for \"hpSoft\" in tolvane.cfg.";
+// The advice for the sets reached: at 600 dpi a set takes four times the
+// memory, and a quarter as many sets are kept free.
+std::string Advice(unsigned set, bool fine) {
+  const unsigned kept = fine ? kFineSetsKeptFree : kSetsKeptFree;
+  if (set > kept) {
+    return "try " + std::to_string(set - kept) + " for \"hpSoft\" in tolvane.cfg" +
+           (fine ? ", RESOLUTION=600." : ".");
   }
   return "Tolvane is not suitable for your printer.";
 }
@@ -105,9 +114,11 @@ class MemoryTest {
     console_.Write(kLineEnd);
 
     if (AsksForUsage(args)) return 0;  // the banner holds the usage
+    fine_ = AsksForFineSets(args);
     port_name_ = PortNameFrom(args);
     console_.Write("\r\nPort used: " + port_name_);
     console_.Write(kLineEnd);
+    if (fine_) console_.Write("600-dpi font sets (96 x 96 dots a character)\r\n");
 
     std::unique_ptr<tv::PrinterPort> port = opener_.Open(port_name_);
     if (!port) {
@@ -153,14 +164,22 @@ class MemoryTest {
   int RunSets(tv::PrinterPort& port, StickyPrinter& printer) {
     std::array<std::string, kLastCode - kFirstCode + 1> characters;
     for (unsigned code = kFirstCode; code <= kLastCode; ++code) {
-      characters[code - kFirstCode] = CharacterDownload(code);
+      characters[code - kFirstCode] = CharacterDownload(code, 1, fine_);
     }
     // Where each set begins in the stream, to tell from what the printer
     // acknowledged which set it reached.
     std::vector<uint64_t> set_starts;
     for (unsigned set = 1; set <= kLastSet; ++set) {
       set_starts.push_back(printer.Taken());
-      printer.Send(pcl::FontDefinition(set, kTypeface));
+      if (fine_) {
+        // A 600-dpi download names its font: each character framed again.
+        printer.Send(pcl::FineFontDefinition(set, kTypeface));
+        for (unsigned code = kFirstCode; code <= kLastCode; ++code) {
+          characters[code - kFirstCode] = CharacterDownload(code, set, true);
+        }
+      } else {
+        printer.Send(pcl::FontDefinition(set, kTypeface));
+      }
       for (const std::string& character : characters) {
         ShowSpinner();
         printer.Send(character);
@@ -170,8 +189,7 @@ class MemoryTest {
     }
     printer.Drain();
     if (printer.Failed()) return ReportPrinterError(SetReached(port, set_starts, kLastSet));
-    console_.Write("\r\nTry " + std::to_string(kLastSet - kSetsKeptFree) +
-                   " for \"hpSoft\" in tolvane.cfg.");
+    console_.Write("\r\nT" + Advice(kLastSet, fine_).substr(1));
     console_.Write(kLineEnd);
     return 0;
   }
@@ -196,7 +214,7 @@ class MemoryTest {
   }
 
   int ReportPrinterError(unsigned set) {
-    return End("Printer error detected.\r\nIf it is \"memory overflow\", " + Advice(set));
+    return End("Printer error detected.\r\nIf it is \"memory overflow\", " + Advice(set, fine_));
   }
 
   // The one end after an error: the message on a line of its own, exit 0.
@@ -210,6 +228,7 @@ class MemoryTest {
   platform::TextConsole& console_;
   PortOpener& opener_;
   std::string port_name_;
+  bool fine_ = false;  // 600-dpi font sets
   int spinner_column_ = 1;
   int spinner_row_ = 1;
   tv::Spinner spinner_{kSpinnerOrder};
@@ -217,9 +236,14 @@ class MemoryTest {
 
 }  // namespace
 
+bool AsksForFineSets(const std::vector<std::string>& args) {
+  return args.size() >= 2 && (args[1] == "--600" || args[1] == "/600" || args[1] == "-600");
+}
+
 std::string PortNameFrom(const std::vector<std::string>& args) {
-  if (args.size() < 2) return "LPT1";
-  const std::string& name = args[1];
+  const size_t at = AsksForFineSets(args) ? 2 : 1;
+  if (args.size() <= at) return "LPT1";
+  const std::string& name = args[at];
   if (StartsWithDosDevice(name)) return name.substr(0, kMaxPortName);
   return name;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/pcl/pcl_formats.h"
+#include "common/pcl/soft_font.h"
 #include "common/platform/keyboard.h"
 #include "common/platform/program_exit.h"
 #include "common/platform/screen.h"
@@ -230,6 +231,47 @@ TEST(MemoryTest, FailureReportsTheSetInProgress) {
     EXPECT_EQ(run.Row(11), c.advice);
     EXPECT_EQ(log.taken, c.limit);
     EXPECT_EQ(log.writes_after_failure, 0);
+  }
+}
+
+// 600-dpi sets: format 20 definitions and 96 x 96 all-black characters;
+// the advice keeps a quarter as many sets free.
+TEST(MemoryTest, FineSetsAt600Dpi) {
+  pcl::FineGlyph black;
+  black.fill(0xFF);
+  auto set_start = [&black](unsigned set) {
+    uint64_t offset = 30;
+    for (unsigned n = 1; n < set; ++n) {
+      offset += pcl::FineFontDefinition(n, 5).size();
+      for (unsigned code = kFirstCode; code <= kLastCode; ++code) {
+        offset += pcl::FineCharacterDownload(n, code, black).bytes().size();
+      }
+    }
+    return offset;
+  };
+  struct Case {
+    uint64_t limit;
+    const char* advice;
+  };
+  const Case cases[] = {
+      {set_start(11) - 1,
+       "If it is \"memory overflow\", Tolvane is not suitable for your printer."},
+      {set_start(11) + 500,
+       "If it is \"memory overflow\", try 1 for \"hpSoft\" in tolvane.cfg, RESOLUTION=600."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.limit);
+    PortLog log;
+    log.limit = c.limit;
+    const Outcome run = RunWith(log, {"tarnis", "--600", "LPT2"});
+    EXPECT_EQ(run.code, 0);
+    EXPECT_EQ(run.Row(7), "Port used: LPT2");
+    EXPECT_EQ(run.Row(8), "600-dpi font sets (96 x 96 dots a character)");
+    EXPECT_EQ(run.Row(11), "Printer error detected.");
+    EXPECT_EQ(run.Row(12), c.advice);
+    const std::string set_1 = pcl::FineFontDefinition(1, 5) +
+                              std::string(pcl::FineCharacterDownload(1, 33, black).bytes());
+    EXPECT_EQ(log.kept.substr(30, set_1.size()), set_1);
   }
 }
 
