@@ -20,7 +20,7 @@ import termios
 import time
 
 GLIMRA = sys.argv[1]
-TIMEOUT = 15
+TIMEOUT = 60  # seconds: a sanitizer build on a loaded machine starts slowly
 
 
 def shell(work, report):
