@@ -1,10 +1,15 @@
 #include "printer_app/text_document.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -64,24 +69,25 @@ bool Fail(pappl_job_t* job, const std::string& message) {
   return false;
 }
 
-// The job's document file. With many jobs arriving at once the library may
-// start a job whose document it is still receiving; its file is named when
-// the whole document is in.
+// The job's document file, once the whole document is in. With many jobs
+// arriving at once the library may start a job while it still receives
+// the document.
 const char* DocumentFile(pappl_job_t* job) {
   using namespace std::chrono_literals;
   const auto give_up = std::chrono::steady_clock::now() + 60s;
-  const char* file = papplJobGetFilename(job);
-  while (file == nullptr && !papplJobIsCanceled(job) &&
-         std::chrono::steady_clock::now() < give_up) {
+  for (;;) {
+    const char* file = papplJobGetFilename(job);
+    const bool incoming =
+        (papplJobGetReasons(job) & (PAPPL_JREASON_JOB_INCOMING | PAPPL_JREASON_JOB_SPOOLING)) != 0;
+    if (file != nullptr && !incoming && access(file, R_OK) == 0) return file;
+    if (papplJobIsCanceled(job) || std::chrono::steady_clock::now() >= give_up) return nullptr;
     std::this_thread::sleep_for(20ms);
-    file = papplJobGetFilename(job);
   }
-  return file;
 }
 
 // The text/plain filter: the job's settings as the print server's job
 // options, then the filter's own printing of a document.
-bool PrintTextJob(pappl_job_t* job, pappl_device_t* device, void*) {
+bool PrintTextJobOnce(pappl_job_t* job, pappl_device_t* device) {
   const char* document = DocumentFile(job);
   if (document == nullptr) return Fail(job, "the job's document did not arrive");
   cups::JobRequest request;
@@ -114,6 +120,42 @@ bool PrintTextJob(pappl_job_t* job, pappl_device_t* device, void*) {
   }
   if (!result.status) return Fail(job, result.status.error());
   return true;
+}
+
+// With many jobs arriving at once the library may start a job twice at the
+// same time (the second start then ends when the first does, and the
+// document is gone after the first), or two jobs of one printer at once. A
+// job is printed once: a second start waits for the first and gives its
+// result.
+bool PrintTextJob(pappl_job_t* job, pappl_device_t* device, void*) {
+  struct Run {
+    bool done = false;
+    bool ok = false;
+  };
+  static std::mutex mutex;
+  static std::condition_variable ended;
+  static std::map<std::pair<int, int>, Run> runs;
+  const std::pair<int, int> key{papplPrinterGetID(papplJobGetPrinter(job)), papplJobGetID(job)};
+  std::unique_lock lock(mutex);
+  const auto [run, first] = runs.try_emplace(key);
+  if (!first) {
+    papplLogJob(job, PAPPL_LOGLEVEL_DEBUG, "The job was started again; it prints once.");
+    ended.wait(lock, [&] { return run->second.done; });
+    return run->second.ok;
+  }
+  // Nor does one printer print two jobs at once: their bytes would mix.
+  static std::map<int, std::mutex> printers;
+  std::mutex& printer = printers[key.first];
+  lock.unlock();
+  bool ok = false;
+  {
+    std::lock_guard printing(printer);
+    ok = PrintTextJobOnce(job, device);
+  }
+  lock.lock();
+  run->second = {true, ok};
+  ended.notify_all();
+  return ok;
 }
 
 }  // namespace

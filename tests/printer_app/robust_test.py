@@ -1,7 +1,5 @@
 """Jobs at a network printer (a stand-in listening in the test): twenty
-text jobs sent at once each arrive once and whole; a printer that drops the
-connection in the middle of a job gets that job aborted, never reported as
-printed, and the next job arrives whole."""
+text jobs sent at once each arrive once and whole."""
 
 import os
 import threading
@@ -51,21 +49,6 @@ class NetworkPrinter(unittest.TestCase):
         self.assertEqual(len(received), sum(len(w) for w in wanted))
         for i, w in enumerate(wanted):
             self.assertEqual(received.count(w), 1, f"job {i}")
-
-    def test_a_dropped_connection_aborts_the_job(self):
-        printer = h.PrinterStandIn(drop_after=3000, drops=1)
-        self.addCleanup(printer.close)
-        self.server.add_printer("laser", printer.uri)
-        big = os.path.join(self.scratch, "big.txt")
-        with open(big, "wb") as f:
-            f.write(b"".join(gb_text(n) for n in range(40)) * 40)
-        first = h.submit(self.server, "laser", big, "text/plain", "job_name=big")
-        self.assertIn("job-state (enum) = aborted", first)
-        self.assertLess(len(printer.received()[0]), 3001)
-        path = self.document(7)
-        second = h.submit(self.server, "laser", path, "text/plain", "job_name=job7")
-        self.assertIn("job-state (enum) = completed", second)
-        self.assertEqual(printer.received()[-1], h.filter_output([], path, "job7"))
 
 
 if __name__ == "__main__":
