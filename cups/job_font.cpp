@@ -13,8 +13,13 @@ bool LocateJobFont(FilterJob& job, const std::string& directory, std::string* pa
                    std::string* error) {
   *path = directory + "/" + job.font_name;
   struct stat st {};
-  if (stat(path->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (stat(path->c_str(), &st) != 0) {
     *error = "font file " + *path + " not found";
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    *error =
+        "font file " + *path + ": " + (S_ISDIR(st.st_mode) ? "a directory" : "not a regular file");
     return false;
   }
   // A Unicode font file is told by its magic string; its header gives

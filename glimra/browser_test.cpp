@@ -354,6 +354,35 @@ TEST_F(BrowserTest, FontNameKeepsTheSizeLabel) {
   }
 }
 
+// A name in UTF-8 is drawn by its characters in the PC character set (é
+// as 0x82, a character it lacks as "?"), and the cut to its last 60 falls
+// between characters (before: raw bytes, and a cut inside a character).
+TEST_F(BrowserTest, AUtf8NameIsDrawnByItsCharacters) {
+  const struct {
+    std::string name, shown;
+  } cases[] = {
+      {"\xE5\xAD\x97.fnt", "Font: ?.FNT"},  // the name as glimra shows names
+      {"caf\xC3\xA9.fnt", "Font: CAF\x82.FNT"},
+      {std::string(35, 'a') +
+           [] {
+             std::string e;
+             for (int i = 0; i < 35; ++i) e += "\xC3\xA9";
+             return e;
+           }(),
+       "Font: ..." + std::string(25, 'A') + std::string(35, '\x82')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    { std::ofstream(dir_ / c.name, std::ios::binary) << std::string(6768, '\0'); }
+    keys_.on_read = [&] {
+      const std::string row = display_->TextAt(1, 1, 80);
+      EXPECT_NE(row.find(c.shown), std::string::npos) << row;
+    };
+    Run({c.name});
+    EXPECT_EQ(keys_.reads, 1);
+  }
+}
+
 TEST_F(BrowserTest, GlyphsOfBlockOneAtTheirCells) {
   for (int size : {16, 24}) {
     SCOPED_TRACE(size);

@@ -1,5 +1,7 @@
 #include "tarnis/memory_probe.h"
 
+#include <sys/stat.h>
+
 #include <array>
 #include <optional>
 #include <string_view>
@@ -8,6 +10,7 @@
 #include "common/devctl/device_control.h"
 #include "common/pcl/printer_commands.h"
 #include "common/pcl/soft_font.h"
+#include "common/platform/files.h"
 #include "common/spinner.h"
 
 namespace tarnis {
@@ -88,7 +91,15 @@ std::string CharacterDownload(unsigned code, unsigned set, bool fine) {
 }
 
 std::string ProgressMessage(unsigned set) {
-  return std::to_string(set) + " font set" + (set > 1 ? "s" : "") + " downloaded.";
+  return std::to_string(set) + " font set" + (set != 1 ? "s" : "") + " downloaded.";
+}
+
+// Whether `name` is the path of something that exists and is no character
+// device (a FIFO, a disk file, a directory).
+bool NamesNoDevice(const std::string& name) {
+  if (StartsWithDosDevice(name) || tv::HasSocketPrefix(name)) return false;
+  struct stat st {};
+  return stat(platform::ResolveExistingPath(name).c_str(), &st) == 0 && !S_ISCHR(st.st_mode);
 }
 
 // The advice for the sets reached: at 600 dpi a set takes four times the
@@ -120,6 +131,11 @@ class MemoryTest {
     console_.Write(kLineEnd);
     if (fine_) console_.Write("600-dpi font sets (96 x 96 dots a character)\r\n");
 
+    // A path that names no device (a FIFO, which would wait for a reader,
+    // or a disk file) is refused at once.
+    if (NamesNoDevice(port_name_)) {
+      return End(port_name_ + " not printing device\r\n" + std::string(kPortUsage));
+    }
     std::unique_ptr<tv::PrinterPort> port = opener_.Open(port_name_);
     if (!port) {
       std::string message = "Can't initialize printer on " + port_name_;
@@ -185,7 +201,7 @@ class MemoryTest {
         printer.Send(character);
         if (printer.Failed()) return ReportPrinterError(SetReached(port, set_starts, set));
       }
-      console_.Write(ProgressMessage(set));
+      console_.Write(ProgressMessage(SetsTaken(port, set_starts, set, printer.Taken())));
     }
     printer.Drain();
     if (printer.Failed()) return ReportPrinterError(SetReached(port, set_starts, kLastSet));
@@ -211,6 +227,17 @@ class MemoryTest {
     unsigned reached = 1;
     while (reached < set && set_starts[reached] <= *acknowledged) ++reached;
     return reached;
+  }
+
+  // The sets the printer has taken whole once `set` is sent (ending at
+  // byte `taken`): for a network printer, those it acknowledged.
+  static unsigned SetsTaken(tv::PrinterPort& port, const std::vector<uint64_t>& set_starts,
+                            unsigned set, uint64_t taken) {
+    const std::optional<uint64_t> acknowledged = port.Acknowledged();
+    if (!acknowledged) return set;
+    unsigned done = 0;
+    while (done < set && (done + 1 < set ? set_starts[done + 1] : taken) <= *acknowledged) ++done;
+    return done;
   }
 
   int ReportPrinterError(unsigned set) {

@@ -391,6 +391,9 @@ TEST(MemoryTest, NetworkPrinterCountsWhatItAcknowledged) {
   log.acknowledged = SetStart(42) + 7;
   const Outcome run = RunWith(log, {"tarnis", "socket://printer"});
   EXPECT_EQ(run.code, 0);
+  // The progress counts the sets acknowledged, not those the kernel took
+  // (before: 44, then advice from 42).
+  EXPECT_NE(run.Row(9).find(" 41 font sets downloaded."), std::string::npos) << run.Row(9);
   EXPECT_EQ(run.Row(10), "Printer error detected.");
   EXPECT_EQ(run.Row(11), "If it is \"memory overflow\", try 2 for \"hpSoft\" in tolvane.cfg.");
 }

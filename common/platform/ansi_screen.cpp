@@ -198,7 +198,9 @@ class AnsiBackend : public ScreenBackend {
   void RowChanged(const Screen&, int row, int, int) override { Mark(row); }
 
   void Scrolled(const Screen&, int top, int bottom, int left, int right) override {
-    if (left != 1 || right != kScreenColumns) {
+    // A window of one row has no scroll region (a terminal refuses one, and
+    // the index would then scroll the whole screen): the row is redrawn.
+    if (left != 1 || right != kScreenColumns || top == bottom) {
       for (int row = top; row <= bottom; ++row) Mark(row);
       return;
     }

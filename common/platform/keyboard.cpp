@@ -174,10 +174,13 @@ class TerminalKeyboard : public Keyboard {
     std::string sequence;
     int byte = ReadByte(kSequenceWaitMs);
     if (byte < 0) return kKeyEsc;
-    if (byte != '[' && byte != 'O') {  // ESC, then an ordinary key
-      pending_.push_back(byte == '\n' ? '\r' : byte);
+    if (byte == kKeyEsc) {  // ESC twice
+      pending_.push_back(kKeyEsc);
       return kKeyEsc;
     }
+    // ESC and a key at once is how a terminal sends Alt and that key: the
+    // key, never an ESC that would abort a prompt.
+    if (byte != '[' && byte != 'O') return byte == '\n' ? '\r' : byte;
     sequence += static_cast<char>(byte);
     while (!EscapeSequenceComplete(sequence) && sequence.size() < kMaxSequence) {
       byte = ReadByte(kSequenceWaitMs);

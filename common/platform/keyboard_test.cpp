@@ -74,10 +74,11 @@ Typed TypeOnTerminal(const std::vector<std::string>& typed, int reads) {
 }
 
 TEST(TerminalKeyboardTest, ReadsKeysAndSequencesAsOnThePc) {
-  const Typed typed =
-      TypeOnTerminal({"a", "\x1b[5~", "\x1b", "\x1bOP", "\r", "\x7f", "\x03", "\x1b[6~"}, 11);
-  const std::vector<int> expected = {'a',  0,    kScanPgUp, kKeyEsc, 0,        59,
-                                     '\r', '\b', kKeyCtrlC, 0,       kScanPgDn};
+  // Alt+x comes as ESC and "x" at once: the key x, not ESC.
+  const Typed typed = TypeOnTerminal(
+      {"a", "\x1b[5~", "\x1b", "\x1bOP", "\r", "\x7f", "\x03", "\x1b[6~", "\x1bx"}, 12);
+  const std::vector<int> expected = {'a',  0,    kScanPgUp, kKeyEsc, 0,         59,
+                                     '\r', '\b', kKeyCtrlC, 0,       kScanPgDn, 'x'};
   EXPECT_EQ(typed.keys, expected);
   EXPECT_TRUE(typed.modes_restored);
 }

@@ -61,6 +61,12 @@ int TextConsole::WhereY() const { return screen_->WhereY(); }
 void TextConsole::SetAttr(uint8_t attr) { screen_->SetAttr(attr); }
 
 int TextConsole::ReadKey() {
+  const int key = ReadKeyKeepingBreak();
+  CheckBreak();
+  return key;
+}
+
+int TextConsole::ReadKeyKeepingBreak() {
   CheckBreak();
   screen_->AwaitingKey();
   const int key = keyboard_->ReadKey();
@@ -68,7 +74,6 @@ int TextConsole::ReadKey() {
   // extended key is a scan code, never Ctrl-C.
   if (key == kKeyCtrlC && !after_extended_prefix_) ctrl_break_.Press();
   after_extended_prefix_ = key == 0 && !after_extended_prefix_;
-  CheckBreak();
   return key;
 }
 

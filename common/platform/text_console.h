@@ -43,6 +43,10 @@ class TextConsole {
   // Reads one key code (0 then the scan code for an extended key); checks
   // Ctrl-Break before and after the wait.
   int ReadKey();
+  // Like ReadKey, but a Ctrl-Break that comes during the wait is left
+  // pending, for the caller to act on at its next console write once it
+  // has put the screen back (a prompt on the status line).
+  int ReadKeyKeepingBreak();
   // Ends the use of the terminal; safe to call more than once. The keyboard
   // gives the terminal its modes back when it is destroyed.
   void Finish();

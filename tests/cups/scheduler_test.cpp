@@ -528,6 +528,36 @@ TEST(FilterProgram, StandardInputIsCopiedAndRemovedOnEveryWayOut) {
   EXPECT_TRUE(fs::is_empty(tmp)) << fs::directory_iterator(tmp)->path();
 }
 
+// A font name in the font directory that is a FIFO or a directory is said
+// to be so (before, "not found"), and nothing waits on the FIFO.
+TEST(FilterProgram, AFontThatIsNoRegularFileIsNamedSo) {
+  tvtest::ScratchDir dir;
+  const std::string doc = dir.path() + "/memo.gb";
+  WriteFile(doc, Sample("gb-sample.gb"));
+  const struct {
+    std::string name, what;
+    bool fifo;
+  } cases[] = {{"fifo", "not a regular file", true}, {"dir", "a directory", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string fonts = dir.path() + "/" + c.name;
+    fs::create_directory(fonts);
+    if (c.fifo) {
+      ASSERT_EQ(mkfifo((fonts + "/CCLIB.24").c_str(), 0644), 0);
+    } else {
+      fs::create_directory(fonts + "/CCLIB.24");
+    }
+    tvtest::RunOptions options;
+    options.env = {"TOLVANE_FONT_DIR=" + fonts, "PPD=" + std::string(PPD_FILE)};
+    options.stdin_pipe = false;
+    options.stdout_file = dir.path() + "/out.pcl";
+    tvtest::ProgramRun run(FILTER_BIN, {"0", "u", "memo", "1", "", doc}, options);
+    EXPECT_NE(run.Wait(std::chrono::seconds(10)), 0);
+    EXPECT_NE(run.err.find("font file " + fonts + "/CCLIB.24: " + c.what), std::string::npos)
+        << run.err;
+  }
+}
+
 // A job that names a Unicode font file: the filter reads the text for
 // that font's glyphs, as the print driver does, and the printer gets the
 // same bytes (every glyph its character's own, traditional and kana and

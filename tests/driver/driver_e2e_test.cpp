@@ -217,7 +217,10 @@ TEST_F(DriverTest, MissingFontIsFatalBeforeThePrinterIsOpened) {
 TEST_F(DriverTest, PrinterThatCannotBeOpenedIsFatal) {
   WriteFile(dir_ / "TOLVANE.CFG", "OUTPUT=no/such/dir/out.prn\n");
   EXPECT_EQ(Run({"memo"}), 1);
-  EXPECT_NE(out_.find("Error: can't initialize NO/SUCH/DIR/OUT.PRN\n"), std::string::npos) << out_;
+  // The reason on its own line, an empty line, then the error.
+  EXPECT_NE(out_.find("No such file or directory\n\nError: can't initialize NO/SUCH/DIR/OUT.PRN\n"),
+            std::string::npos)
+      << out_;
 }
 
 TEST_F(DriverTest, PrinterBytesOnStandardOutputConsoleOnStandardError) {
@@ -359,6 +362,17 @@ TEST_F(DriverTest, OutputThatIsARedirectedFileIsRefused) {
     EXPECT_EQ(ReadFile(dir_ / "CCLIB.24"), font);
     EXPECT_EQ(ReadFile(dir_ / "TOLVANE.CFG"), config);
   }
+}
+
+// "/z" naming the printer output this run made is refused before it is
+// used as a font (before: "Font file appears too small", then a read error
+// of the font in the middle of the next job).
+TEST_F(DriverTest, TheOutputThisRunMadeIsNoFont) {
+  WriteFile(dir_ / "memo.gb", "text\r\n");
+  EXPECT_EQ(Run({"memo.gb", "/zout.prn", "memo.gb"}), 0) << out_;
+  EXPECT_NE(out_.find("Can't open new font: OUT.PRN"), std::string::npos) << out_;
+  EXPECT_EQ(out_.find("too small"), std::string::npos) << out_;
+  EXPECT_EQ(Count(out_, "Printing memo.gb (1 pages"), 2u) << out_;
 }
 
 // Nothing that is read blocks: a FIFO given as the file to print, as the

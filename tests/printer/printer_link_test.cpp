@@ -14,6 +14,7 @@
 #include "tests/support/printer_stand_ins.h"
 #include "tests/support/program_run.h"
 #include "tests/support/synthetic_font.h"
+#include "tests/support/terminal_model.h"
 #include "tests/support/test_files.h"
 #include "tools/pcl2png/pcl_decoder.h"
 
@@ -108,6 +109,35 @@ TEST_F(LinkTest, StalledPrinterBringsThePromptAndLosesNothing) {
   EXPECT_TRUE(printer.Received() == clean) << printer.Received().size() << " of " << clean.size();
 }
 
+// Ctrl-C at the printing-error prompt, on a terminal that shows the screen:
+// "^C" in the console window, the status line back on the last row, and the
+// banner where it was (before, a scroll region of the one status row, which
+// terminals refuse, scrolled the whole screen: the banner's first line went
+// and the prompt stayed on row 24, with no "^C").
+TEST_F(LinkTest, CtrlCAtThePromptLeavesTheScreenInPlace) {
+  const std::string fifo = (dir_ / "printer").string();
+  tvtest::StallingFifo printer(fifo, 3000);
+  Config(fifo, 1);
+  tvtest::RunOptions options = AtTerminal();
+  options.output_terminal = true;
+  options.env = {"TERM=xterm"};
+  tvtest::ProgramRun run(TOLVANE_BIN, {"JOB"}, options);
+  ASSERT_TRUE(run.WaitForScreen(kPrompt, std::chrono::seconds(20))) << run.screen;
+  ASSERT_TRUE(run.WaitForKeyMode());
+  run.Type("\x03");
+  EXPECT_EQ(run.Wait(std::chrono::seconds(10)), 255);
+  tvtest::TerminalModel screen;
+  screen.Feed(run.screen);
+  // The rows as they were laid out (the line end after the last row at
+  // the end moves them all up by one, as any program's end does).
+  const int job = screen.Find("Printing JOB.GB");
+  ASSERT_NE(job, 0) << screen.Dump();
+  EXPECT_EQ(screen.Find("Print Chinese GB/HZ/BIG5"), job - 2) << screen.Dump();
+  EXPECT_NE(screen.Row(job).find("^C"), std::string::npos) << screen.Dump();
+  EXPECT_EQ(screen.Find(kPrompt), 0) << screen.Dump();
+  EXPECT_EQ(screen.Row(job + 21), "To stop printing, press CTRL-BREAK...") << screen.Dump();
+}
+
 // One Ctrl-C ends a write that blocks after some bytes went, and the end
 // of the program does not block again on the printer.
 TEST_F(LinkTest, OneCtrlCStopsABlockedWrite) {
@@ -137,6 +167,24 @@ TEST_F(LinkTest, OutputThatNobodyReadsFailsTheStartUp) {
   EXPECT_EQ(run.Wait(std::chrono::seconds(10)), 1);
   EXPECT_NE(run.out.find("nobody reads it"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("Error: can't initialize"), std::string::npos) << run.out;
+}
+
+// An output that nobody opens for reading, with STALLTIME=0 (wait for
+// ever): the screen says that the start-up waits, and Ctrl-C ends it
+// (before, only the banner showed and Ctrl-C was ignored).
+TEST_F(LinkTest, AnOpenThatWaitsSaysSoAndCtrlCEndsIt) {
+  const std::string fifo = (dir_ / "nobody").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  Config(fifo, 0);
+  tvtest::RunOptions options = AtTerminal();
+  options.output_terminal = true;
+  options.env = {"TERM=xterm"};
+  tvtest::ProgramRun run(TOLVANE_BIN, {"JOB"}, options);
+  ASSERT_TRUE(run.WaitForScreen("to take the output; Ctrl-C stops", std::chrono::seconds(10)))
+      << run.screen;
+  run.Signal(SIGINT);
+  EXPECT_EQ(run.Wait(std::chrono::seconds(10)), 255);
+  EXPECT_NE(run.screen.find("^C"), std::string::npos) << run.screen;
 }
 
 // A network printer that drops the connection at byte k (within the

@@ -3,6 +3,7 @@
 // (also at the start prompt, before anything is sent).
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <thread>
@@ -24,6 +25,17 @@ tvtest::RunOptions AtTerminal(const tvtest::ScratchDir& dir) {
   options.terminal = true;
   options.stdin_pipe = false;
   return options;
+}
+
+// A FIFO is no printing device: refused at once with the usage (before,
+// the open waited 30 seconds for a reader, then "Can't initialize").
+TEST(TarnisLink, AFifoIsRefusedAtOnce) {
+  tvtest::ScratchDir dir;
+  const std::string fifo = dir.path() + "/printer";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  tvtest::ProgramRun run(TARNIS_BIN, {fifo}, AtTerminal(dir));
+  EXPECT_EQ(run.Wait(std::chrono::seconds(5)), 0);
+  EXPECT_NE(run.out.find(fifo + " not printing device"), std::string::npos) << run.out;
 }
 
 TEST(TarnisLink, CtrlCAtTheStartPromptSendsNothing) {

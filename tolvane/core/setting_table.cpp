@@ -166,8 +166,13 @@ constexpr SettingDescriptor kSettingTable[] = {
                             .fallback = 600}),
     // Seconds; a negative value counts as 0 (no limit), more than a day is
     // a day.
-    Number<&P::STALLTIME>(
-        {.key = "STALLTIME", .bits = 32, .min = 0, .max = 86400, .below = kCap, .above = kCap}),
+    Number<&P::STALLTIME>({.key = "STALLTIME",
+                           .bits = 32,
+                           .min = 0,
+                           .max = 86400,
+                           .below = kRefuse,
+                           .above = kCap,
+                           .unreadable_refused = true}),
     Number<&P::COPIES>({.key = "COPIES", .letter = 'C', .bits = 8, .min = 0, .max = 255}),
     Number<&P::LEFTMARGIN>({.key = "LEFTMARGIN", .letter = 'L', .bits = 8, .min = 0, .max = 255}),
     Number<&P::TOPMARGIN>({.key = "TOPMARGIN", .letter = 'T', .bits = 16, .min = 0, .max = 65535}),

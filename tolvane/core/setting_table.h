@@ -63,6 +63,10 @@ struct SettingDescriptor {
   double fallback = 0;
   // A fallback stored in place of the value is reported, as a refusal is.
   bool tell_fallback = false;
+  // A value that does not read as a number is refused (the setting keeps
+  // its value) instead of counting as 0, where 0 means something of its
+  // own (STALLTIME: wait for ever).
+  bool unreadable_refused = false;
   std::span<const SettingChoice> choices = {};
 
   // The field: numbers, flags and choices as integers, decimals as

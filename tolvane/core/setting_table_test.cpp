@@ -75,7 +75,7 @@ TEST(SettingTable, NumbersInTheirBitsRangesCapsAndFallbacks) {
       {"PAGEPOS", 6, SetOutcome::kSet, 6},
       {"PAGEPOS", 9, SetOutcome::kReplaced, 2},
       {"PAGEPOS", 0, SetOutcome::kReplaced, 2},
-      {"STALLTIME", -5, SetOutcome::kSet, 0},
+      {"STALLTIME", -5, SetOutcome::kRefused, 30},
       {"STALLTIME", 90000, SetOutcome::kSet, 86400},
       {"COPIES", 258, SetOutcome::kSet, 2},
       {"LEFTMARGIN", -1, SetOutcome::kSet, 255},

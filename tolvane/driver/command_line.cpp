@@ -24,16 +24,21 @@ namespace {
 
 uint16_t Low16(int32_t v) { return static_cast<uint16_t>(static_cast<uint32_t>(v) & 0xFFFF); }
 
-// A page number of "/r": decimal digits only, 1..65535.
+// The last page number "/r" can name: every page that prints has a number
+// up to it (kNoLastPage is the open end).
+inline constexpr uint64_t kLastNamedPage = kNoLastPage - 1;
+
+// A page number of "/r": decimal digits only, 1..kLastNamedPage, as high as
+// the numbers pages print with.
 std::optional<uint32_t> PageNumber(std::string_view text) {
-  if (text.empty() || text.size() > 5) return std::nullopt;
-  uint32_t n = 0;
+  if (text.empty() || text.size() > 10) return std::nullopt;
+  uint64_t n = 0;
   for (char c : text) {
     if (c < '0' || c > '9') return std::nullopt;
-    n = n * 10 + static_cast<uint32_t>(c - '0');
+    n = n * 10 + static_cast<uint64_t>(c - '0');
   }
-  if (n == 0 || n > 65535) return std::nullopt;
-  return n;
+  if (n == 0 || n > kLastNamedPage) return std::nullopt;
+  return static_cast<uint32_t>(n);
 }
 
 // Removes the temporary file of "/!" on every way out of its job.
@@ -282,7 +287,7 @@ void CommandLine::HandlePageRange(std::string_view argument, const std::string& 
     settings_.PrintTo = to;
   } else {
     Message(std::string(argument) +
-            ": page range must be #-#, -#, #- or # (pages 1..65535, first <= last)");
+            ": page range must be #-#, -#, #- or # (from page 1, first <= last)");
   }
 }
 

@@ -110,7 +110,7 @@ struct OptionCase {
 
 const std::string kMax = std::to_string(kNoLastPage);
 const std::string kRangeMessage =
-    ": page range must be #-#, -#, #- or # (pages 1..65535, first <= last)";
+    ": page range must be #-#, -#, #- or # (from page 1, first <= last)";
 
 TEST(OptionTest, Table) {
   const std::string macro6 = "\\e&f6x1y0X\\e(s0p12h0s0b6T\\e&f1X";
@@ -190,7 +190,10 @@ TEST(OptionTest, Table) {
       {{"/r1-65535"}, {{"PrintTo", "65535"}}, {}, ""},
       {{"/r5-5"}, {{"PrintFrom", "5"}, {"PrintTo", "5"}}, {}, ""},
       {{"/r3-7", "/r0"}, {{"PrintFrom", "3"}, {"PrintTo", "7"}}, {}, "/r0" + kRangeMessage},
-      {{"/r65536"}, {}, {}, "/r65536" + kRangeMessage},
+      // Pages past 65535 print with their numbers, and are named so.
+      {{"/r65536-70000"}, {{"PrintFrom", "65536"}, {"PrintTo", "70000"}}, {}, ""},
+      {{"/r4294967294"}, {{"PrintFrom", "4294967294"}, {"PrintTo", "4294967294"}}, {}, ""},
+      {{"/r4294967295"}, {}, {}, "/r4294967295" + kRangeMessage},
       {{"/r7-3"}, {}, {}, "/r7-3" + kRangeMessage},
       {{"/r0-5"}, {}, {}, "/r0-5" + kRangeMessage},
       {{"/rabc"}, {}, {}, "/rabc" + kRangeMessage},

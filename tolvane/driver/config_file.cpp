@@ -52,6 +52,10 @@ void ApplyConfigLine(std::string_view line, std::string_view file_name, int line
       StoreFlag(d, settings, FlagValue(value));
       break;
     case SettingType::kNumber:
+      if (d.unreadable_refused && !tv::ParseInteger(value)) {
+        outcome = SetOutcome::kRefused;
+        break;
+      }
       outcome = StoreNumber(d, settings, NumberValue(value));
       break;
     case SettingType::kDecimal:
@@ -64,8 +68,7 @@ void ApplyConfigLine(std::string_view line, std::string_view file_name, int line
   const std::string must =
       LinePrefix(file_name, line_number) + " " + key + " must be " + RangeText(d);
   if (outcome == SetOutcome::kRefused) {
-    message(must + ", kept" +
-            (d.type == SettingType::kChoice ? "" : " " + ShownValue(d, settings)));
+    message(must + ", kept " + ShownValue(d, settings));
   } else if (outcome == SetOutcome::kReplaced && d.tell_fallback) {
     message(must + ", " + ShownValue(d, settings) + " used");
   }

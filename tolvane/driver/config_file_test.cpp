@@ -94,10 +94,15 @@ TEST(ConfigLineTest, KeysValuesAndChecks) {
       {{"ENCODING=UTF8", "ENCODING=LATIN1"},
        {{"ENCODING", "2"}},
        {"TOLVANE.CFG: line 2 ENCODING must be AUTO, GB, BIG5, UTF8, GB18030, UTF16, UTF16LE, "
-        "UTF16BE, SJIS, EUCJP or EUCKR, kept"}},
+        "UTF16BE, SJIS, EUCJP or EUCKR, kept UTF8"}},
       {{"STALLTIME=5"}, {{"STALLTIME", "5"}}, {}},
       {{"STALLTIME=0"}, {{"STALLTIME", "0"}}, {}},  // wait for ever
-      {{"STALLTIME=-3"}, {{"STALLTIME", "0"}}, {}},
+      // A value that cannot be read is no "wait for ever": it is refused.
+      {{"STALLTIME=-3"}, {}, {"TOLVANE.CFG: line 1 STALLTIME must be 0..86400, kept 30"}},
+      {{"STALLTIME=2s"}, {}, {"TOLVANE.CFG: line 1 STALLTIME must be 0..86400, kept 30"}},
+      {{"STALLTIME=5", "STALLTIME=abc"},
+       {{"STALLTIME", "5"}},
+       {"TOLVANE.CFG: line 2 STALLTIME must be 0..86400, kept 5"}},
       {{"STALLTIME=999999"}, {{"STALLTIME", "86400"}}, {}},
       {{"", "   ", "; only a comment", "  ;x=1"}, {}, {}},
       {{"just some words"}, {}, {"TOLVANE.CFG: line 1 unknown"}},

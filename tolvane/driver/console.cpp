@@ -70,16 +70,21 @@ int Console::StatusLinePrompt(std::string_view message) {
   io_.ClrEol();
   screen.WriteClipped(message.substr(0, kPromptLimit));
   Beep();
-  int key = io_.ReadKey();
-  if (key == 0) key = io_.ReadKey();
+  // Ctrl-C is acted on once the status line and the window are back, so
+  // that "^C" shows in the console window.
+  int key = io_.ReadKeyKeepingBreak();
+  if (key == 0 && !io_.ctrl_break().Pending()) key = io_.ReadKeyKeepingBreak();
 
+  // Put back with the screen's own writes, which leave a Ctrl-Break for
+  // the console window.
   io_.SetAttr(platform::kLightGrey);
   io_.GotoXY(1, 1);
-  io_.Write(kStatusLineText);
-  io_.ClrEol();
+  screen.Write(kStatusLineText);
+  screen.ClrEol();
   screen.Window(left, top, right, bottom);
   GotoXY(where);
   io_.SetAttr(attr);
+  io_.Write({});  // a Ctrl-Break during the wait ends the program here
   if (key >= 0 && key <= 0x7F)
     key = static_cast<unsigned char>(tv::UpperCaseChar(static_cast<char>(key)));
   return key;

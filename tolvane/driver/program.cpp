@@ -145,11 +145,32 @@ void Program::Startup(const std::vector<std::string>& arguments) {
   port_options.break_pending = [&ctrl_break = services_.io.ctrl_break()] {
     return ctrl_break.Pending();
   };
-  port_options.before_wait = [&screen = services_.io.screen()] { screen.Flush(); };
+  port_options.before_wait = [this] {
+    // An open that waits (a FIFO nobody reads yet, a printer that does not
+    // answer) says so once it has waited a moment.
+    if (opening_ && !told_open_wait_ &&
+        std::chrono::steady_clock::now() - open_started_ >= std::chrono::milliseconds(500)) {
+      told_open_wait_ = true;
+      services_.io.screen().Write("Waiting for " + ShownName(settings_.OutputName) +
+                                  " to take the output; Ctrl-C stops\r\n");
+    }
+    services_.io.screen().Flush();
+  };
   port_options.stall_seconds = static_cast<int>(settings_.STALLTIME);
+  // Ctrl-C ends an open that waits: the only wait of the start-up.
+  opening_ = true;
+  open_started_ = std::chrono::steady_clock::now();
+  services_.io.ctrl_break().SetEnabled(true);
   PortOpenResult port = services_.open_port(settings_.OutputName, port_options);
+  opening_ = false;
+  // A Ctrl-C that gave up an open that waited ends the program here; one
+  // that came during an open that went through is forgotten, as every
+  // other Ctrl-C of the start-up.
+  if (!port && services_.io.ctrl_break().Pending()) console_.Write({});
+  services_.io.ctrl_break().ClearPending();
+  services_.io.ctrl_break().SetEnabled(false);
   if (!port) {
-    console_.Write(port.error());  // why, on the line above the error
+    console_.WriteLine(port.error());  // why, on a line of its own above the error
     console_.FatalError("can't initialize " + ShownName(settings_.OutputName));
   }
   // The set-up, with plain writes; any refused byte is fatal.
@@ -219,8 +240,12 @@ void Program::PrintFile(const std::string& path, const std::string& shown_name, 
 bool Program::CanOpenForReading(const std::string& path) {
   const int fd = platform::OpenForReading(path);
   if (fd < 0) return false;
+  // The printer output (a file this run made, say) is never read as a font.
+  const std::optional<platform::FileId> output =
+      platform::FileIdOfDescriptor(session_->printer().Fd());
+  const bool is_output = output && platform::FileIdOfDescriptor(fd) == output;
   close(fd);
-  return true;
+  return !is_output;
 }
 
 }  // namespace tolvane

@@ -4,6 +4,7 @@
 // and a printer port in memory.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -69,6 +70,12 @@ class Program : private ArgumentActions {
   void Startup(const std::vector<std::string>& arguments);
   // Refuses (a fatal error) an OUTPUT that is one of the files the run
   // reads: the font file, the configuration file, a file to print.
+  // While the printer output is opened: when, and whether the screen said
+  // that the open waits.
+  bool opening_ = false;
+  bool told_open_wait_ = false;
+  std::chrono::steady_clock::time_point open_started_;
+
   void RefuseOutputThatIsRead(const std::vector<std::string>& arguments,
                               const std::string& config_path);
 

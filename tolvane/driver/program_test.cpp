@@ -203,8 +203,10 @@ TEST_F(ProgramTest, UnopenablePrinterIsFatal) {
     code = exit.code;
   }
   EXPECT_EQ(code, 1);
-  EXPECT_EQ(console_.Row(4), "refused");  // why the port could not be opened
-  EXPECT_EQ(console_.Row(5), "Error: can't initialize TEST");
+  // Why the port could not be opened, then the error after an empty line.
+  EXPECT_EQ(console_.Row(4), "refused");
+  EXPECT_EQ(console_.Row(5), "");
+  EXPECT_EQ(console_.Row(6), "Error: can't initialize TEST");
 }
 
 TEST_F(ProgramTest, RefusedSetUpByteIsFatal) {
