@@ -1,6 +1,9 @@
 #include "common/printer_port/fd_writer.h"
 
 #include <errno.h>
+#ifdef __linux__
+#include <linux/sockios.h>
+#endif
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -20,6 +23,23 @@ constexpr long kRetryPauseNanoseconds = 10'000'000;
 void Pause() {
   timespec pause{0, kRetryPauseNanoseconds};
   nanosleep(&pause, nullptr);
+}
+
+// Whether the kernel's output queue of `fd` (a socket, a terminal line)
+// got shorter since `*last` (-1: not known yet): a printer that reads
+// slowly makes progress while the queue is too full to take a new byte.
+bool QueueShrank(int fd, bool is_socket, int* last) {
+  int queued = 0;
+#ifdef SIOCOUTQ
+  const unsigned long request = is_socket ? SIOCOUTQ : TIOCOUTQ;
+#else
+  const unsigned long request = TIOCOUTQ;
+  if (is_socket) return false;
+#endif
+  if (ioctl(fd, request, &queued) != 0) return false;
+  const bool shrank = *last >= 0 && queued < *last;
+  *last = queued;
+  return shrank;
 }
 
 }  // namespace
@@ -97,6 +117,7 @@ PortWriteResult WriteToFd(int fd, const uint8_t* data, size_t size, bool is_sock
   PortWriteResult result;
   StallTimer timer(options);
   bool waited = false;
+  int queued = -1;
   while (result.taken < size) {
     const size_t left = size - result.taken;
     const ssize_t n = is_socket ? send(fd, data + result.taken, left, MSG_NOSIGNAL)
@@ -121,6 +142,7 @@ PortWriteResult WriteToFd(int fd, const uint8_t* data, size_t size, bool is_sock
     }
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       if (no_wait) break;
+      if (QueueShrank(fd, is_socket, &queued)) timer.Progress();
       // Ready by poll and still full: a device without a wait of its own.
       if (waited) Pause();
       const WaitOutcome outcome = WaitOnDevice(fd, options, timer);

@@ -35,7 +35,8 @@ enum class WaitOutcome { kReady, kInterrupted, kStalled };
 WaitOutcome WaitOnDevice(int fd, const PortOptions& options, const StallTimer& timer);
 
 // write(2) or, on a socket, send(2) without SIGPIPE, until every byte is
-// taken, the device fails, nothing goes for the stall time, or Ctrl-Break
+// taken, the device fails, nothing goes for the stall time (no byte taken
+// and, where the kernel tells, its output queue no shorter), or Ctrl-Break
 // stops it. The descriptor may be non-blocking: when the device can take
 // no more the loop waits for it. With `no_wait` it takes only what the
 // device takes at once. A short count or an interrupted call asks

@@ -192,10 +192,10 @@ TEST_F(LinkTest, AnOpenThatWaitsSaysSoAndCtrlCEndsIt) {
 // with bytes unread. A printer that drops its connection throws away what
 // it had not printed, though its kernel acknowledged it, so the retry
 // connects to a new printer that gets the set-up and the whole document
-// again from its first page. Every run ends with every page printed at
-// least once, the last connection a complete job, or else (the printer
-// reset the connection after the last page went) with a message and a
-// non-zero exit. Before, the pages before the one in progress were sent
+// again from its first page; a reset after the last page went (instead of
+// the printer's close that ends the job) sends the document again too.
+// Every run ends with every page printed at least once, the last
+// connection a complete job. Before, the pages before the one in progress were sent
 // only to the printer that was gone, and such runs ended as a success.
 TEST_F(LinkTest, ALostConnectionPrintsTheDocumentAgainFromItsFirstPage) {
   const std::string clean = CleanRun();
@@ -229,14 +229,7 @@ TEST_F(LinkTest, ALostConnectionPrintsTheDocumentAgainFromItsFirstPage) {
           run.out.erase(run.out.find(kPrompt), std::string(kPrompt).size());
           run.Type(" ");
         }
-        const int code = run.Wait();
-        if (code != 0) {
-          EXPECT_EQ(code, 1);
-          EXPECT_NE(run.out.find("Error: the printer dropped the connection at the end of the job"),
-                    std::string::npos)
-              << run.out;
-          continue;
-        }
+        ASSERT_EQ(run.Wait(), 0) << run.out;
         const std::vector<std::string> received = printer.Received();
         ASSERT_FALSE(received.empty());
         if (received.size() == 1) {
@@ -245,8 +238,9 @@ TEST_F(LinkTest, ALostConnectionPrintsTheDocumentAgainFromItsFirstPage) {
           continue;
         }
         ++printed_again;
-        EXPECT_NE(run.out.find("connection lost; printing again from page 1"), std::string::npos)
-            << run.out;
+        // "connection lost; printing again from page 1", or at the end
+        // "connection lost at the end; printing JOB.GB again from page 1".
+        EXPECT_NE(run.out.find("again from page 1"), std::string::npos) << run.out;
         // The new printer got the set-up first and then every page.
         EXPECT_EQ(received.back().substr(0, 2),
                   "\x1b"

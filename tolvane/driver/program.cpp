@@ -60,10 +60,14 @@ int Program::Run(const std::vector<std::string>& arguments) {
   Startup(arguments);
   CommandLine(settings_, console_, *this, services_.stdin_source).Run(arguments);
   // The end: the printer output is closed; nothing more is sent.
-  const bool closed = session_->Close();
-  report_.ActOnStop();
-  if (!closed) {
-    if (session_->printer().LostAtEnd()) console_.FatalError(kLostAtEndText);
+  for (;;) {
+    const bool closed = session_->Close();
+    report_.ActOnStop();
+    if (closed) break;
+    if (session_->printer().LostAtEnd()) {
+      if (ResendLastJob()) continue;
+      console_.FatalError(kLostAtEndText);
+    }
     platform::RunTimeErrorStop(platform::kDiskWriteError, "closing the printer output");
   }
   return 0;
@@ -228,6 +232,10 @@ void Program::PrintFile(const std::string& path, const std::string& shown_name, 
     console_.WriteLine("Can't print " + path + ": it is the printer output");
     return;
   }
+  ++last_job_.jobs;
+  last_job_.path = fd >= 0 ? std::string() : path;
+  last_job_.shown_name = shown_name;
+  last_job_.settings = settings_;
   JobContext job{settings_, console_, report_, *session_};
   PrintJob(job, path, shown_name, fd);
   const FutureUses& future = session_->future_uses();
@@ -235,6 +243,23 @@ void Program::PrintFile(const std::string& path, const std::string& shown_name, 
     console_.WriteLine("EVICTION=FARTHEST: file too long to look ahead; queue order from page " +
                        std::to_string(future.FullFromPage()));
   }
+}
+
+bool Program::ResendLastJob() {
+  if (last_job_.path.empty()) return false;
+  if (!session_->printer().Reconnect()) {
+    report_.ActOnStop();  // ESC or Ctrl-C at the prompt ends the program as asked
+    return false;
+  }
+  std::string line =
+      "connection lost at the end; printing " + last_job_.shown_name + " again from page 1";
+  if (last_job_.jobs > 1) line += " (the files before it may be lost)";
+  console_.WriteLine(line);
+  settings_ = last_job_.settings;
+  const std::string path = last_job_.path;
+  const std::string shown_name = last_job_.shown_name;
+  PrintFile(path, shown_name);
+  return true;
 }
 
 bool Program::CanOpenForReading(const std::string& path) {

@@ -70,12 +70,6 @@ class Program : private ArgumentActions {
   void Startup(const std::vector<std::string>& arguments);
   // Refuses (a fatal error) an OUTPUT that is one of the files the run
   // reads: the font file, the configuration file, a file to print.
-  // While the printer output is opened: when, and whether the screen said
-  // that the open waits.
-  bool opening_ = false;
-  bool told_open_wait_ = false;
-  std::chrono::steady_clock::time_point open_started_;
-
   void RefuseOutputThatIsRead(const std::vector<std::string>& arguments,
                               const std::string& config_path);
 
@@ -97,6 +91,27 @@ class Program : private ArgumentActions {
   ConsoleReport report_{console_, services_.clock};
   // Made by the start-up once the settings are read.
   std::unique_ptr<PrintSession> session_;
+
+  // While the printer output is opened: when, and whether the screen said
+  // that the open waits.
+  bool opening_ = false;
+  bool told_open_wait_ = false;
+  std::chrono::steady_clock::time_point open_started_;
+
+  // The last file printed, with the settings it started with: a network
+  // printer that resets the connection at the end of the run threw away
+  // what it had not printed, and gets it again (ResendLastJob). Not for
+  // standard input, whose copy is gone by then.
+  struct LastJob {
+    std::string path;
+    std::string shown_name;
+    PrintSettings settings;
+    int jobs = 0;  // files printed on the run so far
+  };
+  LastJob last_job_;
+  // After a reset at the end: the operator's key, a new connection, and the
+  // last file again from its first page. False when there is none to send.
+  bool ResendLastJob();
 };
 
 }  // namespace tolvane

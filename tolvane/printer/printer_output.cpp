@@ -158,6 +158,14 @@ void PrinterOutput::FinishWithRetry() {
   }
 }
 
+bool PrinterOutput::Reconnect() {
+  const unsigned connection = port_->Connection();
+  in_page_ = false;
+  if (!RetryAfterFailure() || port_->Connection() == connection) return false;
+  lost_at_end_ = false;
+  return true;
+}
+
 bool PrinterOutput::Close() {
   if (!port_) return true;
   if (!plain_failed_ && !given_up_ && !stopped_) {

@@ -117,6 +117,11 @@ class PrinterOutput {
   // The printer reset the connection at the end of the job instead of
   // closing it: it threw away what it had not printed.
   bool LostAtEnd() const { return lost_at_end_; }
+  // After LostAtEnd: asks the operator (a printing error), connects anew
+  // and sends the set-up to the new printer, which holds nothing; the
+  // caller sends the job again and closes once more. False when no new
+  // connection was made (the operator gave up, or the printer is gone).
+  bool Reconnect();
 
   // The port's file descriptor, for device control (-1 when none).
   int Fd() const { return port_ ? port_->Fd() : -1; }
