@@ -1,5 +1,8 @@
 #include "cups/job_options.h"
 
+#include <optional>
+#include <utility>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -357,6 +360,42 @@ bool LandscapeRequested(const OptionValues& value) {
   return !(v == "FALSE" || v == "NO" || v == "OFF" || v == "0");
 }
 
+// The paper: the job's media, else the PageSize of the job or of the
+// queue's PPD, by the PPD's name or the media's self-describing name
+// (iso_a4_210x297mm). Another size prints on the paper the printer has,
+// with a word.
+std::optional<tolvane::PaperSize> PaperRequested(const OptionValues& value,
+                                                 std::vector<std::string>& warnings) {
+  static constexpr std::pair<tolvane::PaperSize, std::string_view> kMediaNames[] = {
+      {tolvane::PaperSize::kA4, "ISO_A4_210X297MM"},
+      {tolvane::PaperSize::kLetter, "NA_LETTER_8.5X11IN"},
+      {tolvane::PaperSize::kLegal, "NA_LEGAL_8.5X14IN"},
+      {tolvane::PaperSize::kExecutive, "NA_EXECUTIVE_7.25X10.5IN"},
+      {tolvane::PaperSize::kA5, "ISO_A5_148X210MM"},
+      {tolvane::PaperSize::kB5, "ISO_B5_176X250MM"},
+      {tolvane::PaperSize::kB5, "ISOB5"},  // the PPD's name of the ISO size
+  };
+  const char* option = "media";
+  const std::string* v = value("MEDIA");
+  if (v == nullptr) {
+    option = "PageSize";
+    v = value("PAGESIZE");
+  }
+  if (v == nullptr) return std::nullopt;
+  // A media value may list more than the size ("A4,tray1").
+  const std::string name = Key(TrimSpaces(std::string_view(*v).substr(0, v->find(','))));
+  for (const tolvane::PaperSpec& p : tolvane::kPaperSpecs) {
+    if (name == p.name) return p.size;
+  }
+  for (const auto& [size, media] : kMediaNames) {
+    if (name == media) return size;
+  }
+  warnings.push_back(std::string(option) + "=" + *v +
+                     ": not a paper size of this driver (A4, Letter, Legal, Executive, A5, "
+                     "B5); printed on the paper the printer has");
+  return std::nullopt;
+}
+
 // The driver's own options (the Tolvane* keywords of the PPD): those of one
 // setting by its row of the settings table, then the font file, the ASCII
 // font and the page numbers' place.
@@ -406,10 +445,14 @@ Expected<FilterJob> MapJobOptions(const JobRequest& job, const PrintSettings& de
   // The orientation first: the margins, the line width and the lines per
   // page are then those of the landscape page.
   PrintSettings base = defaults;
+  std::vector<std::string> paper_warnings;
+  if (const auto paper = PaperRequested(value, paper_warnings)) {
+    tolvane::FitLinesToPaper(base, *paper);
+  }
   if (LandscapeRequested(value)) {
     tolvane::FitLinesToOrientation(base, tolvane::Orientation::kLandscape);
   }
-  FilterJob out{base, kDefaultFontName, {}};
+  FilterJob out{base, kDefaultFontName, paper_warnings};
   Status mapped = MapCopies(job, value, out);
   if (mapped) mapped = MapCharset(job, value, out.settings);
   if (mapped) mapped = MapPageRanges(value, out.settings);

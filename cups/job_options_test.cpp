@@ -171,6 +171,34 @@ TEST(JobOptions, EachOptionSetsItsSetting) {
   }
 }
 
+// The paper by the PPD's name or the media's: the lines fitted to it (the
+// job's media over the queue's PageSize); another size is printed on the
+// printer's paper with a warning.
+TEST(JobOptions, PaperSizeFitsTheLines) {
+  const struct {
+    std::vector<JobOption> options;
+    tolvane::PaperSize paper;
+    int page_size, line_width;
+    bool warned;
+  } cases[] = {
+      {{{"PageSize", "A4"}}, tolvane::PaperSize::kA4, 47, 84, false},
+      {{{"PageSize", "Letter"}}, tolvane::PaperSize::kLetter, 44, 84, false},
+      {{{"media", "iso_a5_148x210mm"}}, tolvane::PaperSize::kA5, 30, 54, false},
+      {{{"PageSize", "Letter"}, {"media", "B5"}}, tolvane::PaperSize::kB5, 38, 68, false},
+      {{{"media", "A4,tray1"}}, tolvane::PaperSize::kA4, 47, 84, false},
+      {{{"PageSize", "A4"}, {"landscape", "true"}}, tolvane::PaperSize::kA4, 30, 114, false},
+      {{{"media", "Tabloid"}}, tolvane::PaperSize::kUnset, 44, 84, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options.back().value);
+    const FilterJob job = Mapped(c.options);
+    EXPECT_EQ(job.settings.PAPERSIZE, c.paper);
+    EXPECT_EQ(job.settings.PAGESIZE, c.page_size);
+    EXPECT_EQ(job.settings.LINEWIDTH, c.line_width);
+    EXPECT_EQ(job.warnings.size(), c.warned ? 1u : 0u);
+  }
+}
+
 TEST(JobOptions, CopiesComeFromTheCopiesArgument) {
   EXPECT_EQ(Mapped({}, "3").settings.COPIES, 3);
   const FilterJob collated = Mapped({{"collate", "true"}}, "2");

@@ -12,7 +12,10 @@ std::vector<JobOption> QueueDefaults(const char* ppd_path) {
   ppd_file_t* ppd = ppdOpenFile(ppd_path);
   if (ppd == nullptr) return defaults;
   for (ppd_option_t* o = ppdFirstOption(ppd); o != nullptr; o = ppdNextOption(ppd)) {
-    if (std::strncmp(o->keyword, "Tolvane", 7) == 0 && o->defchoice[0] != '\0') {
+    // The driver's own options, and the paper.
+    const bool wanted =
+        std::strncmp(o->keyword, "Tolvane", 7) == 0 || std::strcmp(o->keyword, "PageSize") == 0;
+    if (wanted && o->defchoice[0] != '\0') {
       defaults.push_back({o->keyword, o->defchoice});
     }
   }

@@ -8,8 +8,8 @@
 
 namespace tv::cups {
 
-// The default choice of every Tolvane* option in the PPD at `ppd_path`;
-// nothing when there is no PPD or it cannot be read.
+// The default choice of every Tolvane* option and of PageSize in the PPD at
+// `ppd_path`; nothing when there is no PPD or it cannot be read.
 std::vector<JobOption> QueueDefaults(const char* ppd_path);
 
 }  // namespace tv::cups

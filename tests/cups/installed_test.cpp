@@ -63,7 +63,7 @@ bool Install(const std::string& prefix, const std::string& destdir, std::string*
 std::string InstalledDriver(const std::string& program, const std::string& document,
                             const std::string& config, std::string* console) {
   tvtest::ScratchDir dir;
-  WriteFile(dir.File("TOLVANE.CFG"), "OUTPUT=OUT.PCL\n" + config);
+  WriteFile(dir.File("TOLVANE.CFG"), "OUTPUT=OUT.PCL\nPAPERSIZE=LETTER\n" + config);
   WriteFile(dir.File("DOC.TXT"), document);
   tvtest::ProgramRun run(program, {"DOC.TXT"}, InDirectory(dir.path()));
   const int code = run.Wait();

@@ -143,6 +143,7 @@ bool PrivateScheduler::Launch(const Options& options, std::string* error) {
     std::ofstream conf(root / "etc/cupsd.conf");
     conf << "Listen 127.0.0.1:" << port_ << "\n"
          << "LogLevel debug\nMaxLogSize 0\nBrowsing No\nDefaultAuthType None\nWebInterface No\n"
+         << "DefaultPaperSize Letter\n"
          << "<Location />\n  Order allow,deny\n  Allow from 127.0.0.1\n</Location>\n"
          << "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n";
     for (const std::string& line : options.extra_config) conf << with_root(line) << "\n";

@@ -198,7 +198,10 @@ class SchedulerTest : public ::testing::Test {
   std::string DirectDriver(const std::string& document, const std::string& config,
                            const std::vector<std::string>& args = {}) {
     tvtest::ScratchDir dir;
-    WriteFile(dir.path() + "/TOLVANE.CFG", "OUTPUT=OUT.PCL\nGLIMRA=" + font_ + "\n" + config);
+    // The queues' paper (the PPD's Letter; the scheduler keeps it for new
+    // queues).
+    WriteFile(dir.path() + "/TOLVANE.CFG",
+              "OUTPUT=OUT.PCL\nGLIMRA=" + font_ + "\nPAPERSIZE=LETTER\n" + config);
     std::vector<std::string> all = args;
     all.push_back(document);
     EXPECT_EQ(RunToFile(TOLVANE_BIN, all, {}, dir.path() + "/console.log", dir.path()), 0);
@@ -353,6 +356,45 @@ TEST_F(SchedulerTest, TitlePrintsInChineseOnTheNumberLine) {
     EXPECT_EQ(status.sheets, static_cast<int>(decoded.pages().size()));
     if (const auto rendered = Rendered(got, scratch_.path())) {
       EXPECT_EQ(rendered->size(), decoded.pages().size());
+    }
+  }
+}
+
+// The paper of the job (media) or of the queue (PageSize, set with
+// lpadmin): the printer is told it, and the pages hold the lines that fit
+// it, as the driver prints them with PAPERSIZE.
+TEST_F(SchedulerTest, PaperSizeOfTheJobOrTheQueueReachesThePrinter) {
+  NetworkPrinter printer({});
+  AddQueue("letter", printer);
+  AddQueue("a4", printer, {"PageSize=A4"});
+  const std::string doc = Document("long.gb", DenseGbDocument(100, 2));
+  const struct {
+    std::string queue;
+    std::vector<std::string> lp_args;
+    std::string config;
+    std::string command;
+    int width, height;  // the sheet at 75 dpi
+  } cases[] = {
+      {"letter", {"-o", "media=A4"}, "PAPERSIZE=A4\n", "\x1b&l26A", 620, 877},
+      {"a4", {}, "PAPERSIZE=A4\n", "\x1b&l26A", 620, 877},
+      {"a4", {"-o", "media=Legal"}, "PAPERSIZE=LEGAL\n", "\x1b&l3A", 637, 1050},
+  };
+  size_t n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.queue + " " + c.config);
+    const JobStatus status = Finished(Submit(c.queue, doc, "alice", c.lp_args));
+    ASSERT_EQ(status.state, JobState::kCompleted) << status.message;
+    ASSERT_TRUE(printer.WaitForConnections(++n, 10));
+    const std::string got = printer.Connections()[n - 1].bytes;
+    EXPECT_NE(got.substr(0, 20).find(c.command), std::string::npos);
+    // DirectDriver's PAPERSIZE=LETTER comes first; this one wins.
+    EXPECT_EQ(got, DirectDriver(doc, c.config));
+    if (const auto rendered = Rendered(got, scratch_.path())) {
+      ASSERT_FALSE(rendered->empty());
+      std::smatch size;
+      ASSERT_TRUE(std::regex_search(rendered->front(), size, std::regex("\n(\\d+) (\\d+)\n")));
+      EXPECT_NEAR(std::stoi(size[1]), c.width, 1);
+      EXPECT_NEAR(std::stoi(size[2]), c.height, 1);
     }
   }
 }
@@ -589,7 +631,9 @@ TEST(FilterProgram, UnicodeFontPrintsAsTheDriverDoes) {
   ASSERT_EQ(RunToFile(FILTER_BIN, {"0", "u", "memo", "1", "TolvaneFont=CCLIBU.24", doc}, env,
                       dir.path() + "/filter.pcl"),
             0);
-  WriteFile(dir.path() + "/TOLVANE.CFG", "OUTPUT=OUT.PCL\nGLIMRA=" + dir.path() + "/CCLIBU.24\n");
+  // The PPD's paper, Letter.
+  WriteFile(dir.path() + "/TOLVANE.CFG",
+            "OUTPUT=OUT.PCL\nPAPERSIZE=LETTER\nGLIMRA=" + dir.path() + "/CCLIBU.24\n");
   ASSERT_EQ(RunToFile(TOLVANE_BIN, {doc}, {}, dir.path() + "/console.log", dir.path()), 0);
   const std::string direct = ReadFile(dir.path() + "/OUT.PCL");
   ASSERT_FALSE(direct.empty());

@@ -309,6 +309,9 @@ bool PclDecoder::ExecuteMotion(const PclCommand& cmd) {
     wrap_ = v == 0;
   } else if (p == '&' && g == 'l' && l == 'O') {
     landscape_ = v == 1;
+  } else if (p == '&' && g == 'l' && l == 'A') {
+    // The paper (PAPERSIZE): kept in commands(); the pages are drawn as
+    // before.
   } else if (p == '&' && g == 'l' && l == 'X') {
     // Copies: kept in commands().
   } else {
