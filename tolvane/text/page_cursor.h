@@ -45,19 +45,10 @@ class PageCursor {
   // Appending. Between two input items a line within the page is shorter
   // than LINEWIDTH (see EndItem), so one or two bytes always fit its room.
   void Append(uint8_t b) { data_[len_++] = b; }
-  void Append2(uint8_t a, uint8_t b) {
-    data_[len_] = a;
-    data_[len_ + 1] = b;
-    len_ += 2;
-  }
+  void Append2(uint8_t a, uint8_t b) { Append2At(data_, len_, a, b); }
   void AppendUnknown() { Append2('?', '?'); }
   // TAB: 8 - (L mod 8) spaces; the run stops at the line's room.
-  void AppendTab() {
-    int n = 8 - (len_ & 7);
-    if (n > room_ - len_) n = room_ - len_;
-    std::memset(data_ + len_, ' ', static_cast<size_t>(n));
-    len_ += n;
-  }
+  void AppendTab() { TabAt(data_, len_, room_); }
 
   // The current line number goes up by one.
   void NewLine() {
@@ -83,25 +74,15 @@ class PageCursor {
     return ListCode(code);
   }
 
-  // Lists a code that has just been appended (see AppendCode). Written
-  // without branches on the seen flag, which text makes unpredictable:
-  // gb_codes[count] is in range because count < PageCodeLimit here.
+  // Lists a code that has just been appended (see AppendCode).
   bool ListCode(GbCode code) {
-    const int index = GbIndex(code);
-    const unsigned fresh = seen_[index] ^ 1u;
-    seen_[index] = 1;
-    list_.gb_codes[list_.count] = code;
-    list_.count = static_cast<uint16_t>(list_.count + fresh);
-    return list_.count >= list_.PageCodeLimit;
+    return ListAt(seen_.data(), list_.gb_codes.data(), list_.count, list_.PageCodeLimit, code);
   }
 
   // Lists the PageRef of the next position, given out at the glyph's first
   // use on the page (its key is set in the list by the caller). True when
   // the list is full.
-  bool ListFreshRef() {
-    list_.count = static_cast<uint16_t>(list_.count + 1);
-    return list_.count >= list_.PageCodeLimit;
-  }
+  bool ListFreshRef() { return ListFreshAt(list_.count, list_.PageCodeLimit); }
 
   // For the readers' fast paths: a copy of the cursor's working state to
   // work on in registers (stores into the line may alias anything in
@@ -116,30 +97,11 @@ class PageCursor {
     GbCode* codes;
     uint8_t* seen;
 
-    // As PageCursor::Append2.
-    void Append2(uint8_t a, uint8_t b) {
-      data[len] = a;
-      data[len + 1] = b;
-      len += 2;
-    }
-    // As PageCursor::AppendTab.
-    void AppendTab() {
-      int n = 8 - (len & 7);
-      if (n > width + 1 - len) n = width + 1 - len;
-      std::memset(data + len, ' ', static_cast<size_t>(n));
-      len += n;
-    }
-    // As PageCursor::ListCode.
-    bool ListCode(GbCode code) {
-      const int index = GbIndex(code);
-      const unsigned fresh = seen[index] ^ 1u;
-      seen[index] = 1;
-      codes[count] = code;
-      count += static_cast<int>(fresh);
-      return count >= limit;
-    }
-    // As PageCursor::ListFreshRef.
-    bool ListFreshRef() { return ++count >= limit; }
+    // The cursor's steps, on this copy.
+    void Append2(uint8_t a, uint8_t b) { Append2At(data, len, a, b); }
+    void AppendTab() { TabAt(data, len, width + 1); }
+    bool ListCode(GbCode code) { return ListAt(seen, codes, count, limit, code); }
+    bool ListFreshRef() { return ListFreshAt(count, limit); }
   };
   Run Take() const {
     return {data_,       len_, width_, list_.count, list_.PageCodeLimit, list_.gb_codes.data(),
@@ -168,6 +130,37 @@ class PageCursor {
   }
 
  private:
+  // Each step of a page read, written once, on a line's bytes and length and
+  // on the list's count: the cursor runs it on its own state, a Run on its
+  // copy.
+  static void Append2At(uint8_t* data, int& len, uint8_t a, uint8_t b) {
+    data[len] = a;
+    data[len + 1] = b;
+    len += 2;
+  }
+  static void TabAt(uint8_t* data, int& len, int room) {
+    int n = 8 - (len & 7);
+    if (n > room - len) n = room - len;
+    std::memset(data + len, ' ', static_cast<size_t>(n));
+    len += n;
+  }
+  // Written without branches on the seen flag, which text makes
+  // unpredictable: codes[count] is in range because count < limit here.
+  template <class Count>
+  static bool ListAt(uint8_t* seen, GbCode* codes, Count& count, int limit, GbCode code) {
+    const int index = GbIndex(code);
+    const unsigned fresh = seen[index] ^ 1u;
+    seen[index] = 1;
+    codes[count] = code;
+    count = static_cast<Count>(count + fresh);
+    return count >= limit;
+  }
+  template <class Count>
+  static bool ListFreshAt(Count& count, int limit) {
+    count = static_cast<Count>(count + 1);
+    return count >= limit;
+  }
+
   PageBuffer& page_;
   PageCodeList& list_;
   std::array<uint8_t, kGbTableSize>& seen_;

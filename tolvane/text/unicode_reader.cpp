@@ -333,7 +333,9 @@ size_t FastRun(PageCursor& cursor, PageCodeList& list, UnicodeReadState& u, cons
   return static_cast<size_t>(p - begin);
 }
 
-template <class Codec, bool kUnicodeFont>
+// kFastPath false: every item by the rules, one at a time (the twin the
+// tests and the fuzz target hold the fast path against).
+template <class Codec, bool kUnicodeFont, bool kFastPath = true>
 void ReadPage(PageReadState& state) {
   UnicodeReadState& u = state.unicode;
   PageCodeList& list = *state.list;
@@ -382,12 +384,14 @@ void ReadPage(PageReadState& state) {
     if (in.AtEnd()) return;
     const InputFile::Span span = in.Buffered();
     bool page_ends = false;
-    const size_t fast =
-        FastRun<Codec, kUnicodeFont>(cursor, list, u, span.begin, span.end, hzskip, page_ends);
-    if (fast > 0 || page_ends) {
-      in.Consume(fast);
-      if (page_ends) return;
-      continue;
+    if constexpr (kFastPath) {
+      const size_t fast =
+          FastRun<Codec, kUnicodeFont>(cursor, list, u, span.begin, span.end, hzskip, page_ends);
+      if (fast > 0 || page_ends) {
+        in.Consume(fast);
+        if (page_ends) return;
+        continue;
+      }
     }
     // One item the fast path does not take.
     const uint8_t* p = span.begin;
@@ -426,16 +430,59 @@ void ReadPage(PageReadState& state) {
   }
 }
 
-template <class Codec>
+template <class Codec, bool kFastPath = true>
 void ReadUnicodePage(PageReadState& state) {
   if (state.unicode.glyphs != nullptr) {
-    ReadPage<Codec, true>(state);
+    ReadPage<Codec, true, kFastPath>(state);
   } else {
-    ReadPage<Codec, false>(state);
+    ReadPage<Codec, false, kFastPath>(state);
   }
 }
 
+template <bool kFastPath>
+void ReadUtf16PageWith(PageReadState& state) {
+  InputFile& in = *state.input;
+  in.SetSubEndsInput(false);
+  if (in.Offset() == 0 && !in.AtEnd()) {
+    const InputFile::Span span = in.Buffered();
+    state.unicode.utf16_big_endian =
+        span.end - span.begin >= 2 && span.begin[0] == 0xFE && span.begin[1] == 0xFF;
+  }
+  if (state.unicode.utf16_big_endian) {
+    ReadUnicodePage<Utf16<true>, kFastPath>(state);
+  } else {
+    ReadUnicodePage<Utf16<false>, kFastPath>(state);
+  }
+}
+
+template <class Codec, bool kSubIsText = false>
+void ReadByRules(PageReadState& state) {
+  if constexpr (kSubIsText) state.input->SetSubEndsInput(false);
+  ReadUnicodePage<Codec, false>(state);
+}
+
 }  // namespace
+
+PageReader UnicodeReaderByRules(PageReader reader) {
+  if (reader == ReadUtf8Page) return ReadByRules<Utf8>;
+  if (reader == ReadGb18030Page) return ReadByRules<Gb18030>;
+  if (reader == ReadShiftJisPage) return ReadByRules<ShiftJis>;
+  if (reader == ReadEucJpPage) return ReadByRules<EucJp>;
+  if (reader == ReadEucKrPage) return ReadByRules<EucKr>;
+  if (reader == ReadUtf16LePage) return ReadByRules<Utf16<false>, true>;
+  if (reader == ReadUtf16BePage) return ReadByRules<Utf16<true>, true>;
+  if (reader == ReadUtf16Page) return ReadUtf16PageWith<false>;
+  if (reader == ReadBig5UnicodePage) {
+    return [](PageReadState& state) {
+      if (state.unicode.glyphs != nullptr) {
+        ReadPage<Big5, true, false>(state);
+      } else {
+        ReadBig5Page(state);
+      }
+    };
+  }
+  return nullptr;
+}
 
 void ReadUtf8Page(PageReadState& state) { ReadUnicodePage<Utf8>(state); }
 void ReadShiftJisPage(PageReadState& state) { ReadUnicodePage<ShiftJis>(state); }
@@ -449,20 +496,7 @@ void ReadUtf16BePage(PageReadState& state) {
   state.input->SetSubEndsInput(false);
   ReadUnicodePage<Utf16<true>>(state);
 }
-void ReadUtf16Page(PageReadState& state) {
-  InputFile& in = *state.input;
-  in.SetSubEndsInput(false);
-  if (in.Offset() == 0 && !in.AtEnd()) {
-    const InputFile::Span span = in.Buffered();
-    state.unicode.utf16_big_endian =
-        span.end - span.begin >= 2 && span.begin[0] == 0xFE && span.begin[1] == 0xFF;
-  }
-  if (state.unicode.utf16_big_endian) {
-    ReadUnicodePage<Utf16<true>>(state);
-  } else {
-    ReadUnicodePage<Utf16<false>>(state);
-  }
-}
+void ReadUtf16Page(PageReadState& state) { ReadUtf16PageWith<true>(state); }
 void ReadGb18030Page(PageReadState& state) { ReadUnicodePage<Gb18030>(state); }
 void ReadBig5UnicodePage(PageReadState& state) {
   if (state.unicode.glyphs != nullptr) {

@@ -22,3 +22,14 @@
 #pragma once
 
 #include "tolvane/text/page_reader.h"
+
+namespace tolvane {
+
+// The twin of a Unicode reader (ReadUtf8Page, ReadGb18030Page, the UTF-16,
+// Shift_JIS, EUC-JP and EUC-KR readers, ReadBig5UnicodePage) without its
+// fast path: every item taken by the rules one at a time. It reads exactly
+// the pages its reader reads; the fuzz target holds the two against each
+// other. nullptr for any other reader.
+PageReader UnicodeReaderByRules(PageReader reader);
+
+}  // namespace tolvane

@@ -20,6 +20,7 @@
 #include "tolvane/text/page_invariants.h"
 #include "tolvane/text/page_reader.h"
 #include "tolvane/text/prescan.h"
+#include "tolvane/text/unicode_reader.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ constexpr size_t kSettingsBytes = 5;
   std::abort();
 }
 
-// A second reader over the same text: the rule-by-rule GB/HZ reader.
+// A second reader over the same text: the rule-by-rule twin of the reader.
 struct RulesReader {
   PageBuffer page;
   PageCodeList list;
@@ -165,13 +166,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
 
+  // The twin without the fast path: the GB/HZ one, or a Unicode reader's
+  // (on the same glyph map: the reader has looked up each character of the
+  // page before, so the twin finds the keys it gave).
+  const PageReader twin = gb_hz ? ReadGbHzPageByRules : UnicodeReaderByRules(reader);
   RulesReader rules;
-  if (gb_hz) {
+  if (twin != nullptr) {
     rules.page.Create(pagesize, linewidth);
     rules.list.Create(list.PageCodeLimit);
     if (!rules.input.Open(file.path())) Fail("open");
     rules.state.options = options;
     rules.state.HzMode = hz_mode;
+    if (unicode_font) rules.state.unicode.glyphs = &glyphs;
   }
 
   // At least one page, as the print job reads; then until the input ends.
@@ -218,10 +224,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
       }
     }
-    if (gb_hz) {
-      ReadGbHzPageByRules(rules.state);
+    if (twin != nullptr) {
+      twin(rules.state);
       if (!SamePage(state, rules.state)) {
         Fail("page " + std::to_string(pages) + ": the fast path and the rules differ");
+      }
+      if (list.not_in_font != rules.list.not_in_font ||
+          state.unicode.invalid_sequences != rules.state.unicode.invalid_sequences) {
+        Fail("page " + std::to_string(pages) + ": the fast path and the rules count " +
+             std::to_string(list.not_in_font) + " and " + std::to_string(rules.list.not_in_font) +
+             " characters not in the font, " + std::to_string(state.unicode.invalid_sequences) +
+             " and " + std::to_string(rules.state.unicode.invalid_sequences) +
+             " invalid sequences");
+      }
+      for (int i = 0; unicode_font && i < list.count; ++i) {
+        if (state.unicode.ref_of[list.KeyAt(i)].uses !=
+            rules.state.unicode.ref_of[rules.list.KeyAt(i)].uses) {
+          Fail("page " + std::to_string(pages) + ": the fast path and the rules count otherwise");
+        }
       }
     }
   } while (!input.AtEnd());
