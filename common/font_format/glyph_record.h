@@ -29,6 +29,15 @@ inline constexpr bool IsPrinterGlyphSize(int size) {
   return size == kSmallGlyphSize || size == kLargeGlyphSize;
 }
 
+// Glyphs that are meant to touch the edges of their cell and join the next:
+// box drawing, block elements, dashes.
+inline constexpr bool JoinsItsNeighbours(char32_t c) {
+  return (c >= 0x2500 && c <= 0x259F)   // box drawing, block elements
+         || c == 0x2014 || c == 0x2015  // em dash, horizontal bar
+         || c == 0x2E3A || c == 0x2E3B  // two- and three-em dash
+         || c == 0x3030;                // wavy dash
+}
+
 // Dot (x, y) of a record, x from the left, y from the top.
 inline constexpr bool DotAt(const uint8_t* record, int size, int x, int y) {
   return (record[y * (size / 8) + x / 8] & (0x80u >> (x % 8))) != 0;

@@ -1,5 +1,6 @@
 #include "common/pcl/soft_font.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <span>
@@ -99,6 +100,40 @@ FineCharacterDownload::FineCharacterDownload(unsigned font_id, unsigned char_cod
   char* at = FrameCharacterCode(bytes_.data(), bytes_.data() + 32, font_id, char_code);
   at = FrameCharacterData(at, bytes_.data() + kCapacity, kFineCharDescriptor, data);
   size_ = static_cast<size_t>(at - bytes_.data());
+}
+
+FineCharacterDownload FineCharacterDownload::Joining(unsigned font_id, unsigned char_code,
+                                                     const FineGlyph& dots, bool left, bool right,
+                                                     DotData form) {
+  const int grow_left = left ? 2 : 0;
+  const int width = kFineGlyphDots + grow_left + (right ? 2 : 0);
+  const size_t row_bytes = static_cast<size_t>(width + 7) / 8;
+  std::array<uint8_t, kWideBytes> wide{};
+  for (int y = 0; y < kFineGlyphDots; ++y) {
+    const uint8_t* row = dots.data() + y * (kFineGlyphDots / 8);
+    for (int x = 0; x < width; ++x) {
+      const int from = std::clamp(x - grow_left, 0, kFineGlyphDots - 1);
+      if (row[from / 8] & (0x80u >> (from % 8))) {
+        wide[y * row_bytes + x / 8] |= static_cast<uint8_t>(0x80u >> (x % 8));
+      }
+    }
+  }
+  std::array<uint8_t, 16> descriptor = kFineCharDescriptor;
+  const int left_offset = 8 - grow_left;
+  descriptor[6] = static_cast<uint8_t>(left_offset >> 8);
+  descriptor[7] = static_cast<uint8_t>(left_offset);
+  descriptor[10] = static_cast<uint8_t>(width >> 8);
+  descriptor[11] = static_cast<uint8_t>(width);
+  const std::span<const uint8_t> bitmap(wide.data(), row_bytes * kFineGlyphDots);
+  std::array<uint8_t, kWideBytes> scratch;
+  CharacterData data{kUncompressedClass, bitmap};
+  if (form == DotData::kCompressedWhenSmaller) data = SmallerCharacterData(bitmap, width, scratch);
+  FineCharacterDownload download;
+  char* at =
+      FrameCharacterCode(download.bytes_.data(), download.bytes_.data() + 32, font_id, char_code);
+  at = FrameCharacterData(at, download.bytes_.data() + kCapacity, descriptor, data);
+  download.size_ = static_cast<size_t>(at - download.bytes_.data());
+  return download;
 }
 
 CharacterDownload::CharacterDownload(unsigned font_id, unsigned char_code, const PrinterGlyph& dots,

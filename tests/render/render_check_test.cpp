@@ -526,3 +526,73 @@ TEST_F(RenderCheck, NinetySixDotFontPrintsEachRecordAt600DpiWhereThe300DpiJobPut
   EXPECT_NE(halved.find("\x1b)s26W"), std::string::npos);
   EXPECT_EQ(WithoutSoftFontData(halved), WithoutSoftFontData(ReadFile(dir / "U300.PCL")));
 }
+
+// A row of ─ printed at 600 dpi is one unbroken line: each 96-dot glyph is
+// carried 2 dots out on either side to meet its neighbours across the
+// 100-dot advance.
+TEST_F(RenderCheck, BoxDrawingLinesJoinAt600Dpi) {
+  const std::vector<char32_t> points = {0x2500, 0x25A1, 0x4E00};
+  std::vector<int> stored;
+  std::string records;
+  for (char32_t c : points) {
+    std::vector<uint8_t> record(1152, 0);
+    // ─ and 一: rows 46..49 across the square; □ a frame.
+    for (int y = 0; y < 96; ++y) {
+      for (int x = 0; x < 96; ++x) {
+        const bool line = y >= 46 && y <= 49;
+        const bool frame = x == 10 || x == 85 || y == 10 || y == 85;
+        if (c == 0x25A1 ? frame : line) {
+          record[static_cast<size_t>(y * 12 + x / 8)] |= static_cast<uint8_t>(0x80 >> (x % 8));
+        }
+      }
+    }
+    std::vector<uint8_t> packed(1152);
+    const size_t n = tv::font_format::PackRecord(record, 96, packed.data());
+    stored.push_back(static_cast<int>(n));
+    records.append(reinterpret_cast<const char*>(packed.data()), n);
+  }
+  const auto prologue = tv::font_format::CompressedUnicodeFontPrologue(96, points, stored);
+  ASSERT_TRUE(prologue) << prologue.error();
+  const fs::path dir = scratch_.path() + "/join";
+  fs::create_directories(dir);
+  WriteFile(dir / "FONTU.96", std::string(prologue->begin(), prologue->end()) + records);
+  // Eight ─, then eight 一 (no box drawing: the gaps stay).
+  std::string text;
+  for (int i = 0; i < 8; ++i) text += "\xE2\x94\x80";
+  text += "\n";
+  for (int i = 0; i < 8; ++i) text += "\xE4\xB8\x80";
+  text += "\n";
+  WriteFile(dir / "LINES.TXT", text);
+  for (const char* compress : {"OFF", "ON"}) {
+    SCOPED_TRACE(compress);
+    WriteFile(
+        dir / "TOLVANE.CFG",
+        std::string("OUTPUT=L.PCL\nGLIMRA=FONTU.96\nENCODING=UTF8\nCOMPRESS=") + compress + "\n");
+    const std::string run =
+        "cd '" + dir.string() + "' && '" + TOLVANE_BIN + "' LINES.TXT </dev/null >console.txt 2>&1";
+    ASSERT_EQ(std::system(run.c_str()), 0) << ReadFile(dir / "console.txt");
+    const auto pages = tvtest::RenderPages((dir / "L.PCL").string(),
+                                           (dir / (std::string("p") + compress)).string(), 600);
+    ASSERT_EQ(pages.size(), 1u);
+    // The runs of black dots along each inked row (the page-number line
+    // below aside): the ─ row is one run of 8 advances, the 一 row eight.
+    std::vector<std::vector<std::pair<int, int>>> lines;
+    for (int y = 0; y < 3000; ++y) {
+      std::vector<std::pair<int, int>> runs;
+      for (int x = 0; x < 5100; ++x) {
+        if (!PageDot(pages[0], x, y, 5100)) continue;
+        if (!runs.empty() && runs.back().second == x) {
+          ++runs.back().second;
+        } else {
+          runs.push_back({x, x + 1});
+        }
+      }
+      if (!runs.empty() && (lines.empty() || lines.back() != runs)) lines.push_back(runs);
+    }
+    ASSERT_EQ(lines.size(), 2u);
+    ASSERT_EQ(lines[0].size(), 1u);
+    EXPECT_EQ(lines[0][0].second - lines[0][0].first, 8 * 100);
+    EXPECT_EQ(lines[1].size(), 8u);
+    EXPECT_EQ(lines[1][0].first, lines[0][0].first + 2);
+  }
+}

@@ -209,6 +209,23 @@ const LargeGlyph* FontFile::ReadGlyph(GlyphKey key) {
 
 tv::Status FontFile::DownloadGlyph(GlyphKey key, FontSlot slot, PrinterOutput& printer) {
   if (PrintsFine()) {
+    if (unicode_ && key < glyphs_->KeyCount() &&
+        font_format::JoinsItsNeighbours(unicode_->code_points()[glyphs_->RecordOf(key)])) {
+      // A line of box drawing that reaches an edge of its square runs on
+      // into the next character's.
+      const FineGlyph* fine = ReadFineGlyph(key);
+      if (fine == nullptr) return tv::Error{"can't read font"};
+      bool left = false, right = false;
+      for (int y = 0; y < font_format::kFineGlyphDots; ++y) {
+        left = left || font_format::DotAt(fine->data(), font_format::kFineGlyphDots, 0, y);
+        right = right || font_format::DotAt(fine->data(), font_format::kFineGlyphDots,
+                                            font_format::kFineGlyphDots - 1, y);
+      }
+      printer.SendToPrinter(pcl::FineCharacterDownload::Joining(slot.font_id, slot.char_code, *fine,
+                                                                left, right, dot_data_)
+                                .bytes());
+      return {};
+    }
     if (unicode_ && unicode_->compressed() && dot_data_ == pcl::DotData::kCompressedWhenSmaller) {
       // The record as the file stores it is the character data: its rows
       // compressed where that is smaller, else its bitmap.

@@ -863,11 +863,6 @@ bool NameTellsSimplifiedChinese(std::string_view name) {
   return tells(word);
 }
 
-bool JoinsItsNeighbours(char32_t c) {
-  return (c >= 0x2500 && c <= 0x259F)   // box drawing, block elements
-         || c == 0x2014 || c == 0x2015  // em dash, horizontal bar
-         || c == 0x2E3A || c == 0x2E3B  // two- and three-em dash
-         || c == 0x3030;                // wavy dash
-}
+bool JoinsItsNeighbours(char32_t c) { return font_format::JoinsItsNeighbours(c); }
 
 }  // namespace mkcclib
