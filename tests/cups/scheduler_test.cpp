@@ -600,6 +600,43 @@ TEST(FilterProgram, AFontThatIsNoRegularFileIsNamedSo) {
   }
 }
 
+// ENCODING=AUTO in the filter: a choice in doubt and the bytes printed as
+// "??" are WARNING: lines for the scheduler's log.
+TEST(FilterProgram, AChoiceInDoubtAndInvalidBytesAreWarnings) {
+  tvtest::ScratchDir dir;
+  WriteFile(dir.path() + "/CCLIB.24", tvtest::SyntheticFontFile(24, false));
+  const std::vector<std::string> env = {"TOLVANE_FONT_DIR=" + dir.path(),
+                                        "PPD=" + std::string(PPD_FILE)};
+  std::string chinese;
+  for (int i = 0; i < 50; ++i) chinese += "\xE4\xBD\xA0\xE5\xA5\xBD";
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* warning;  // nullptr: none
+  };
+  const Case cases[] = {
+      {"an accented word, or a hanzi after letters", "caf\xC3\xA9\n",
+       "WARNING: the text was read as UTF-8"},
+      {"a stray byte in UTF-8", chinese + "It\x92s\n", "WARNING: 1 invalid byte sequences"},
+      {"plain UTF-8 Chinese", chinese + "\n", nullptr},
+  };
+  for (const Case& c : cases) {
+    const std::string doc = dir.path() + "/doc.txt";
+    WriteFile(doc, c.text);
+    tvtest::RunOptions options;
+    options.env = env;
+    options.stdin_pipe = false;
+    options.stdout_file = dir.path() + "/out.pcl";
+    tvtest::ProgramRun run(FILTER_BIN, {"0", "u", "memo", "1", "", doc}, options);
+    EXPECT_EQ(run.Wait(), 0) << c.what << run.err;
+    if (c.warning != nullptr) {
+      EXPECT_NE(run.err.find(c.warning), std::string::npos) << c.what << run.err;
+    } else {
+      EXPECT_EQ(run.err.find("WARNING"), std::string::npos) << c.what << run.err;
+    }
+  }
+}
+
 // A job that names a Unicode font file: the filter reads the text for
 // that font's glyphs, as the print driver does, and the printer gets the
 // same bytes (every glyph its character's own, traditional and kana and
