@@ -62,17 +62,18 @@ class SchedulerOperator final : public tolvane::PrinterOperator, public tolvane:
 };
 
 // The soft-font page printer, with the scheduler's page accounting after
-// each page and a stop between pages when the job is cancelled.
-// With a title, each page's number line shows it, its glyphs listed with
-// the page's.
+// each sheet (a page, or two with NUP=2) and a stop between pages when the
+// job is cancelled. With a title, each page's number line shows it, its
+// glyphs listed with the page's.
 class AccountedPagePrinter final : public tolvane::PagePrinter {
  public:
   AccountedPagePrinter(tolvane::PagePrinter& inner, JobReport& report, int copies,
-                       const std::function<bool()>& cancelled, const tolvane::PageTitle* title,
-                       tolvane::PageCodeList& list)
+                       int pages_a_sheet, const std::function<bool()>& cancelled,
+                       const tolvane::PageTitle* title, tolvane::PageCodeList& list)
       : inner_(inner),
         report_(report),
         copies_(copies),
+        pages_a_sheet_(pages_a_sheet),
         cancelled_(cancelled),
         title_(title),
         list_(list) {}
@@ -86,16 +87,34 @@ class AccountedPagePrinter final : public tolvane::PagePrinter {
       with_title.title = &title;
     }
     if (Status printed = inner_.PrintPage(with_title); !printed) return printed;
-    report_.Page(page.number, copies_);
+    last_page_ = page.number;
     ++pages;
+    if (++on_sheet_ == pages_a_sheet_) EndSheet();
+    return {};
+  }
+  Status EndDocument() override {
+    if (Status ended = inner_.EndDocument(); !ended) return ended;
+    if (on_sheet_ > 0) EndSheet();
     return {};
   }
   uint64_t pages = 0;
 
  private:
+  // The page log counts sheets: one a page (by its number), or one for
+  // each two pages.
+  void EndSheet() {
+    ++sheets_;
+    report_.Page(pages_a_sheet_ == 1 ? last_page_ : sheets_, copies_);
+    on_sheet_ = 0;
+  }
+
   tolvane::PagePrinter& inner_;
   JobReport& report_;
   int copies_;
+  int pages_a_sheet_;
+  int on_sheet_ = 0;
+  uint64_t sheets_ = 0;
+  uint64_t last_page_ = 0;
   const std::function<bool()>& cancelled_;
   const tolvane::PageTitle* title_;
   tolvane::PageCodeList& list_;
@@ -147,7 +166,7 @@ FilterPrintResult PrintJobDocument(const FilterJob& job, const std::string& font
     }
     title.ReserveRoom(*read.list);
   }
-  AccountedPagePrinter accounted(session.page_printer(), report, s.COPIES, cancelled,
+  AccountedPagePrinter accounted(session.page_printer(), report, s.COPIES, s.NUP, cancelled,
                                  s.FILENAME ? &title : nullptr, *session.read_state().list);
   const Expected<uint64_t> printed = session.PrintDocument(shown_name, accounted);
   result.pages = accounted.pages;

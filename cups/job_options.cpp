@@ -340,7 +340,7 @@ void WarnOfUnhonoured(const OptionValues& value, std::vector<std::string>& warni
                          "inch (Chinese characters take two); printing at 12");
     }
   }
-  if (const std::string* v = value("NUMBER-UP"); v && Key(*v) != "1") {
+  if (const std::string* v = value("NUMBER-UP"); v && Key(*v) != "1" && Key(*v) != "2") {
     warnings.push_back("number-up=" + *v + ": printed one page to a sheet");
   }
 }
@@ -452,6 +452,8 @@ Expected<FilterJob> MapJobOptions(const JobRequest& job, const PrintSettings& de
   if (LandscapeRequested(value)) {
     tolvane::FitLinesToOrientation(base, tolvane::Orientation::kLandscape);
   }
+  // Two pages a sheet: each page as it is, at half size.
+  if (const std::string* v = value("NUMBER-UP"); v && Key(*v) == "2") base.NUP = 2;
   FilterJob out{base, kDefaultFontName, paper_warnings};
   Status mapped = MapCopies(job, value, out);
   if (mapped) mapped = MapCharset(job, value, out.settings);

@@ -126,12 +126,15 @@ TEST(JobOptions, EachOptionSetsItsSetting) {
       {{{"number-up", "1"}, {"job-uuid", "urn:uuid:x"}, {"orientation-requested", "3"}},
        [](auto& j) { return j.warnings.empty(); },
        "other options left alone"},
-      {{{"number-up", "2"}},
+      {{{"number-up", "4"}},
        [](auto& j) {
          return j.warnings.size() == 1 &&
                 j.warnings[0].find("one page to a sheet") != std::string::npos;
        },
-       "number-up warned"},
+       "number-up 4 warned"},
+      {{{"number-up", "2"}},
+       [](auto& j) { return j.warnings.empty() && j.settings.NUP == 2; },
+       "two pages a sheet"},
       // Landscape: the landscape page's lines, no warning; 5 (reverse
       // landscape) prints as landscape, 3 after landscape is portrait.
       {{{"landscape", "true"}},

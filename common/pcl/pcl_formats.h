@@ -45,6 +45,19 @@ inline constexpr size_t kDescriptorOrientationIndex = 4;
 inline constexpr std::array<uint8_t, 16> kLandscapeCharDescriptor = {
     0x04, 0x00, 0x0E, 0x01, 0x01, 0x00, 0xFF, 0xDC, 0x00, 0x34, 0x00, 0x30, 0x00, 0x30, 0x00, 0xC8};
 
+// The same two of a 24 x 24 dot character (two pages to a sheet): left
+// offset 2, top offset 18, delta X 100 quarter-dots; landscape -18 and 26.
+inline constexpr std::array<uint8_t, 16> kSmallCharDescriptor = {
+    0x04, 0x00, 0x0E, 0x01, 0x00, 0x00, 0x00, 0x02, 0x00, 0x12, 0x00, 0x18, 0x00, 0x18, 0x00, 0x64};
+inline constexpr std::array<uint8_t, 16> kSmallLandscapeCharDescriptor = {
+    0x04, 0x00, 0x0E, 0x01, 0x01, 0x00, 0xFF, 0xEE, 0x00, 0x1A, 0x00, 0x18, 0x00, 0x18, 0x00, 0x64};
+// The descriptor of a character of `dots` (48 or 24) in `orientation`.
+constexpr const std::array<uint8_t, 16>& CharDescriptorFor(int dots, Orientation orientation) {
+  const bool landscape = orientation == Orientation::kLandscape;
+  if (dots == 24) return landscape ? kSmallLandscapeCharDescriptor : kSmallCharDescriptor;
+  return landscape ? kLandscapeCharDescriptor : kCharDescriptor;
+}
+
 // Dots per side of a printed Chinese character and bytes of its dot data.
 inline constexpr int kPrinterGlyphDots = 48;
 inline constexpr int kPrinterGlyphBytes = 288;

@@ -24,6 +24,8 @@ std::string JobLeftMarginCommand(unsigned columns) {
   return TenthLeftMarginCommand(columns) + std::string(kSelectAsciiFont);
 }
 
+std::string DotLeftMarginCommand(unsigned dots) { return "\x1b&k0.4H" + LeftMarginCommand(dots); }
+
 std::string CopiesCommand(unsigned copies) { return Numbered("\x1b&l", copies, 'X'); }
 
 std::string TextLengthCommand(unsigned lines, unsigned top_margin_lines) {

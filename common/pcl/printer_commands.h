@@ -36,6 +36,9 @@ std::string TenthLeftMarginCommand(unsigned columns);
 // font selected again ("\e&f1y2X"), which gives the column width back to
 // the font; so /l# gives the margin that the set-up gives.
 std::string JobLeftMarginCommand(unsigned columns);
+// "\e&k0.4H\e&a#L": left margin # dots in (the column width set to one
+// dot first); selecting a font gives the column width back to it.
+std::string DotLeftMarginCommand(unsigned dots);
 // "\e&l#X": # copies of each page.
 std::string CopiesCommand(unsigned copies);
 // "\e&l#f#E": text length in lines and top margin in lines.

@@ -138,6 +138,20 @@ FineCharacterDownload FineCharacterDownload::Joining(unsigned font_id, unsigned 
 
 CharacterDownload::CharacterDownload(unsigned font_id, unsigned char_code, const PrinterGlyph& dots,
                                      DotData form, Orientation orientation) {
+  AppendCodeCommand(font_id, char_code);
+  AppendCharacterData(dots, form, orientation);
+}
+
+CharacterDownload CharacterDownload::Small(unsigned font_id, unsigned char_code,
+                                           const uint8_t* dots, DotData form,
+                                           Orientation orientation) {
+  CharacterDownload download;
+  download.AppendCodeCommand(font_id, char_code);
+  download.AppendDots(dots, 24, form, orientation);
+  return download;
+}
+
+void CharacterDownload::AppendCodeCommand(unsigned font_id, unsigned char_code) {
   char* at = bytes_.data();
   char* const end = at + 32;
   *at++ = '\x1b';
@@ -148,7 +162,6 @@ CharacterDownload::CharacterDownload(unsigned font_id, unsigned char_code, const
   at = std::to_chars(at, end, char_code).ptr;
   *at++ = 'E';
   size_ = static_cast<size_t>(at - bytes_.data());
-  AppendCharacterData(dots, form, orientation);
 }
 
 CharacterDownload CharacterDownload::IntoCurrentFont(unsigned char_code, const PrinterGlyph& dots) {
@@ -166,17 +179,30 @@ CharacterDownload CharacterDownload::IntoCurrentFont(unsigned char_code, const P
 
 void CharacterDownload::AppendCharacterData(const PrinterGlyph& upright, DotData form,
                                             Orientation orientation) {
+  AppendDots(upright.data(), kPrinterGlyphDots, form, orientation);
+}
+
+void CharacterDownload::AppendDots(const uint8_t* upright, int side, DotData form,
+                                   Orientation orientation) {
   data_at_ = size_;
   char* at = bytes_.data() + size_;
   const bool landscape = orientation == Orientation::kLandscape;
-  const std::array<uint8_t, 16>& descriptor =
-      landscape ? kLandscapeCharDescriptor : kCharDescriptor;
+  const std::array<uint8_t, 16>& descriptor = CharDescriptorFor(side, orientation);
+  const size_t bytes = static_cast<size_t>(side / 8 * side);
   PrinterGlyph turned;
-  if (landscape) TurnCounterClockwise(upright.data(), kPrinterGlyphDots, turned.data());
-  const PrinterGlyph& dots = landscape ? turned : upright;
+  if (landscape) TurnCounterClockwise(upright, side, turned.data());
+  const std::span<const uint8_t> dots(landscape ? turned.data() : upright, bytes);
   if (form == DotData::kBitmap) {
-    std::memcpy(at, kCharDataCommand.data(), kCharDataCommand.size());
-    at += kCharDataCommand.size();
+    if (side == kPrinterGlyphDots) {
+      std::memcpy(at, kCharDataCommand.data(), kCharDataCommand.size());
+      at += kCharDataCommand.size();
+    } else {
+      const char prefix[] = "\x1b(s";
+      std::memcpy(at, prefix, sizeof prefix - 1);
+      at += sizeof prefix - 1;
+      at = std::to_chars(at, bytes_.data() + kCapacity, descriptor.size() + bytes).ptr;
+      *at++ = 'W';
+    }
     std::memcpy(at, descriptor.data(), descriptor.size());
     at += descriptor.size();
     std::memcpy(at, dots.data(), dots.size());
@@ -185,7 +211,7 @@ void CharacterDownload::AppendCharacterData(const PrinterGlyph& upright, DotData
     return;
   }
   std::array<uint8_t, kPrinterGlyphBytes> scratch;
-  const CharacterData data = SmallerCharacterData(dots, kPrinterGlyphDots, scratch);
+  const CharacterData data = SmallerCharacterData(dots, side, scratch);
   const char prefix[] = "\x1b(s";
   std::memcpy(at, prefix, sizeof prefix - 1);
   at += sizeof prefix - 1;

@@ -64,6 +64,9 @@ class CharacterDownload {
                     Orientation orientation = Orientation::kPortrait);
   // "\e*c#E": at `char_code` of the font whose ID was set last.
   static CharacterDownload IntoCurrentFont(unsigned char_code, const PrinterGlyph& dots);
+  // A character of 24 x 24 dots (72 bytes), for pages printed at half size.
+  static CharacterDownload Small(unsigned font_id, unsigned char_code, const uint8_t* dots,
+                                 DotData form, Orientation orientation);
 
   std::string_view bytes() const { return {bytes_.data(), size_}; }
   // The bytes after the character-code command: the data command, the
@@ -76,6 +79,10 @@ class CharacterDownload {
   // character-code command already framed.
   void AppendCharacterData(const PrinterGlyph& dots, DotData form = DotData::kBitmap,
                            Orientation orientation = Orientation::kPortrait);
+  // The character-code command for `font_id` and `char_code`.
+  void AppendCodeCommand(unsigned font_id, unsigned char_code);
+  // The data of a character of `side` x `side` dots (side / 8 bytes a row).
+  void AppendDots(const uint8_t* upright, int side, DotData form, Orientation orientation);
 
   // "\e*c" + two numbers of at most 10 digits + "d" "E", then the rest.
   static constexpr size_t kCapacity =

@@ -223,6 +223,9 @@ constexpr SettingDescriptor kSettingTable[] = {
      .get = &GetEncoding,
      .put = &PutEncoding},
     Flag<&P::BEEP>({.key = "BEEP", .letter = 'B'}),
+    // Set before the printer is: the soft fonts are made for the sheet.
+    Number<&P::NUP>(
+        {.key = "NUP", .bits = 8, .min = 1, .max = 2, .below = kRefuse, .above = kRefuse}),
     // Set before the printer is: the soft fonts are made in it.
     {.key = "ORIENTATION",
      .what = "orientation",

@@ -94,6 +94,10 @@ struct PrintSettings {
   // 96-dot font file in 600-dpi soft fonts; 300 halves its glyphs for
   // older printers. Font files of 24 and 48 dots always print at 300.
   uint16_t RESOLUTION = 600;
+  // Key NUP: pages a sheet, 1 or 2. Two pages go side by side on a sheet
+  // of the other orientation, each at half size with its 24-dot glyphs as
+  // they are.
+  uint8_t NUP = 1;
   bool ContinuousNumbering = false;
   char AsciiTypeface = '3';                                 // '3' Courier, '6' Letter Gothic
   std::string AsciiFontMacro{pcl::kDefaultAsciiFontMacro};  // 28 bytes
@@ -125,6 +129,12 @@ inline void FitLinesToOrientation(PrintSettings& s, Orientation orientation) {
 }
 inline void FitLinesToPaper(PrintSettings& s, PaperSize paper) {
   if (paper != s.PAPERSIZE) FitLines(s, paper, s.ORIENTATION);
+}
+
+// The sheet is landscape: landscape pages one to a sheet, or portrait pages
+// two to a sheet.
+inline bool SheetLandscape(const PrintSettings& s) {
+  return (s.ORIENTATION == Orientation::kLandscape) != (s.NUP == 2);
 }
 
 // The longest file name the print scheduler's filter takes in a job option.

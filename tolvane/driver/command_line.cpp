@@ -177,7 +177,7 @@ void CommandLine::HandleOption(std::string_view argument, char letter, const std
         if (value == "-" && typeface == pcl::kLetterGothicTypeface)
           typeface = pcl::kCourierTypeface;
         SetAsciiTypeface(s, typeface);
-        actions_.SendCommand(s.AsciiFontMacro);
+        actions_.SendCommand(AsciiFontMacroOf(s));
       }
       break;
     case 'N':

@@ -200,7 +200,7 @@ void Program::SendCommand(std::string_view bytes) {
 }
 
 void Program::SendLineSpacing() {
-  session_->printer().SendToPrinter(BuildLineSpacingCommand(settings_.LINESPACING));
+  session_->printer().SendToPrinter(LineSpacingCommandOf(settings_));
   report_.ActOnStop();
 }
 

@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/pcl/printer_commands.h"
 #include "tolvane/printer/download_pass.h"
 #include "tolvane/printer/page_emitter.h"
 
@@ -43,15 +44,21 @@ tv::Status SoftFontPagePrinter::PrintPage(const PrintedPage& page) {
         !sent) {
       return sent;
     }
-    if (tv::Status emitted =
-            EmitPage(EmitPageContext{p.settings, p.page, p.list, p.cache, p.pending, p.printer,
-                                     p.op, page.number, page.file_name, *page.pause, page.title});
+    const int half = p.settings.NUP == 2 ? on_sheet_ + 1 : 0;
+    if (tv::Status emitted = EmitPage(
+            EmitPageContext{p.settings, p.page, p.list, p.cache, p.pending, p.printer, p.op,
+                            page.number, page.file_name, *page.pause, page.title, half});
         !emitted) {
       return emitted;
     }
     const bool whole = p.printer.EndPage();
     if (tv::Status sending = p.printer.Sending(); !sending) return sending;
-    if (whole) return {};
+    if (whole) {
+      on_sheet_ = half == 1 ? 1 : 0;
+      return {};
+    }
+    // The new printer holds no sheet begun.
+    on_sheet_ = 0;
     // The connection was lost: the caller prints the document again, or
     // else the page goes again, from its start, to the new printer, with
     // its downloads.
@@ -62,6 +69,14 @@ tv::Status SoftFontPagePrinter::PrintPage(const PrintedPage& page) {
     }
     if (p.progress.PageSentAgain(page.number) == Reply::kStop) return StoppedError();
   }
+}
+
+tv::Status SoftFontPagePrinter::EndDocument() {
+  if (on_sheet_ == 0) return {};
+  on_sheet_ = 0;
+  parts_.printer.SendToPrinter(pcl::kFormFeed);
+  parts_.printer.Flush();
+  return parts_.printer.Sending();
 }
 
 tv::Expected<uint64_t> PrintDocument(Document& doc, PagePrinter& printer, PrintProgress& progress,
@@ -119,7 +134,10 @@ tv::Expected<uint64_t> PrintDocument(Document& doc, PagePrinter& printer, PrintP
       }
       ++page;
     } while (!PageLoopEnds(input, doc.range, page));
-    if (!replaced) return page;
+    if (!replaced) {
+      if (tv::Status ended = printer.EndDocument(); !ended) return ended.failure();
+      return page;
+    }
     // The new printer gets the whole document; the uses are counted again
     // from its start.
     if (progress.PrintingAgain(first_printed, page) == Reply::kStop) return StoppedError();

@@ -44,6 +44,8 @@ class PagePrinter {
  public:
   virtual ~PagePrinter() = default;
   virtual tv::Status PrintPage(const PrintedPage& page) = 0;
+  // After the last page of a document: a sheet still open is ended.
+  virtual tv::Status EndDocument() { return {}; }
 };
 
 // The soft-font page printer: the download pass of the page, then its
@@ -64,9 +66,12 @@ class SoftFontPagePrinter final : public PagePrinter {
   };
   explicit SoftFontPagePrinter(Parts parts) : parts_(parts) {}
   tv::Status PrintPage(const PrintedPage& page) override;
+  tv::Status EndDocument() override;
 
  private:
   Parts parts_;
+  // Pages on the sheet now in the printer (NUP=2: 0 or 1).
+  int on_sheet_ = 0;
 };
 
 // One document: its input (open in `read`, at its first byte), how it is

@@ -207,6 +207,25 @@ const LargeGlyph* FontFile::ReadGlyph(GlyphKey key) {
   return &large_;
 }
 
+namespace {
+
+// Halves a 48 x 48 glyph into 24 x 24: a dot is black where at least two of
+// the four it stands for are.
+void HalveLargeGlyph(const LargeGlyph& large, SmallGlyph& small) {
+  small.fill(0);
+  for (int y = 0; y < 24; ++y) {
+    for (int x = 0; x < 24; ++x) {
+      const int black = font_format::DotAt(large.data(), 48, 2 * x, 2 * y) +
+                        font_format::DotAt(large.data(), 48, 2 * x + 1, 2 * y) +
+                        font_format::DotAt(large.data(), 48, 2 * x, 2 * y + 1) +
+                        font_format::DotAt(large.data(), 48, 2 * x + 1, 2 * y + 1);
+      if (black >= 2) small[static_cast<size_t>(y * 3 + x / 8)] |= uint8_t(0x80 >> (x % 8));
+    }
+  }
+}
+
+}  // namespace
+
 tv::Status FontFile::DownloadGlyph(GlyphKey key, FontSlot slot, PrinterOutput& printer) {
   if (PrintsFine()) {
     if (unicode_ && key < glyphs_->KeyCount() &&
@@ -256,6 +275,14 @@ tv::Status FontFile::DownloadGlyph(GlyphKey key, FontSlot slot, PrinterOutput& p
   }
   const LargeGlyph* glyph = ReadGlyph(key);
   if (glyph == nullptr) return tv::Error{"can't read font"};
+  if (small_downloads_) {
+    // A 24-dot record was read into small_ before it was doubled.
+    if (glyph_size_ != 24) HalveLargeGlyph(*glyph, small_);
+    printer.SendToPrinter(pcl::CharacterDownload::Small(slot.font_id, slot.char_code, small_.data(),
+                                                        dot_data_, orientation_)
+                              .bytes());
+    return {};
+  }
   const pcl::CharacterDownload download(slot.font_id, slot.char_code, *glyph, dot_data_,
                                         orientation_);
   printer.SendToPrinter(download.bytes());

@@ -143,6 +143,9 @@ class FontFile {
     if (orientation != orientation_) kept_.Clear();
     orientation_ = orientation;
   }
+  // Characters of 24 x 24 dots instead of 48 x 48 (pages at half size,
+  // two to a sheet): a 24-dot glyph as it is, a larger one halved.
+  void SetSmallDownloads(bool on) { small_downloads_ = on; }
 
   // The 48 x 48 glyph of the last 300-dpi download read from the file.
   const LargeGlyph& LastGlyph() const { return large_; }
@@ -171,6 +174,7 @@ class FontFile {
   pcl::DotData dot_data_ = pcl::DotData::kBitmap;
   pcl::Orientation orientation_ = pcl::Orientation::kPortrait;
   int resolution_ = 600;
+  bool small_downloads_ = false;
   SmallGlyph small_{};
   LargeGlyph large_{};
   FineGlyph fine_{};

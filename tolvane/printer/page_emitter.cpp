@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 
 #include "common/check.h"
@@ -134,6 +135,28 @@ void EmitNumberLine(const EmitPageContext& c, int& last_soft_font) {
 
 }  // namespace
 
+HalfPagePlace PlaceHalfPage(const PrintSettings& s, int half) {
+  // Letter paper in dots; the logical page starts 75 dots in on a portrait
+  // page and 60 on a landscape one; PCL's top margin is 150 dots.
+  const bool landscape_pages = s.ORIENTATION == Orientation::kLandscape;
+  const double page_w = landscape_pages ? 3300 : 2550, page_h = landscape_pages ? 2550 : 3300;
+  const double page_offset = landscape_pages ? 60 : 75, sheet_offset = landscape_pages ? 75 : 60;
+  const double sheet_w = page_h, sheet_h = page_w;
+  const double i = half - 1;
+  double x0, y0;          // the half-size page's corner on the sheet
+  if (landscape_pages) {  // one above the other
+    x0 = (sheet_w - page_w / 2) / 2;
+    y0 = i * sheet_h / 2 + (sheet_h / 2 - page_h / 2) / 2;
+  } else {  // side by side
+    x0 = i * sheet_w / 2 + (sheet_w / 2 - page_w / 2) / 2;
+    y0 = (sheet_h - page_h / 2) / 2;
+  }
+  const double left = x0 + (page_offset + 30.0 * s.LEFTMARGIN) / 2 - sheet_offset;
+  const double top = y0 + (150.0 + s.TOPMARGIN) / 2 - 150;
+  return {static_cast<unsigned>(std::max(0.0, std::round(left))),
+          static_cast<unsigned>(std::max(0.0, std::round(top)))};
+}
+
 tv::Status EmitPage(const EmitPageContext& c) {
   const PrintSettings& s = c.settings;
   PrinterOutput& out = c.printer;
@@ -141,7 +164,16 @@ tv::Status EmitPage(const EmitPageContext& c) {
   const bool number_above = s.PAGENUM && s.PAGEPOS >= 4 && s.PAGEPOS <= 6;
   const bool number_below = s.PAGENUM && s.PAGEPOS >= 1 && s.PAGEPOS <= 3;
 
-  out.SendToPrinter(pcl::VerticalPositionCommand(s.TOPMARGIN));
+  if (c.sheet_half != 0) {
+    const HalfPagePlace place = PlaceHalfPage(s, c.sheet_half);
+    out.SendToPrinter(pcl::DotLeftMarginCommand(place.left_margin));
+    out.SendToPrinter(pcl::kSelectAsciiFont);
+    out.SetAsciiSelected(true);
+    out.SendToPrinter(pcl::kCarriageReturn);
+    out.SendToPrinter(pcl::VerticalPositionCommand(place.first_line));
+  } else {
+    out.SendToPrinter(pcl::VerticalPositionCommand(s.TOPMARGIN));
+  }
   int last_soft_font = 0;
 
   if (number_above) {
@@ -211,12 +243,14 @@ tv::Status EmitPage(const EmitPageContext& c) {
     EmitNumberLine(c, last_soft_font);
     out.SendToPrinter(pcl::kCarriageReturn);
   }
-  out.SendToPrinter(pcl::kFormFeed);
+  // The first page of a sheet of two leaves the sheet in the printer.
+  const bool sheet_ends = c.sheet_half != 1;
+  if (sheet_ends) out.SendToPrinter(pcl::kFormFeed);
   out.Flush();
 
   // No pause for a page that went to a printer that is gone: it is sent
   // again first.
-  if (s.PAUSE && c.pause && out.Sending() && !out.PageLost()) {
+  if (sheet_ends && s.PAUSE && c.pause && out.Sending() && !out.PageLost()) {
     switch (c.op.PauseAfterPage()) {
       case PauseReply::kPauseAgain:
         break;

@@ -27,6 +27,18 @@ std::string PageNumberLine(uint64_t page_number, std::string_view file_name,
 std::string PageNumberLineWithTitle(uint64_t page_number, std::string_view title,
                                     const PrintSettings& settings);
 
+// Where a page at half size (NUP=2) goes on its sheet: `half` 1 is the
+// first place (the left of a landscape sheet, the top of a portrait one), 2
+// the second. The page is the page of its own sheet at half size, centred
+// in its half: `left_margin` in dots from the left edge of the sheet's
+// logical page, `first_line` the vertical position of its first line in
+// dots below the sheet's top margin.
+struct HalfPagePlace {
+  unsigned left_margin = 0;
+  unsigned first_line = 0;
+};
+HalfPagePlace PlaceHalfPage(const PrintSettings& settings, int half);
+
 // What EmitPage works on. `file_name` is the name shown in the page-number
 // line with FILENAME on ("stdin" for standard input). `pause` is the job's
 // pause flag: the operator can turn it off for the rest of the job.
@@ -45,6 +57,9 @@ struct EmitPageContext {
   // lines whose glyphs the download pass sent (PageTitle::OnPage); nullptr:
   // the file name, in the ASCII font.
   const std::string* title = nullptr;
+  // 0: the page has its sheet to itself; 1 or 2: its place on a sheet of
+  // two (only the second ends the sheet).
+  int sheet_half = 0;
 };
 
 // Prints the page; the printer buffer is written out at its end, before the

@@ -37,13 +37,15 @@ tv::Expected<FontFileCheck> PrintSession::OpenFont(std::string_view path) {
   settings_.HZSKIP = check->hz_skip;
   font_.SetCompressedDownloads(settings_.COMPRESS);
   font_.SetDownloadOrientation(FontOrientation(settings_));
-  font_.SetResolution(settings_.RESOLUTION);
+  // Landscape and half-size pages print in 300-dpi soft fonts.
+  font_.SetResolution(SheetLandscape(settings_) || settings_.NUP == 2 ? 300 : settings_.RESOLUTION);
   // A font file of another resolution than the soft fonts were defined
   // for ("/z"): defined again, empty (the slot cache below forgets them).
   if (printer_ && font_.PrintsFine() != fine_fonts_) {
     fine_fonts_ = font_.PrintsFine();
     printer_->SendToPrinter(SoftFontDefinitions(settings_, fine_fonts_));
   }
+  font_.SetSmallDownloads(settings_.NUP == 2);
   // The tables keyed by glyph, sized from the font file; with a Unicode
   // font file the readers look characters up in its map.
   const size_t glyphs = font_.GlyphKeyCount();
@@ -61,13 +63,11 @@ tv::Status PrintSession::Connect(std::unique_ptr<tv::PrinterPort> port) {
   // printer: it gets the set-up again, with the settings as they then are.
   fine_fonts_ = font_.PrintsFine();
   printer_->SetPrinterSetUp([this] {
-    return PrinterSetupBytes(settings_, BuildLineSpacingCommand(settings_.LINESPACING),
-                             fine_fonts_);
+    return PrinterSetupBytes(settings_, LineSpacingCommandOf(settings_), fine_fonts_);
   });
   page_printer_ = std::make_unique<SoftFontPagePrinter>(SoftFontPagePrinter::Parts{
       settings_, page_, list_, cache_, pending_, font_, *printer_, op_, progress_});
-  if (!SendPrinterSetup(*printer_, settings_, BuildLineSpacingCommand(settings_.LINESPACING),
-                        fine_fonts_)) {
+  if (!SendPrinterSetup(*printer_, settings_, LineSpacingCommandOf(settings_), fine_fonts_)) {
     return tv::Error{"the printer refused the set-up"};
   }
   return {};

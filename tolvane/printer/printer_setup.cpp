@@ -6,8 +6,7 @@ namespace tolvane {
 
 std::string PageSetupString(const PrintSettings& settings) {
   const PaperSpec* paper = SpecOf(settings.PAPERSIZE);
-  return pcl::PageSetupCommand(settings.LEFTMARGIN, settings.COPIES,
-                               settings.ORIENTATION == Orientation::kLandscape,
+  return pcl::PageSetupCommand(settings.LEFTMARGIN, settings.COPIES, SheetLandscape(settings),
                                paper != nullptr ? paper->pcl_code : 0);
 }
 
@@ -23,7 +22,7 @@ std::string SoftFontDefinitions(const PrintSettings& settings, bool fine) {
 std::string PrinterSetupBytes(const PrintSettings& settings,
                               const std::string& line_spacing_command, bool fine) {
   std::string bytes = PageSetupString(settings);
-  bytes += settings.AsciiFontMacro;
+  bytes += AsciiFontMacroOf(settings);
   bytes += line_spacing_command;
   bytes += SoftFontDefinitions(settings, fine);
   return bytes;
@@ -35,8 +34,21 @@ bool SendPrinterSetup(PrinterOutput& printer, const PrintSettings& settings,
 }
 
 pcl::Orientation FontOrientation(const PrintSettings& settings) {
-  return settings.ORIENTATION == Orientation::kLandscape ? pcl::Orientation::kLandscape
-                                                         : pcl::Orientation::kPortrait;
+  return SheetLandscape(settings) ? pcl::Orientation::kLandscape : pcl::Orientation::kPortrait;
+}
+
+std::string AsciiFontMacroOf(const PrintSettings& settings) {
+  std::string macro = settings.AsciiFontMacro;
+  // Half size: 24 characters to the inch ("12h" becomes "24h").
+  if (settings.NUP == 2) {
+    if (const size_t at = macro.find("12h"); at != std::string::npos) macro.replace(at, 2, "24");
+  }
+  return macro;
+}
+
+std::string LineSpacingCommandOf(const PrintSettings& settings) {
+  return BuildLineSpacingCommand(settings.NUP == 2 ? settings.LINESPACING * 2
+                                                   : settings.LINESPACING);
 }
 
 void SetAsciiTypeface(PrintSettings& settings, char typeface) {

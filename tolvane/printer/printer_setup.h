@@ -34,7 +34,14 @@ std::string SoftFontDefinitions(const PrintSettings& settings, bool fine);
 bool SendPrinterSetup(PrinterOutput& printer, const PrintSettings& settings,
                       const std::string& line_spacing_command, bool fine = false);
 
-// The orientation of the soft fonts: the page's.
+// The ASCII font macro as sent: AsciiFontMacro, at 24 characters to the
+// inch for pages at half size (NUP=2).
+std::string AsciiFontMacroOf(const PrintSettings& settings);
+// The line-spacing command for LINESPACING, at half the distance for pages
+// at half size.
+std::string LineSpacingCommandOf(const PrintSettings& settings);
+
+// The orientation of the soft fonts: the sheet's.
 pcl::Orientation FontOrientation(const PrintSettings& settings);
 
 // Sets AsciiTypeface (for "/g") and AsciiFontMacro with it.
