@@ -12,6 +12,13 @@
 namespace mkcclib {
 namespace {
 
+struct UnicodeBlock {
+  char32_t first, last;
+  const char* name;
+  bool ideographs;  // CJK ideographs: a font must have some to be built from
+};
+
+// The blocks a Unicode font file takes from its font, in code point order.
 constexpr UnicodeBlock kBlocks[] = {
     {0x0370, 0x03FF, "Greek", false},
     {0x0400, 0x04FF, "Cyrillic", false},
@@ -54,7 +61,6 @@ int BlockOf(char32_t c) {
 
 }  // namespace
 
-std::span<const UnicodeBlock> UnicodeFontBlocks() { return kBlocks; }
 
 Expected<UnicodeBuildReport> BuildUnicodeFontFile(const BuildOptions& options,
                                                   const ProgressFn& progress) {

@@ -15,15 +15,6 @@
 
 namespace mkcclib {
 
-struct UnicodeBlock {
-  char32_t first, last;
-  const char* name;
-  bool ideographs;  // CJK ideographs: a font must have some to be built from
-};
-
-// The blocks a Unicode font file takes from its font, in code point order.
-std::span<const UnicodeBlock> UnicodeFontBlocks();
-
 struct UnicodeBuildReport {
   struct BlockCount {
     std::string name;
