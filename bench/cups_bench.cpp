@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/cups/private_scheduler.h"
 #include "tests/support/printer_stand_ins.h"
+#include "tests/support/private_scheduler.h"
 #include "tests/support/test_files.h"
 
 namespace {

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/cups/private_scheduler.h"
 #include "tests/support/printer_stand_ins.h"
+#include "tests/support/private_scheduler.h"
 #include "tests/support/program_run.h"
 #include "tests/support/test_files.h"
 #include "tools/pcl2png/pcl_decoder.h"

@@ -24,8 +24,8 @@
 
 #include "common/font_format/unicode_font.h"
 #include "common/unicode/utf8.h"
-#include "tests/cups/private_scheduler.h"
 #include "tests/support/printer_stand_ins.h"
+#include "tests/support/private_scheduler.h"
 #include "tests/support/program_run.h"
 #include "tests/support/render.h"
 #include "tests/support/synthetic_font.h"
