@@ -6,6 +6,8 @@
 #endif
 #include <fcntl.h>
 #include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -109,7 +111,9 @@ class SocketPort : public PrinterPort {
     if (fd_ < 0) return {0, false};
 #ifdef SIOCOUTQ
     PortWriteResult result = WaitForEmptyQueue(fd_, SIOCOUTQ, options_);
-    if (!result.ok && !result.stalled) Disconnect();
+    // A connection that failed while its bytes were on the way was reset:
+    // the printer discarded what it had not printed.
+    if (!result.ok && !result.stalled) return Lost();
     if (result.ok && !result.interrupted) acknowledged_ = sent_;
     return result;
 #else
@@ -127,11 +131,7 @@ class SocketPort : public PrinterPort {
     char buffer[4096];
     for (;;) {
       const ssize_t n = recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
-      if (n == 0) {
-        // The printer closed its side: it has everything, and the job ended.
-        Disconnect();
-        return {};
-      }
+      if (n == 0) return PrinterClosed(timer);
       if (n > 0) {
         timer.Progress();
         continue;  // a status report; nothing here answers it
@@ -211,6 +211,32 @@ class SocketPort : public PrinterPort {
     close(fd_);
     fd_ = -1;
   }
+  // The printer has closed its side after Finish closed ours. Closed after
+  // ours, it read everything. Closed before ours, it may have stopped
+  // reading before the end: what reached it after its close is answered
+  // with a reset, and only its acknowledgement of our close shows that it
+  // had read every byte; so the connection is waited out first.
+  PortWriteResult PrinterClosed(StallTimer& timer) {
+#if defined(__linux__) && defined(TCP_INFO)
+    for (;;) {
+      tcp_info info{};
+      socklen_t len = sizeof info;
+      if (getsockopt(fd_, IPPROTO_TCP, TCP_INFO, &info, &len) != 0 ||
+          info.tcpi_state != TCP_LAST_ACK)
+        break;
+      if (BreakPending(options_)) return {0, true, true};
+      if (timer.Expired()) return Lost();
+      pollfd p{fd_, 0, 0};  // a reset or the end of the connection wakes it
+      poll(&p, 1, std::min(timer.SliceMilliseconds(), 20));
+    }
+#endif
+    int error = 0;
+    socklen_t len = sizeof error;
+    if (getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &len) != 0 || error != 0) return Lost();
+    Disconnect();
+    return {};
+  }
+
   // A reset: the printer discarded what it had not printed.
   PortWriteResult Lost() {
     Disconnect();

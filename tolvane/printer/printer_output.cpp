@@ -103,6 +103,12 @@ void PrinterOutput::DrainWithRetry() {
       }
       continue;
     }
+    // Lost after the last page: the whole job goes again (LostAtEnd), not
+    // the bytes from the failed one on.
+    if (r.lost && !in_page_) {
+      lost_at_end_ = true;
+      return;
+    }
     if (!RetryAfterFailure()) return;
   }
 }
@@ -170,7 +176,7 @@ bool PrinterOutput::Close() {
   if (!port_) return true;
   if (!plain_failed_ && !given_up_ && !stopped_) {
     DrainWithRetry();
-    FinishWithRetry();
+    if (!lost_at_end_) FinishWithRetry();
   }
   return port_->Close() && !lost_at_end_;
 }
