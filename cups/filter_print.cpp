@@ -1,10 +1,12 @@
 #include "cups/filter_print.h"
 
 #include <memory>
+#include <optional>
 
 #include "common/printer_port/fd_port.h"
 #include "tolvane/core/reader_options.h"
 #include "tolvane/printer/document_pipeline.h"
+#include "tolvane/printer/page_header.h"
 #include "tolvane/printer/page_title.h"
 #include "tolvane/printer/print_session.h"
 
@@ -166,8 +168,20 @@ FilterPrintResult PrintJobDocument(const FilterJob& job, const std::string& font
     }
     title.ReserveRoom(*read.list);
   }
-  AccountedPagePrinter accounted(session.page_printer(), report, s.COPIES, s.NUP, cancelled,
-                                 s.FILENAME ? &title : nullptr, *session.read_state().list);
+  // HEADER: the job's title, the date and the page in the top margin.
+  std::optional<tolvane::HeaderPagePrinter> header;
+  if (s.HEADER) {
+    tolvane::PageReadState& read = session.read_state();
+    header.emplace(session.page_printer(), *read.list, s.LINEWIDTH, tolvane::HeaderDate());
+    if (Status named =
+            header->ReadName(shown_name, tolvane::ReaderOptionsOf(s), read.unicode.glyphs);
+        !named) {
+      return {named, 0};
+    }
+  }
+  AccountedPagePrinter accounted(
+      header ? static_cast<tolvane::PagePrinter&>(*header) : session.page_printer(), report,
+      s.COPIES, s.NUP, cancelled, s.FILENAME ? &title : nullptr, *session.read_state().list);
   const Expected<uint64_t> printed = session.PrintDocument(shown_name, accounted);
   result.pages = accounted.pages;
   if (!printed) {

@@ -1,12 +1,11 @@
 #include "cups/job_options.h"
 
-#include <optional>
-#include <utility>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <map>
+#include <optional>
+#include <utility>
 
 #include "common/text_util.h"
 #include "tolvane/core/setting_table.h"
@@ -448,6 +447,10 @@ Expected<FilterJob> MapJobOptions(const JobRequest& job, const PrintSettings& de
   std::vector<std::string> paper_warnings;
   if (const auto paper = PaperRequested(value, paper_warnings)) {
     tolvane::FitLinesToPaper(base, *paper);
+  }
+  // The print system's header of text jobs (prettyprint): HEADER.
+  if (const std::string* v = value("PRETTYPRINT"); v && (v->empty() || TrueValue(*v))) {
+    base.HEADER = true;
   }
   if (LandscapeRequested(value)) {
     tolvane::FitLinesToOrientation(base, tolvane::Orientation::kLandscape);

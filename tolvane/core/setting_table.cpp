@@ -223,6 +223,7 @@ constexpr SettingDescriptor kSettingTable[] = {
      .get = &GetEncoding,
      .put = &PutEncoding},
     Flag<&P::BEEP>({.key = "BEEP", .letter = 'B'}),
+    Flag<&P::HEADER>({.key = "HEADER", .job_option = "TolvaneHeader"}),
     // Set before the printer is: the soft fonts are made for the sheet.
     Number<&P::NUP>(
         {.key = "NUP", .bits = 8, .min = 1, .max = 2, .below = kRefuse, .above = kRefuse}),

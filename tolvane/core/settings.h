@@ -98,6 +98,9 @@ struct PrintSettings {
   // of the other orientation, each at half size with its 24-dot glyphs as
   // they are.
   uint8_t NUP = 1;
+  // Key HEADER: the document's name, the date and "page N of M" in the top
+  // margin of every page (HeaderPagePrinter).
+  bool HEADER = false;
   bool ContinuousNumbering = false;
   char AsciiTypeface = '3';                                 // '3' Courier, '6' Letter Gothic
   std::string AsciiFontMacro{pcl::kDefaultAsciiFontMacro};  // 28 bytes

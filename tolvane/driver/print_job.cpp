@@ -1,8 +1,11 @@
 #include "tolvane/driver/print_job.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "common/platform/files.h"
+#include "tolvane/core/reader_options.h"
+#include "tolvane/printer/page_header.h"
 
 namespace tolvane {
 namespace {
@@ -43,9 +46,20 @@ void PrintJob(JobContext& job, const std::string& path, std::string_view shown_n
     return;
   }
   job.report.BeginJob(shown_name);
-  const tv::Expected<uint64_t> next_page = job.printer
-                                               ? job.session.PrintDocument(shown_name, *job.printer)
-                                               : job.session.PrintDocument(shown_name);
+  PagePrinter& pages = job.printer ? *job.printer : job.session.page_printer();
+  // HEADER: the name as the job line shows it, in the document's font.
+  std::optional<HeaderPagePrinter> header;
+  if (job.settings.HEADER) {
+    PageReadState& read = job.session.read_state();
+    header.emplace(pages, *read.list, job.settings.LINEWIDTH, HeaderDate());
+    if (const tv::Status named =
+            header->ReadName(shown_name, ReaderOptionsOf(job.settings), read.unicode.glyphs);
+        !named) {
+      job.console.Stop(named.failure());
+    }
+  }
+  const tv::Expected<uint64_t> next_page =
+      job.session.PrintDocument(shown_name, header ? *header : pages);
   // The end of the program the console asked for on the way (Ctrl-Break,
   // ESC at the printing-error prompt) comes first.
   job.report.ActOnStop();

@@ -45,9 +45,9 @@ tv::Status SoftFontPagePrinter::PrintPage(const PrintedPage& page) {
       return sent;
     }
     const int half = p.settings.NUP == 2 ? on_sheet_ + 1 : 0;
-    if (tv::Status emitted = EmitPage(
-            EmitPageContext{p.settings, p.page, p.list, p.cache, p.pending, p.printer, p.op,
-                            page.number, page.file_name, *page.pause, page.title, half});
+    if (tv::Status emitted = EmitPage(EmitPageContext{
+            p.settings, p.page, p.list, p.cache, p.pending, p.printer, p.op, page.number,
+            page.file_name, *page.pause, page.title, half, page.header});
         !emitted) {
       return emitted;
     }
@@ -116,6 +116,8 @@ tv::Expected<uint64_t> PrintDocument(Document& doc, PagePrinter& printer, PrintP
   if (progress.PagesCounted(counted, doc.read.not_in_font) == Reply::kStop) return StoppedError();
   if (tv::Status restarted = RestartReading(doc.read); !restarted) return restarted.failure();
 
+  const uint64_t first_in_range = std::max(doc.range.first_number, doc.range.from);
+  const uint64_t last_number = counted > 0 ? first_in_range + counted - 1 : first_in_range;
   bool pause = doc.pause;
   for (;;) {
     bool replaced = false;
@@ -126,8 +128,9 @@ tv::Expected<uint64_t> PrintDocument(Document& doc, PagePrinter& printer, PrintP
       if (input.failure()) return *input.failure();
       if (doc.range.Contains(page)) {
         if (first_printed == 0) first_printed = page;
-        if (tv::Status printed = printer.PrintPage(PrintedPage{page, file_name, &pause, &replaced});
-            !printed) {
+        PrintedPage printed_page{page, file_name, &pause, &replaced};
+        printed_page.last_number = last_number;
+        if (tv::Status printed = printer.PrintPage(printed_page); !printed) {
           return printed.failure();
         }
         if (replaced) break;

@@ -37,6 +37,12 @@ struct PrintedPage {
   // A title shown there instead, its glyphs listed with the page's
   // (PageTitle::OnPage); nullptr: the file name.
   const std::string* title = nullptr;
+  // The header line (HeaderPagePrinter), its glyphs listed with the
+  // page's; nullptr: no header.
+  const std::string* header = nullptr;
+  // The number of the document's last page (of the last in range when the
+  // range ends before the document does).
+  uint64_t last_number = 0;
 };
 
 // What prints the page now in the page buffer.

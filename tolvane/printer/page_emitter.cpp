@@ -104,14 +104,10 @@ namespace {
 // The page-number line: with a title, in the ASCII font and the glyphs of
 // the page (the download pass sent them; the pre-scan did not count them,
 // so no pending use is counted down); else all in the ASCII font.
-void EmitNumberLine(const EmitPageContext& c, int& last_soft_font) {
+// A line of ASCII bytes and the page's codes of glyphs that the download
+// pass sent but the pre-scan did not count (a title, a header).
+void EmitTitledLine(const EmitPageContext& c, std::string_view line, int& last_soft_font) {
   PrinterOutput& out = c.printer;
-  if (c.title == nullptr) {
-    out.SelectAsciiFont();
-    out.SendToPrinter(PageNumberLine(c.page_number, c.file_name, c.settings));
-    return;
-  }
-  const std::string line = PageNumberLineWithTitle(c.page_number, *c.title, c.settings);
   const ResidentMap& resident = c.cache.resident_map();
   for (size_t j = 0; j < line.size(); ++j) {
     const auto b = static_cast<uint8_t>(line[j]);
@@ -131,6 +127,16 @@ void EmitNumberLine(const EmitPageContext& c, int& last_soft_font) {
     }
     out.SendByte(slot.char_code);
   }
+}
+
+void EmitNumberLine(const EmitPageContext& c, int& last_soft_font) {
+  PrinterOutput& out = c.printer;
+  if (c.title == nullptr) {
+    out.SelectAsciiFont();
+    out.SendToPrinter(PageNumberLine(c.page_number, c.file_name, c.settings));
+    return;
+  }
+  EmitTitledLine(c, PageNumberLineWithTitle(c.page_number, *c.title, c.settings), last_soft_font);
 }
 
 }  // namespace
@@ -164,17 +170,27 @@ tv::Status EmitPage(const EmitPageContext& c) {
   const bool number_above = s.PAGENUM && s.PAGEPOS >= 4 && s.PAGEPOS <= 6;
   const bool number_below = s.PAGENUM && s.PAGEPOS >= 1 && s.PAGEPOS <= 3;
 
+  unsigned first_line = s.TOPMARGIN;
   if (c.sheet_half != 0) {
     const HalfPagePlace place = PlaceHalfPage(s, c.sheet_half);
     out.SendToPrinter(pcl::DotLeftMarginCommand(place.left_margin));
     out.SendToPrinter(pcl::kSelectAsciiFont);
     out.SetAsciiSelected(true);
     out.SendToPrinter(pcl::kCarriageReturn);
-    out.SendToPrinter(pcl::VerticalPositionCommand(place.first_line));
-  } else {
-    out.SendToPrinter(pcl::VerticalPositionCommand(s.TOPMARGIN));
+    first_line = place.first_line;
   }
   int last_soft_font = 0;
+  if (c.header != nullptr) {
+    // A line above the first line of text (at the top margin's top when
+    // the margin holds no line), which stays where it is.
+    const double lpi = s.NUP == 2 ? s.LINESPACING * 2 : s.LINESPACING;
+    const double line = std::min(300.0 / lpi, 65535.0);
+    const unsigned up = static_cast<unsigned>(std::lround(line));
+    out.SendToPrinter(pcl::VerticalPositionCommand(first_line > up ? first_line - up : 0));
+    EmitTitledLine(c, *c.header, last_soft_font);
+    out.SendToPrinter(pcl::kCarriageReturn);
+  }
+  out.SendToPrinter(pcl::VerticalPositionCommand(first_line));
 
   if (number_above) {
     EmitNumberLine(c, last_soft_font);

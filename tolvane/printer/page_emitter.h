@@ -60,6 +60,9 @@ struct EmitPageContext {
   // 0: the page has its sheet to itself; 1 or 2: its place on a sheet of
   // two (only the second ends the sheet).
   int sheet_half = 0;
+  // The header line, printed a line above the first line of text; nullptr:
+  // none.
+  const std::string* header = nullptr;
 };
 
 // Prints the page; the printer buffer is written out at its end, before the
