@@ -4,7 +4,9 @@
 #include <charconv>
 #include <cstring>
 #include <span>
+#include <system_error>
 
+#include "common/check.h"
 #include "common/pcl/glyph_compression.h"
 
 namespace pcl {
@@ -46,14 +48,22 @@ std::string FineFontDefinition(unsigned font_id, uint8_t typeface) {
 
 namespace {
 
+// The decimal digits of `value` at `at`, with room left after them for the
+// command's next letter; returns the end of the digits.
+char* PutNumber(char* at, char* end, size_t value) {
+  const std::to_chars_result r = std::to_chars(at, end, value);
+  TV_CHECK(r.ec == std::errc{} && r.ptr < end, "a character download's frame overflows its buffer");
+  return r.ptr;
+}
+
 // "\e*c#d#E" at `at`; returns the end.
 char* FrameCharacterCode(char* at, char* end, unsigned font_id, unsigned char_code) {
   *at++ = '\x1b';
   *at++ = '*';
   *at++ = 'c';
-  at = std::to_chars(at, end, font_id).ptr;
+  at = PutNumber(at, end, font_id);
   *at++ = 'd';
-  at = std::to_chars(at, end, char_code).ptr;
+  at = PutNumber(at, end, char_code);
   *at++ = 'E';
   return at;
 }
@@ -65,7 +75,7 @@ char* FrameCharacterData(char* at, char* end, std::span<const uint8_t> descripto
   const char prefix[] = "\x1b(s";
   std::memcpy(at, prefix, sizeof prefix - 1);
   at += sizeof prefix - 1;
-  at = std::to_chars(at, end, descriptor.size() + data.bytes.size()).ptr;
+  at = PutNumber(at, end, descriptor.size() + data.bytes.size());
   *at++ = 'W';
   std::memcpy(at, descriptor.data(), descriptor.size());
   at[3] = static_cast<char>(data.char_class);
