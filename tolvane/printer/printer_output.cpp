@@ -90,11 +90,11 @@ bool PrinterOutput::RetryAfterFailure() {
   return true;
 }
 
-void PrinterOutput::DrainWithRetry() {
+void PrinterOutput::WaitWithRetry(tv::PortWriteResult (tv::PrinterPort::*wait)()) {
   for (;;) {
     Flush();
     if (given_up_ || stopped_) return;
-    const tv::PortWriteResult r = port_->Drain();
+    const tv::PortWriteResult r = (port_.get()->*wait)();
     if (r.ok && !r.interrupted) return;
     if (r.interrupted) {
       if (operator_.WaitInterrupted() == Reply::kStop) {
@@ -103,12 +103,12 @@ void PrinterOutput::DrainWithRetry() {
       }
       continue;
     }
-    // Lost after the last page: the whole job goes again (LostAtEnd), not
-    // the bytes from the failed one on.
     if (r.lost && !in_page_) {
       lost_at_end_ = true;
       return;
     }
+    // A stall (a printer that does not take or end the job): the operator
+    // may wait on.
     if (!RetryAfterFailure()) return;
   }
 }
@@ -119,7 +119,7 @@ void PrinterOutput::BeginPage() {
 }
 
 bool PrinterOutput::EndPage() {
-  DrainWithRetry();
+  WaitWithRetry(&tv::PrinterPort::Drain);
   in_page_ = false;
   return !std::exchange(page_lost_, false);
 }
@@ -142,28 +142,6 @@ void PrinterOutput::DeliverPending(bool at_once) {
   written_ = 0;
 }
 
-void PrinterOutput::FinishWithRetry() {
-  for (;;) {
-    Flush();
-    if (given_up_ || stopped_) return;
-    const tv::PortWriteResult r = port_->Finish();
-    if (r.ok && !r.interrupted) return;
-    if (r.interrupted) {
-      if (operator_.WaitInterrupted() == Reply::kStop) {
-        stopped_ = true;
-        return;
-      }
-      continue;
-    }
-    if (r.lost) {
-      lost_at_end_ = true;
-      return;
-    }
-    // A printer that does not end the job: the operator may wait on.
-    if (!RetryAfterFailure()) return;
-  }
-}
-
 bool PrinterOutput::Reconnect() {
   const unsigned connection = port_->Connection();
   in_page_ = false;
@@ -174,9 +152,10 @@ bool PrinterOutput::Reconnect() {
 
 bool PrinterOutput::Close() {
   if (!port_) return true;
+  in_page_ = false;  // what is lost now is the whole job's end
   if (!plain_failed_ && !given_up_ && !stopped_) {
-    DrainWithRetry();
-    if (!lost_at_end_) FinishWithRetry();
+    WaitWithRetry(&tv::PrinterPort::Drain);
+    if (!lost_at_end_) WaitWithRetry(&tv::PrinterPort::Finish);
   }
   return port_->Close() && !lost_at_end_;
 }

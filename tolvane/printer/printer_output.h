@@ -139,12 +139,11 @@ class PrinterOutput {
   // After a failure: asks the operator, then prepares the retry; a new
   // connection is a new printer. False when the operator gave up.
   bool RetryAfterFailure();
-  // Waits until the printer acknowledged everything written (Drain), with
-  // the operator's retry.
-  void DrainWithRetry();
-  // Waits until the printer ended the job (PrinterPort::Finish), with the
-  // operator's retry after a stall.
-  void FinishWithRetry();
+  // Waits, with the operator's retry, for what `wait` waits for: the
+  // printer acknowledging everything written (PrinterPort::Drain) or ending
+  // the job (PrinterPort::Finish). A connection lost outside a page is
+  // LostAtEnd: the whole job goes again, not the bytes from the failed one.
+  void WaitWithRetry(tv::PortWriteResult (tv::PrinterPort::*wait)());
 
   std::unique_ptr<tv::PrinterPort> port_;
   PrinterOperator& operator_;
