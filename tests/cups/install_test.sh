@@ -21,7 +21,7 @@ for f in bin/tolvane bin/glimra bin/tarnis bin/mkcclib bin/pcl2png \
          share/man/man1/mkcclib.1 share/man/man1/pcl2png.1 share/man/man8/tolvane-filter.8; do
   expect "$f"
 done
-for font in CCLIB.24 CCLIB.48 CCLIBU.24; do
+for font in CCLIB.24 CCLIB.48 CCLIBU.24 CCLIBU.96; do
   if [ -e "$build/share/$font" ]; then expect share/tolvane/$font; expect share/tolvane/README.fonts; fi
 done
 [ -x "$dest/usr/$serverbin/filter/tolvane-filter" ] || { echo "the filter is not executable"; status=1; }

@@ -152,6 +152,7 @@ TEST_F(InstalledTest, QueueOfTheInstalledPpdPrintsWithTheInstalledFonts) {
       {"TolvaneSoftFonts=87", "HPSOFT=87\n"},
       {"TolvaneFont=CCLIB.48", "GLIMRA=CCLIB.48\nHZSIZE=48\n"},
       {"TolvaneFont=CCLIBU.24", "GLIMRA=CCLIBU.24\n"},
+      {"TolvaneFont=CCLIBU.96", "GLIMRA=CCLIBU.96\n"},
   };
   const std::string doc = Document("gb-sample.gb", Sample("gb-sample.gb"));
   NetworkPrinter printer({});
