@@ -383,7 +383,7 @@ std::optional<tolvane::PaperSize> PaperRequested(const OptionValues& value,
   if (v == nullptr) return std::nullopt;
   // A media value may list more than the size ("A4,tray1").
   const std::string name = Key(TrimSpaces(std::string_view(*v).substr(0, v->find(','))));
-  for (const tolvane::PaperSpec& p : tolvane::kPaperSpecs) {
+  for (const tolvane::PaperSheet& p : tolvane::kPaperSheets) {
     if (name == p.name) return p.size;
   }
   for (const auto& [size, media] : kMediaNames) {

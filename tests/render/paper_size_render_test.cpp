@@ -27,7 +27,7 @@ TEST(PaperSizeRender, EachPaperIsTheSheetAndTheTextFitsIt) {
   for (int i = 0; i < 41; ++i) line += "\xB0\xA1";
   std::string text;
   for (int i = 0; i < 70; ++i) text += line + "\r\n";
-  for (const tolvane::PaperSpec& paper : tolvane::kPaperSpecs) {
+  for (const tolvane::PaperSheet& paper : tolvane::kPaperSheets) {
     SCOPED_TRACE(std::string(paper.name));
     const fs::path dir = scratch.path() + "/" + std::string(paper.name);
     fs::create_directories(dir);

@@ -14,7 +14,7 @@ namespace tolvane {
 
 enum class PaperSize : uint8_t { kUnset, kLetter, kLegal, kExecutive, kA4, kA5, kB5 };
 
-struct PaperSpec {
+struct PaperSheet {
   PaperSize size;
   std::string_view name;  // as the configuration file and the PPD name it
   int pcl_code;           // the value of the page-size command (ESC & l # A)
@@ -23,7 +23,7 @@ struct PaperSpec {
 };
 
 // B5 is the ISO size (176 x 250 mm), as the print server's B5 is.
-inline constexpr PaperSpec kPaperSpecs[] = {
+inline constexpr PaperSheet kPaperSheets[] = {
     {PaperSize::kLetter, "LETTER", 2, 2550, 3300},
     {PaperSize::kLegal, "LEGAL", 3, 2550, 4200},
     {PaperSize::kExecutive, "EXECUTIVE", 1, 2175, 3150},
@@ -32,8 +32,8 @@ inline constexpr PaperSpec kPaperSpecs[] = {
     {PaperSize::kB5, "B5", 100, 2079, 2953},
 };
 
-inline const PaperSpec* SpecOf(PaperSize size) {
-  for (const PaperSpec& p : kPaperSpecs) {
+inline const PaperSheet* SheetOf(PaperSize size) {
+  for (const PaperSheet& p : kPaperSheets) {
     if (p.size == size) return &p;
   }
   return nullptr;
@@ -49,7 +49,7 @@ struct PaperLines {
   uint8_t page_size;
   uint8_t line_width;
 };
-constexpr PaperLines LinesForPaper(const PaperSpec& p, bool landscape) {
+constexpr PaperLines LinesForPaper(const PaperSheet& p, bool landscape) {
   constexpr int kAboveAndBelowDots = 550;      // top margin, number line, bottom margin
   constexpr int kBesideDots = 75 + 150 + 150;  // logical page edge, left margin, right margin
   const int across = landscape ? p.height_dots : p.width_dots;

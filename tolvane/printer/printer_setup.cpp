@@ -5,7 +5,7 @@
 namespace tolvane {
 
 std::string PageSetupString(const PrintSettings& settings) {
-  const PaperSpec* paper = SpecOf(settings.PAPERSIZE);
+  const PaperSheet* paper = SheetOf(settings.PAPERSIZE);
   return pcl::PageSetupCommand(settings.LEFTMARGIN, settings.COPIES, SheetLandscape(settings),
                                paper != nullptr ? paper->pcl_code : 0);
 }
