@@ -25,9 +25,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-using tvtest::ConnectionPlan;
-using tvtest::NetworkPrinter;
-using tvtest::PrivateScheduler;
+using tv::test::ConnectionPlan;
+using tv::test::NetworkPrinter;
+using tv::test::PrivateScheduler;
 
 // A queue for the scheduler's own text path: PDF from texttopdf, and PDF to
 // PCL by Ghostscript's LaserJet 4 device.
@@ -78,7 +78,7 @@ double Median(std::vector<double> v) {
 
 // Pages in a PCL stream, as gpcl6 draws them.
 int PagesOf(const std::string& pcl, const std::string& gpcl6, const std::string& dir) {
-  tvtest::WriteFile(dir + "/count.pcl", pcl);
+  tv::test::WriteFile(dir + "/count.pcl", pcl);
   const std::string command = "'" + gpcl6 + "' -dNOPAUSE -dBATCH -dQUIET -sDEVICE=pbmraw -r10 " +
                               "-sOutputFile=" + dir + "/count-%05d.pbm " + dir +
                               "/count.pcl >/dev/null 2>&1";
@@ -117,13 +117,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
-  tvtest::ScratchDir scratch("tvcupsbench");
+  tv::test::ScratchDir scratch("tvcupsbench");
   scheduler->InstallFilter(filter, "tolvane-filter");
-  tvtest::WriteFile(scratch.path() + "/gs-ljet4", kGsFilter);
+  tv::test::WriteFile(scratch.path() + "/gs-ljet4", kGsFilter);
   scheduler->InstallFilter(scratch.path() + "/gs-ljet4", "gs-ljet4");
   scheduler->InstallData(font, "CCLIB.24");
   const std::string tolvane_ppd = scheduler->InstallData(ppd, "tolvane.ppd");
-  tvtest::WriteFile(scratch.path() + "/textpath.ppd", kTextPathPpd);
+  tv::test::WriteFile(scratch.path() + "/textpath.ppd", kTextPathPpd);
   const std::string text_ppd =
       scheduler->InstallData(scratch.path() + "/textpath.ppd", "textpath.ppd");
   Path paths[2] = {Path("tolvane"), Path("textpath")};
@@ -156,9 +156,9 @@ int main(int argc, char** argv) {
         const int id =
             scheduler->Submit(p.queue, doc, "bench",
                               &p == &paths[1] ? text_options : std::vector<std::string>{}, &error);
-        const tvtest::JobStatus s =
-            id > 0 ? scheduler->WaitForJob(id, 600, 5) : tvtest::JobStatus{};
-        if (id <= 0 || s.state != tvtest::JobState::kCompleted ||
+        const tv::test::JobStatus s =
+            id > 0 ? scheduler->WaitForJob(id, 600, 5) : tv::test::JobStatus{};
+        if (id <= 0 || s.state != tv::test::JobState::kCompleted ||
             !p.printer.WaitForConnections(before + 1, 60)) {
           std::fprintf(stderr, "%s: job on %s did not complete: %s%s\n", doc.c_str(), p.queue,
                        error.c_str(), s.message.c_str());
@@ -183,10 +183,10 @@ int main(int argc, char** argv) {
                 per_page[0] > 0 ? per_page[1] / per_page[0] : 0);
     std::fflush(stdout);
     if (const char* keep = std::getenv("CUPS_BENCH_KEEP")) {
-      tvtest::WriteFile(std::string(keep) + "/" + fs::path(doc).stem().string() + ".tolvane.pcl",
-                        paths[0].bytes);
-      tvtest::WriteFile(std::string(keep) + "/" + fs::path(doc).stem().string() + ".textpath.pcl",
-                        paths[1].bytes);
+      tv::test::WriteFile(std::string(keep) + "/" + fs::path(doc).stem().string() + ".tolvane.pcl",
+                          paths[0].bytes);
+      tv::test::WriteFile(std::string(keep) + "/" + fs::path(doc).stem().string() + ".textpath.pcl",
+                          paths[1].bytes);
     }
   }
   return 0;

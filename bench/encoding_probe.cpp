@@ -18,7 +18,7 @@
 
 namespace {
 
-using namespace tolvane;
+using namespace tv::tolvane;
 
 bool ReadAll(std::FILE* in, void* data, size_t size) {
   return std::fread(data, 1, size, in) == size;

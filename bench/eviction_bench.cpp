@@ -59,8 +59,8 @@
 
 namespace {
 
-using tolvane::GbCode;
-using tolvane::GbIndex;
+using tv::tolvane::GbCode;
+using tv::tolvane::GbIndex;
 
 // One page as the print pass sees it: its distinct codes in order of first
 // appearance, and every Chinese character in print order.
@@ -70,20 +70,20 @@ struct Page {
 };
 
 std::vector<Page> ReadPages(const std::string& path, bool big5, int hpsoft) {
-  tolvane::PrintSettings settings;
+  tv::tolvane::PrintSettings settings;
   settings.HPSOFT = static_cast<uint8_t>(hpsoft);
   settings.BIG5 = big5;
-  tolvane::InputFile input;
+  tv::tolvane::InputFile input;
   if (!input.Open(path)) {
     std::fprintf(stderr, "eviction_bench: cannot open %s\n", path.c_str());
     std::exit(1);
   }
-  tolvane::PageBuffer buffer;
+  tv::tolvane::PageBuffer buffer;
   buffer.Create(settings.PAGESIZE, settings.LINEWIDTH);
-  tolvane::PageCodeList list;
+  tv::tolvane::PageCodeList list;
   list.Create(static_cast<uint16_t>(hpsoft * 94));
-  tolvane::PageReadState state(input, buffer, list, tolvane::ReaderOptionsOf(settings));
-  const tolvane::PageReader reader = tolvane::SelectPageReader(state.options.encoding);
+  tv::tolvane::PageReadState state(input, buffer, list, tv::tolvane::ReaderOptionsOf(settings));
+  const tv::tolvane::PageReader reader = tv::tolvane::SelectPageReader(state.options.encoding);
 
   std::vector<Page> pages;
   uint64_t number = settings.FirstPageNumber;
@@ -95,13 +95,13 @@ std::vector<Page> ReadPages(const std::string& path, bool big5, int hpsoft) {
       const auto line = buffer.Line(n);
       for (size_t i = 0; i + 1 < line.size(); ++i) {
         if (line[i] <= 0xA0) continue;
-        page.printed.push_back(tolvane::MakeGbCode(line[i], line[i + 1]));
+        page.printed.push_back(tv::tolvane::MakeGbCode(line[i], line[i + 1]));
         ++i;
       }
     }
     pages.push_back(std::move(page));
     ++number;
-  } while (!tolvane::PageLoopEnds(input, tolvane::PageRangeOf(settings), number));
+  } while (!tv::tolvane::PageLoopEnds(input, tv::tolvane::PageRangeOf(settings), number));
   return pages;
 }
 
@@ -109,15 +109,15 @@ std::vector<Page> ReadPages(const std::string& path, bool big5, int hpsoft) {
 // count-down of page emission, as the driver runs them, without the console
 // and the printer. Returns the glyph downloads.
 uint64_t RunSlotCache(const std::vector<Page>& pages, int hpsoft, bool farthest) {
-  tolvane::SlotCache cache;
+  tv::tolvane::SlotCache cache;
   cache.Create(static_cast<uint8_t>(hpsoft));
-  tolvane::FutureUses future;
-  auto pending = std::make_unique<tolvane::PendingUses>();
+  tv::tolvane::FutureUses future;
+  auto pending = std::make_unique<tv::tolvane::PendingUses>();
   pending->fill(0);
-  tolvane::PageCodeList list;
+  tv::tolvane::PageCodeList list;
   list.Create(static_cast<uint16_t>(hpsoft * 94));
   for (size_t p = 0; p < pages.size(); ++p) {
-    for (GbCode code : pages[p].printed) ++(*pending)[tolvane::GbGlyphKey(code)];
+    for (GbCode code : pages[p].printed) ++(*pending)[tv::tolvane::GbGlyphKey(code)];
   }
   // The record the pre-scan leaves for the print pass.
   future.Begin();
@@ -136,11 +136,11 @@ uint64_t RunSlotCache(const std::vector<Page>& pages, int hpsoft, bool farthest)
     std::copy(page.distinct.begin(), page.distinct.end(), list.gb_codes.begin());
     cache.BeginPage(list, p + 1);
     for (GbCode code : page.distinct) {
-      if (cache.MakeResident(tolvane::GbGlyphKey(code))) ++downloads;
+      if (cache.MakeResident(tv::tolvane::GbGlyphKey(code))) ++downloads;
     }
     for (GbCode code : page.printed) {
-      if (--(*pending)[tolvane::GbGlyphKey(code)] == 0)
-        cache.NoteLastUse(tolvane::GbGlyphKey(code));
+      if (--(*pending)[tv::tolvane::GbGlyphKey(code)] == 0)
+        cache.NoteLastUse(tv::tolvane::GbGlyphKey(code));
     }
   }
   return downloads;
@@ -150,11 +150,11 @@ uint64_t RunSlotCache(const std::vector<Page>& pages, int hpsoft, bool farthest)
 uint64_t Bound(const std::vector<Page>& pages, int hpsoft) {
   constexpr uint64_t kNever = UINT64_MAX;
   // For each code, the pages it is on, in order; and where it stands.
-  std::vector<std::vector<uint32_t>> uses(tolvane::kGbTableSize);
+  std::vector<std::vector<uint32_t>> uses(tv::tolvane::kGbTableSize);
   for (uint32_t p = 0; p < pages.size(); ++p) {
     for (GbCode code : pages[p].distinct) uses[GbIndex(code)].push_back(p);
   }
-  std::vector<size_t> cursor(tolvane::kGbTableSize, 0);
+  std::vector<size_t> cursor(tv::tolvane::kGbTableSize, 0);
   auto next_after = [&](GbCode code, uint32_t p) -> uint64_t {
     auto& list = uses[GbIndex(code)];
     size_t& c = cursor[GbIndex(code)];
@@ -164,8 +164,8 @@ uint64_t Bound(const std::vector<Page>& pages, int hpsoft) {
   // Resident codes by their next use; codes of the current page stand at
   // the current page's number, below every other.
   std::set<std::pair<uint64_t, GbCode>> resident;
-  std::vector<uint64_t> key(tolvane::kGbTableSize, 0);
-  std::vector<bool> in(tolvane::kGbTableSize, false);
+  std::vector<uint64_t> key(tv::tolvane::kGbTableSize, 0);
+  std::vector<bool> in(tv::tolvane::kGbTableSize, false);
   const size_t slots = static_cast<size_t>(hpsoft) * 94;
   uint64_t downloads = 0;
   for (uint32_t p = 0; p < pages.size(); ++p) {
@@ -251,7 +251,7 @@ int main(int argc, char** argv) {
   if (hpsoft < 1 || hpsoft > 87) return Usage();
 
   const std::vector<Page> pages = ReadPages(rest[1], big5, hpsoft);
-  std::vector<bool> seen(tolvane::kGbTableSize, false);
+  std::vector<bool> seen(tv::tolvane::kGbTableSize, false);
   size_t distinct = 0;
   for (const Page& page : pages) {
     for (GbCode code : page.distinct) {
@@ -263,7 +263,7 @@ int main(int argc, char** argv) {
               static_cast<unsigned long long>(RunSlotCache(pages, hpsoft, true)),
               static_cast<unsigned long long>(Bound(pages, hpsoft)));
   if (!pcl.empty()) {
-    pcl2png::PclDecoder decoder;
+    tv::pcl2png::PclDecoder decoder;
     const std::string stream = ReadWhole(pcl);
     decoder.Decode(stream);
     std::printf("\t%zu\t%d\t%llu", decoder.pages().size(), decoder.downloads(),

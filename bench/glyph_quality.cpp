@@ -177,7 +177,7 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  mkcclib::RenderOptions options;
+  tv::mkcclib::RenderOptions options;
   std::string text_path, file_path;
   int top = 400;
   bool symbols = false;
@@ -215,7 +215,7 @@ int main(int argc, char** argv) {
     chars.insert(chars.end(), more.begin(), more.end());
   }
 
-  auto renderer = mkcclib::GlyphRenderer::Open(font_path, options);
+  auto renderer = tv::mkcclib::GlyphRenderer::Open(font_path, options);
   if (!renderer) {
     std::fprintf(stderr, "glyph_quality: %s\n", renderer.error().c_str());
     return 1;
@@ -266,7 +266,7 @@ int main(int argc, char** argv) {
     const FT_UInt index = FT_Get_Char_Index(face, c);
     // Lines that are cut at the square's edges, or carried out to them, are
     // no copy of their outline's box.
-    if (index == 0 || mkcclib::JoinsItsNeighbours(c)) continue;
+    if (index == 0 || tv::mkcclib::JoinsItsNeighbours(c)) continue;
     double area = 0;
     const Bitmap fine_outline = Crop(Outline(face, index, ppem * fine, &area));
     if (fine_outline.on.empty()) continue;  // blank in the font

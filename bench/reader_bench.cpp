@@ -160,18 +160,18 @@ double Median(std::vector<double> v) {
 
 // Reads every page of the file as the print pass does.
 double TimeReader(const std::string& path, uint64_t* pages, double* distinct,
-                  tolvane::PageReader reader = tolvane::ReadGbHzPage) {
-  tolvane::PrintSettings settings;
-  tolvane::PageBuffer page;
-  tolvane::PageCodeList list;
-  tolvane::InputFile input;
+                  tv::tolvane::PageReader reader = tv::tolvane::ReadGbHzPage) {
+  tv::tolvane::PrintSettings settings;
+  tv::tolvane::PageBuffer page;
+  tv::tolvane::PageCodeList list;
+  tv::tolvane::InputFile input;
   page.Create(settings.PAGESIZE, settings.LINEWIDTH);
   list.Create(static_cast<uint16_t>(settings.HPSOFT * 94));
   if (!input.Open(path)) {
     std::fprintf(stderr, "cannot open %s\n", path.c_str());
     std::exit(1);
   }
-  tolvane::PageReadState state(input, page, list);
+  tv::tolvane::PageReadState state(input, page, list);
   const double start = ThreadCpuSeconds();
   uint64_t n = 0;
   uint64_t listed = 0;
@@ -232,13 +232,13 @@ int main(int argc, char** argv) {
   }
 
   if (file != nullptr) {
-    tolvane::PrintSettings s;
-    if (encoding == nullptr || !tolvane::SetEncodingByName(s, encoding)) {
+    tv::tolvane::PrintSettings s;
+    if (encoding == nullptr || !tv::tolvane::SetEncodingByName(s, encoding)) {
       std::fprintf(stderr, "reader_bench: --encoding names no encoding\n");
       return 1;
     }
-    const tolvane::PageReader read =
-        tolvane::SelectPageReader(tolvane::ReaderOptionsOf(s).encoding);
+    const tv::tolvane::PageReader read =
+        tv::tolvane::SelectPageReader(tv::tolvane::ReaderOptionsOf(s).encoding);
     std::vector<double> times;
     uint64_t pages = 0;
     double distinct = 0;
@@ -271,7 +271,8 @@ int main(int argc, char** argv) {
     std::vector<double> reader, iconv;
     uint64_t pages = 0;
     double distinct = 0;
-    const tolvane::PageReader read = utf8 ? tolvane::ReadUtf8Page : tolvane::ReadGbHzPage;
+    const tv::tolvane::PageReader read =
+        utf8 ? tv::tolvane::ReadUtf8Page : tv::tolvane::ReadGbHzPage;
     TimeReader(path, &pages, &distinct, read);  // warm the page cache
     for (int r = 0; r < runs; ++r) {
       reader.push_back(TimeReader(path, &pages, &distinct, read));

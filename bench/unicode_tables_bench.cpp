@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     close(fd);
-    tolvane::UnicodeGlyphMap glyphs(index->code_points());
+    tv::tolvane::UnicodeGlyphMap glyphs(index->code_points());
     const size_t map_empty = glyphs.MemoryBytes();
     for (char32_t c : index->code_points()) glyphs.Find(c);  // the most a document can use
     // Per glyph key: the resident map's slot, the pending count, the slot
@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
     // for every glyph of the font but keys are given in the order the
     // document meets its glyphs, so a document touches only the first
     // entries: as many as it has distinct glyphs.
-    const size_t per_key = sizeof(tolvane::FontSlot) + 4 + 4 + 2 + 8;
+    const size_t per_key = sizeof(tv::tolvane::FontSlot) + 4 + 4 + 2 + 8;
     const size_t keys = index->glyph_count();
     const size_t gb_keys = 8178;
     std::printf(

@@ -167,8 +167,8 @@ bool CopyStandardInput(const std::string& to, std::string* error) {
 std::string FontDirectory() {
   const char* dir = std::getenv("TOLVANE_FONT_DIR");
   if (dir && *dir) return dir;
-  return platform::InstalledDataDirectory(platform::OwnProgramPath(), TOLVANE_FONT_DIR_FROM_FILTER,
-                                          TOLVANE_FONT_DIR);
+  return tv::platform::InstalledDataDirectory(tv::platform::OwnProgramPath(),
+                                              TOLVANE_FONT_DIR_FROM_FILTER, TOLVANE_FONT_DIR);
 }
 
 int Fail(std::string_view message) {

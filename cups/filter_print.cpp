@@ -128,17 +128,18 @@ FilterPrintResult PrintJobDocument(const FilterJob& job, const std::string& font
                                    const std::string& input_path, std::string_view shown_name,
                                    int out_fd, JobReport& report,
                                    const std::function<bool()>& cancelled) {
-  PortOptions port_options;
+  printer_port::PortOptions port_options;
   port_options.break_pending = cancelled;
   return PrintJobDocument(job, font_path, input_path, shown_name,
-                          std::make_unique<FdPort>(out_fd, false, port_options),
+                          std::make_unique<printer_port::FdPort>(out_fd, false, port_options),
                           "the standard output", report, cancelled);
 }
 
 FilterPrintResult PrintJobDocument(const FilterJob& job, const std::string& font_path,
                                    const std::string& input_path, std::string_view shown_name,
-                                   std::unique_ptr<PrinterPort> port, std::string_view port_name,
-                                   JobReport& report, const std::function<bool()>& cancelled) {
+                                   std::unique_ptr<printer_port::PrinterPort> port,
+                                   std::string_view port_name, JobReport& report,
+                                   const std::function<bool()>& cancelled) {
   const std::string write_error = "cannot write to " + std::string(port_name);
   FilterPrintResult result;
   PrintSettings s = job.settings;

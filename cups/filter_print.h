@@ -42,8 +42,9 @@ FilterPrintResult PrintJobDocument(const FilterJob& job, const std::string& font
 // `port_name` names it in the error of a failed write.
 FilterPrintResult PrintJobDocument(const FilterJob& job, const std::string& font_path,
                                    const std::string& input_path, std::string_view shown_name,
-                                   std::unique_ptr<PrinterPort> port, std::string_view port_name,
-                                   JobReport& report, const std::function<bool()>& cancelled);
+                                   std::unique_ptr<printer_port::PrinterPort> port,
+                                   std::string_view port_name, JobReport& report,
+                                   const std::function<bool()>& cancelled);
 
 // The error of a job stopped by `cancelled`.
 inline constexpr const char kCancelledText[] = "job cancelled";

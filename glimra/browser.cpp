@@ -9,7 +9,7 @@
 #include "common/text_util.h"
 #include "common/unicode/utf8.h"
 
-namespace glimra {
+namespace tv::glimra {
 
 namespace {
 
@@ -353,4 +353,4 @@ void Browser::Draw() {
   }
 }
 
-}  // namespace glimra
+}  // namespace tv::glimra

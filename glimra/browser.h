@@ -20,7 +20,7 @@
 #include "glimra/display_model.h"
 #include "glimra/font_file.h"
 
-namespace glimra {
+namespace tv::glimra {
 
 inline constexpr char kBanner[] = "Glimra v1.5";
 inline constexpr char kUsageText[] =
@@ -110,4 +110,4 @@ class Browser {
   std::vector<uint8_t> incoming_;
 };
 
-}  // namespace glimra
+}  // namespace tv::glimra

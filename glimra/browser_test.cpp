@@ -14,7 +14,7 @@
 
 #include "common/font_format/unicode_font.h"
 
-namespace glimra {
+namespace tv::glimra {
 namespace {
 
 constexpr int kPgUp[] = {0, platform::kScanPgUp};
@@ -644,4 +644,4 @@ TEST_F(BrowserTest, DamagedUnicodeFontEndsWithTheReason) {
 }
 
 }  // namespace
-}  // namespace glimra
+}  // namespace tv::glimra

@@ -4,7 +4,7 @@
 
 #include "common/cell_font/cell_font.h"
 
-namespace glimra {
+namespace tv::glimra {
 
 namespace {
 
@@ -128,4 +128,4 @@ std::string DisplayModel::TextAt(int column, int row, int length) const {
   return text;
 }
 
-}  // namespace glimra
+}  // namespace tv::glimra

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace glimra {
+namespace tv::glimra {
 
 inline constexpr int kTextMode = 0x03;  // 80 x 25 colour text
 inline constexpr int kEgaMode = 0x10;   // 640 x 350, 16 colours
@@ -81,4 +81,4 @@ class DisplayModel {
   uint64_t version_ = 0;
 };
 
-}  // namespace glimra
+}  // namespace tv::glimra

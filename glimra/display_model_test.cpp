@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace glimra {
+namespace tv::glimra {
 namespace {
 
 TEST(DisplayModelTest, ModesOfEachAdapter) {
@@ -55,4 +55,4 @@ TEST(DisplayModelTest, TextCellsReplaceWhatWasThere) {
 }
 
 }  // namespace
-}  // namespace glimra
+}  // namespace tv::glimra

@@ -10,7 +10,7 @@
 
 static_assert(sizeof(off_t) >= 8, "font file positions need 64-bit file offsets");
 
-namespace glimra {
+namespace tv::glimra {
 
 bool FontFile::Open(const std::string& path) {
   Close();
@@ -40,4 +40,4 @@ void FontFile::Close() {
   fd_ = -1;
 }
 
-}  // namespace glimra
+}  // namespace tv::glimra

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace glimra {
+namespace tv::glimra {
 
 class FontFile {
  public:
@@ -32,4 +32,4 @@ class FontFile {
   int fd_ = -1;
 };
 
-}  // namespace glimra
+}  // namespace tv::glimra

@@ -37,13 +37,13 @@
 
 namespace {
 
-class StdoutConsole : public glimra::ConsoleOut {
+class StdoutConsole : public tv::glimra::ConsoleOut {
  public:
   // A console that cannot be written is a run-time error stop.
   void Write(std::string_view bytes) override {
     if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
         std::fflush(stdout) != 0) {
-      platform::RunTimeErrorStop(platform::kDiskWriteError, "writing the console");
+      tv::platform::RunTimeErrorStop(tv::platform::kDiskWriteError, "writing the console");
     }
   }
 };
@@ -51,9 +51,9 @@ class StdoutConsole : public glimra::ConsoleOut {
 // Picks the back end at the first key read, that is once the graphics
 // screen is up: the window when a display can be had and headless output
 // is not asked for, else PNG files, of which standard error is told.
-class ChosenKeyboard : public platform::Keyboard {
+class ChosenKeyboard : public tv::platform::Keyboard {
  public:
-  ChosenKeyboard(const glimra::DisplayModel& display, const char* headless_dir,
+  ChosenKeyboard(const tv::glimra::DisplayModel& display, const char* headless_dir,
                  std::optional<std::deque<int>> keys, int scale)
       : display_(display),
         headless_(headless_dir != nullptr),
@@ -68,24 +68,25 @@ class ChosenKeyboard : public platform::Keyboard {
   void Flush() override { Chosen().Flush(); }
 
  private:
-  platform::Keyboard& Chosen() {
+  tv::platform::Keyboard& Chosen() {
     if (!chosen_) {
       std::string why_not;
 #if GLIMRA_WINDOW
       if (!headless_) {
-        chosen_ = glimra::SdlWindow::Open(display_, scale_, title_ ? title_() : "Glimra", &why_not);
+        chosen_ =
+            tv::glimra::SdlWindow::Open(display_, scale_, title_ ? title_() : "Glimra", &why_not);
       }
 #else
       why_not = "built without a window";
 #endif
       if (!chosen_) {
-        std::unique_ptr<platform::Keyboard> keys;
+        std::unique_ptr<tv::platform::Keyboard> keys;
         if (keys_) {
-          keys = std::make_unique<glimra::KeyListKeyboard>(std::move(*keys_));
+          keys = std::make_unique<tv::glimra::KeyListKeyboard>(std::move(*keys_));
         } else {
           // As any program run from a terminal: Ctrl-C ends it, Ctrl-Z
           // suspends it.
-          keys = platform::MakeTerminalKeyboard(platform::SignalKeys::kAsSignals);
+          keys = tv::platform::MakeTerminalKeyboard(tv::platform::SignalKeys::kAsSignals);
         }
         const std::string where = directory_.empty() ? "the current directory" : directory_;
         if (headless_) {
@@ -94,7 +95,7 @@ class ChosenKeyboard : public platform::Keyboard {
           std::fprintf(stderr, "glimra: %s; the screens go to PNG files in %s\n", why_not.c_str(),
                        where.c_str());
         }
-        chosen_ = std::make_unique<glimra::PngSnapshotKeyboard>(
+        chosen_ = std::make_unique<tv::glimra::PngSnapshotKeyboard>(
             display_, directory_, std::move(keys), [](const std::string& path) {
               std::fprintf(stderr, "glimra: screen written to %s\n", path.c_str());
             });
@@ -103,13 +104,13 @@ class ChosenKeyboard : public platform::Keyboard {
     return *chosen_;
   }
 
-  const glimra::DisplayModel& display_;
+  const tv::glimra::DisplayModel& display_;
   bool headless_;
   std::string directory_;
   std::optional<std::deque<int>> keys_;
   int scale_;
   std::function<std::string()> title_;
-  std::unique_ptr<platform::Keyboard> chosen_;
+  std::unique_ptr<tv::platform::Keyboard> chosen_;
 };
 
 }  // namespace
@@ -119,7 +120,7 @@ int main(int argc, char** argv) {
 
   std::optional<std::deque<int>> keys;
   if (const char* list = std::getenv("GLIMRA_KEYS")) {
-    auto parsed = glimra::ParseKeyList(list);
+    auto parsed = tv::glimra::ParseKeyList(list);
     if (!parsed) {
       std::fprintf(stderr,
                    "glimra: GLIMRA_KEYS holds a key that is not esc, pgup, pgdn, space or a "
@@ -129,13 +130,13 @@ int main(int argc, char** argv) {
     }
     keys = std::move(parsed);
   }
-  glimra::Adapter adapter = glimra::Adapter::kVga;
+  tv::glimra::Adapter adapter = tv::glimra::Adapter::kVga;
   if (const char* name = std::getenv("GLIMRA_ADAPTER")) {
     std::string upper = tv::UpperCase(name);
     if (upper == "EGA") {
-      adapter = glimra::Adapter::kEga;
+      adapter = tv::glimra::Adapter::kEga;
     } else if (upper == "NONE") {
-      adapter = glimra::Adapter::kNone;
+      adapter = tv::glimra::Adapter::kNone;
     } else if (upper != "VGA") {
       std::fprintf(stderr, "glimra: GLIMRA_ADAPTER is VGA, EGA or NONE, not %s\n", name);
       return 2;
@@ -152,22 +153,22 @@ int main(int argc, char** argv) {
   }
 
   StdoutConsole console;
-  glimra::DisplayModel display(adapter);
+  tv::glimra::DisplayModel display(adapter);
   ChosenKeyboard keyboard(display, std::getenv("GLIMRA_HEADLESS"), std::move(keys), scale);
 #if GLIMRA_WINDOW
-  glimra::SdlSpeaker speaker;
+  tv::glimra::SdlSpeaker speaker;
 #else
   // Built without the window: the beep is the terminal's bell.
-  std::unique_ptr<platform::Speaker> bell = platform::MakeTerminalSpeaker(1);
-  platform::Speaker& speaker = *bell;
+  std::unique_ptr<tv::platform::Speaker> bell = tv::platform::MakeTerminalSpeaker(1);
+  tv::platform::Speaker& speaker = *bell;
 #endif
-  glimra::Browser browser({console, display, keyboard, speaker, [](const std::string& name) {
-                             return platform::ResolveExistingPath(name);
-                           }});
+  tv::glimra::Browser browser({console, display, keyboard, speaker, [](const std::string& name) {
+                                 return tv::platform::ResolveExistingPath(name);
+                               }});
   keyboard.SetTitle([&browser] { return "Glimra - " + browser.OpenedPath(); });
   try {
     return browser.Run(args);
-  } catch (const platform::ProgramExit& exit) {
+  } catch (const tv::platform::ProgramExit& exit) {
     return exit.code;
   }
 }

@@ -14,7 +14,7 @@
 #include "common/platform/program_exit.h"
 #include "common/text_util.h"
 
-namespace glimra {
+namespace tv::glimra {
 
 bool WriteScreenPng(const DisplayModel& display, const std::string& path, std::string* error,
                     bool* exists) {
@@ -148,4 +148,4 @@ int PngSnapshotKeyboard::ReadKey() {
   return key;
 }
 
-}  // namespace glimra
+}  // namespace tv::glimra

@@ -12,7 +12,7 @@
 #include "common/platform/keyboard.h"
 #include "glimra/display_model.h"
 
-namespace glimra {
+namespace tv::glimra {
 
 // Writes the graphics screen as an RGB PNG, one pixel per dot, into a new
 // file: an existing file is never replaced. False (and the reason, with
@@ -71,4 +71,4 @@ class PngSnapshotKeyboard : public platform::Keyboard {
   int next_number_ = -1;  // found at the first picture
 };
 
-}  // namespace glimra
+}  // namespace tv::glimra

@@ -11,7 +11,7 @@
 
 #include "common/platform/program_exit.h"
 
-namespace glimra {
+namespace tv::glimra {
 namespace {
 
 TEST(ParseKeyListTest, NamesAndCodes) {
@@ -97,4 +97,4 @@ TEST(PngSnapshotKeyboardTest, PicturesOfEarlierRunsAreKept) {
 }
 
 }  // namespace
-}  // namespace glimra
+}  // namespace tv::glimra

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace glimra {
+namespace tv::glimra {
 
 namespace {
 
@@ -245,4 +245,4 @@ void SdlSpeaker::Tone(int hertz, int milliseconds) {
   SDL_Delay(static_cast<uint32_t>(milliseconds));
 }
 
-}  // namespace glimra
+}  // namespace tv::glimra

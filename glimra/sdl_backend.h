@@ -16,7 +16,7 @@ struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
 
-namespace glimra {
+namespace tv::glimra {
 
 // Reads keys from the window; every read first brings the window up to
 // date with the model. The window opens at the first read in a graphics
@@ -75,4 +75,4 @@ class SdlSpeaker : public platform::Speaker {
   int rate_ = 0;
 };
 
-}  // namespace glimra
+}  // namespace tv::glimra

@@ -4,7 +4,7 @@
 
 #include "printer_app/vendor_options.h"
 
-namespace tv::app {
+namespace tv::printer_app {
 
 const std::vector<AppSetting>& AppSettings() {
   using K = AppSetting::Kind;
@@ -158,4 +158,4 @@ std::vector<cups::JobOption> JobOptionsOf(pappl_job_t* job,
   return options;
 }
 
-}  // namespace tv::app
+}  // namespace tv::printer_app

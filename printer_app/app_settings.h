@@ -15,7 +15,7 @@
 
 #include "cups/job_options.h"
 
-namespace tv::app {
+namespace tv::printer_app {
 
 // One keyword of an attribute and the value of the job option it stands
 // for.
@@ -62,4 +62,4 @@ std::string JobValueOf(const AppSetting& setting, std::string_view ipp_value,
 std::vector<cups::JobOption> JobOptionsOf(pappl_job_t* job,
                                           const std::vector<std::string>& font_names);
 
-}  // namespace tv::app
+}  // namespace tv::printer_app

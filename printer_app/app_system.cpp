@@ -15,7 +15,7 @@
 #define TOLVANE_VERSION "0"
 #endif
 
-namespace tv::app {
+namespace tv::printer_app {
 namespace {
 
 std::string Option(const char* name, int count, cups_option_t* options,
@@ -118,4 +118,4 @@ pappl_system_t* CreateSystem(int num_options, cups_option_t* options, void*) {
   return system;
 }
 
-}  // namespace tv::app
+}  // namespace tv::printer_app

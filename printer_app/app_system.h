@@ -14,11 +14,11 @@
 
 #include <pappl/pappl.h>
 
-namespace tv::app {
+namespace tv::printer_app {
 
 inline constexpr const char kAppName[] = "tolvane-printer-app";
 
 // pappl_ml_system_cb_t; nullptr (after a message) when an option is wrong.
 pappl_system_t* CreateSystem(int num_options, cups_option_t* options, void* context);
 
-}  // namespace tv::app
+}  // namespace tv::printer_app

@@ -1,6 +1,6 @@
 #include "printer_app/device_port.h"
 
-namespace tv::app {
+namespace tv::printer_app {
 namespace {
 
 size_t WrittenBytes(pappl_device_t* device) {
@@ -14,7 +14,7 @@ size_t WrittenBytes(pappl_device_t* device) {
 DevicePort::DevicePort(pappl_device_t* device)
     : device_(device), written_before_(WrittenBytes(device)) {}
 
-PortWriteResult DevicePort::Write(const uint8_t* data, size_t size) {
+printer_port::PortWriteResult DevicePort::Write(const uint8_t* data, size_t size) {
   if (failed_) return {0, false};
   // The device buffers, so a failure may belong to bytes given before:
   // nothing is counted as taken then, and nothing claimed to have arrived.
@@ -34,11 +34,11 @@ bool DevicePort::FlushAll() {
   return !failed_;
 }
 
-PortWriteResult DevicePort::Drain() {
+printer_port::PortWriteResult DevicePort::Drain() {
   if (!FlushAll()) return {0, false};
   return {};
 }
 
 bool DevicePort::Close() { return FlushAll(); }
 
-}  // namespace tv::app
+}  // namespace tv::printer_app

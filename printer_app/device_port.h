@@ -8,14 +8,14 @@
 
 #include "common/printer_port/printer_port.h"
 
-namespace tv::app {
+namespace tv::printer_app {
 
-class DevicePort : public PrinterPort {
+class DevicePort : public printer_port::PrinterPort {
  public:
   explicit DevicePort(pappl_device_t* device);
 
-  PortWriteResult Write(const uint8_t* data, size_t size) override;
-  PortWriteResult Drain() override;
+  printer_port::PortWriteResult Write(const uint8_t* data, size_t size) override;
+  printer_port::PortWriteResult Drain() override;
   // The library reconnects only between jobs: a failed write is the end.
   bool PrepareRetry() override { return false; }
   int Fd() const override { return -1; }
@@ -35,4 +35,4 @@ class DevicePort : public PrinterPort {
   bool failed_ = false;
 };
 
-}  // namespace tv::app
+}  // namespace tv::printer_app

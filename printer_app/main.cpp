@@ -19,5 +19,5 @@
 
 int main(int argc, char* argv[]) {
   return papplMainloop(argc, argv, TOLVANE_VERSION, nullptr, 0, nullptr, nullptr, nullptr, nullptr,
-                       nullptr, tv::app::CreateSystem, nullptr, nullptr);
+                       nullptr, tv::printer_app::CreateSystem, nullptr, nullptr);
 }

@@ -13,7 +13,7 @@
 #include "printer_app/text_document.h"
 #include "printer_app/vendor_options.h"
 
-namespace tv::app {
+namespace tv::printer_app {
 namespace {
 
 // The paper a LaserJet-class printer takes; A4 is loaded.
@@ -260,4 +260,4 @@ const char* AutoAddCallback(const char*, const char*, const char* device_id, voi
   return pcl ? kDriverName : nullptr;
 }
 
-}  // namespace tv::app
+}  // namespace tv::printer_app

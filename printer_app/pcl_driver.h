@@ -5,7 +5,7 @@
 
 #include <pappl/pappl.h>
 
-namespace tv::app {
+namespace tv::printer_app {
 
 inline constexpr const char kDriverName[] = "tolvane_pcl";
 inline constexpr const char kDriverDescription[] = "PCL laser printer without Chinese fonts";
@@ -29,4 +29,4 @@ void PrinterCreated(pappl_printer_t* printer, void* context);
 const char* AutoAddCallback(const char* device_info, const char* device_uri, const char* device_id,
                             void* context);
 
-}  // namespace tv::app
+}  // namespace tv::printer_app

@@ -5,7 +5,7 @@
 
 #include "common/pcl/printer_commands.h"
 
-namespace tv::app {
+namespace tv::printer_app {
 namespace {
 
 constexpr size_t kFlushBytes = 64 * 1024;
@@ -155,4 +155,4 @@ void FillOrderedDither(uint8_t (&matrix)[16][16]) {
   }
 }
 
-}  // namespace tv::app
+}  // namespace tv::printer_app

@@ -14,7 +14,7 @@
 
 #include "common/pcl/raster_graphics.h"
 
-namespace tv::app {
+namespace tv::printer_app {
 
 // Where the printer bytes go; false when the device took them not all.
 using ByteSink = std::function<bool(std::span<const uint8_t>)>;
@@ -76,4 +76,4 @@ void DitherRow(std::span<const uint8_t> ink, unsigned y, const uint8_t (&matrix)
 // ink 255 every dot).
 void FillOrderedDither(uint8_t (&matrix)[16][16]);
 
-}  // namespace tv::app
+}  // namespace tv::printer_app

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace tv::app {
+namespace tv::printer_app {
 namespace {
 
 using Bitmap = std::vector<std::vector<uint8_t>>;
@@ -215,4 +215,4 @@ TEST(Dither, InkZeroIsWhiteAndFullInkBlack) {
 }
 
 }  // namespace
-}  // namespace tv::app
+}  // namespace tv::printer_app

@@ -30,7 +30,7 @@
 #define TOLVANE_FONT_DIR_FROM_PROGRAM ""
 #endif
 
-namespace tv::app {
+namespace tv::printer_app {
 namespace {
 
 std::string& FontDirectoryValue() {
@@ -194,4 +194,4 @@ void AddTextFilter(pappl_system_t* system) {
   papplSystemAddMIMEFilter(system, "text/plain", kPclFormat, PrintTextJob, nullptr);
 }
 
-}  // namespace tv::app
+}  // namespace tv::printer_app

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace tv::app {
+namespace tv::printer_app {
 
 // Where the font files are: set once at start-up (the server's
 // font-directory option), else TOLVANE_FONT_DIR in the environment, else
@@ -22,4 +22,4 @@ std::vector<std::string> FontFileNames();
 // Registers the text/plain filter with the system.
 void AddTextFilter(pappl_system_t* system);
 
-}  // namespace tv::app
+}  // namespace tv::printer_app

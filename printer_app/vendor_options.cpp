@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace tv::app {
+namespace tv::printer_app {
 namespace {
 
 std::string AsText(ipp_attribute_t* attr) {
@@ -26,4 +26,4 @@ std::optional<std::string> VendorValue(pappl_job_t* job, const char* name) {
   return value;
 }
 
-}  // namespace tv::app
+}  // namespace tv::printer_app

@@ -8,11 +8,11 @@
 #include <optional>
 #include <string>
 
-namespace tv::app {
+namespace tv::printer_app {
 
 // The value of attribute `name` for `job` as text (a keyword, a name, an
 // integer in decimal, a boolean as "true" or "false"), or nothing when
 // neither the job nor the printer has one.
 std::optional<std::string> VendorValue(pappl_job_t* job, const char* name);
 
-}  // namespace tv::app
+}  // namespace tv::printer_app

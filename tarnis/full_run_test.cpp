@@ -10,11 +10,11 @@
 #include "gtest/gtest.h"
 #include "tarnis/memory_probe.h"
 
-namespace tarnis {
+namespace tv::tarnis {
 namespace {
 
 // Counts the bytes and writes it is given and takes them all.
-class CountingPort : public tv::PrinterPort {
+class CountingPort : public tv::printer_port::PrinterPort {
  public:
   CountingPort(uint64_t& bytes, uint64_t& writes) : bytes_(bytes), writes_(writes) {}
   bool IsDevice() const override { return true; }
@@ -22,7 +22,7 @@ class CountingPort : public tv::PrinterPort {
   bool PrepareRetry() override { return false; }
   int Fd() const override { return -1; }
   bool Close() override { return true; }
-  tv::PortWriteResult Write(const uint8_t*, size_t size) override {
+  tv::printer_port::PortWriteResult Write(const uint8_t*, size_t size) override {
     bytes_ += size;
     ++writes_;
     return {size, true};
@@ -35,7 +35,7 @@ class CountingPort : public tv::PrinterPort {
 
 class CountingOpener : public PortOpener {
  public:
-  std::unique_ptr<tv::PrinterPort> Open(const std::string&) override {
+  std::unique_ptr<tv::printer_port::PrinterPort> Open(const std::string&) override {
     return std::make_unique<CountingPort>(bytes, writes);
   }
   uint64_t bytes = 0;
@@ -61,4 +61,4 @@ TEST(MemoryTestFullRun, DeviceThatNeverFailsTakesEverySet) {
 }
 
 }  // namespace
-}  // namespace tarnis
+}  // namespace tv::tarnis

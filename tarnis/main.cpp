@@ -14,15 +14,16 @@
 int main(int argc, char** argv) {
   // A printer connection that goes away is a failed write, not a signal.
   std::signal(SIGPIPE, SIG_IGN);
-  platform::CtrlBreak::InstallSignalHandler();
-  std::unique_ptr<platform::TextConsole> console = platform::TextConsole::MakeReal(STDOUT_FILENO);
-  tarnis::FdPortOpener opener([&console] { return console->ctrl_break().Pending(); },
-                              [&console] { console->screen().Flush(); });
+  tv::platform::CtrlBreak::InstallSignalHandler();
+  std::unique_ptr<tv::platform::TextConsole> console =
+      tv::platform::TextConsole::MakeReal(STDOUT_FILENO);
+  tv::tarnis::FdPortOpener opener([&console] { return console->ctrl_break().Pending(); },
+                                  [&console] { console->screen().Flush(); });
   const std::vector<std::string> args(argv, argv + argc);
   int code = 0;
   try {
-    code = tarnis::RunMemoryTest(args, *console, opener);
-  } catch (const platform::ProgramExit& exit) {
+    code = tv::tarnis::RunMemoryTest(args, *console, opener);
+  } catch (const tv::platform::ProgramExit& exit) {
     code = exit.code;
   }
   console->Finish();

@@ -13,7 +13,7 @@
 #include "common/platform/files.h"
 #include "common/spinner.h"
 
-namespace tarnis {
+namespace tv::tarnis {
 namespace {
 
 constexpr std::string_view kBanner =
@@ -49,10 +49,10 @@ std::string SetUp() {
 // Counts the bytes the device took, from the start of the set-up.
 class StickyPrinter {
  public:
-  explicit StickyPrinter(tv::PrinterPort& port) : port_(port) {}
+  explicit StickyPrinter(tv::printer_port::PrinterPort& port) : port_(port) {}
   void Send(std::string_view bytes) {
     if (failed_) return;
-    const tv::PortWriteResult r =
+    const tv::printer_port::PortWriteResult r =
         port_.Write(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     taken_ += r.taken;
     if (!r.ok || r.taken < bytes.size()) failed_ = true;
@@ -65,7 +65,7 @@ class StickyPrinter {
   uint64_t Taken() const { return taken_; }
 
  private:
-  tv::PrinterPort& port_;
+  tv::printer_port::PrinterPort& port_;
   bool failed_ = false;
   uint64_t taken_ = 0;
 };
@@ -97,7 +97,7 @@ std::string ProgressMessage(unsigned set) {
 // Whether `name` is the path of something that exists and is no character
 // device (a FIFO, a disk file, a directory).
 bool NamesNoDevice(const std::string& name) {
-  if (StartsWithDosDevice(name) || tv::HasSocketPrefix(name)) return false;
+  if (StartsWithDosDevice(name) || tv::printer_port::HasSocketPrefix(name)) return false;
   struct stat st {};
   return stat(platform::ResolveExistingPath(name).c_str(), &st) == 0 && !S_ISCHR(st.st_mode);
 }
@@ -136,12 +136,12 @@ class MemoryTest {
     if (NamesNoDevice(port_name_)) {
       return End(port_name_ + " not printing device\r\n" + std::string(kPortUsage));
     }
-    std::unique_ptr<tv::PrinterPort> port = opener_.Open(port_name_);
+    std::unique_ptr<tv::printer_port::PrinterPort> port = opener_.Open(port_name_);
     if (!port) {
       std::string message = "Can't initialize printer on " + port_name_;
       // A path that is not there: nothing was created, and the usage says
       // what the port may be.
-      if (!StartsWithDosDevice(port_name_) && !tv::HasSocketPrefix(port_name_)) {
+      if (!StartsWithDosDevice(port_name_) && !tv::printer_port::HasSocketPrefix(port_name_)) {
         message += "\r\n";
         message += kPortUsage;
       }
@@ -177,7 +177,7 @@ class MemoryTest {
   }
 
  private:
-  int RunSets(tv::PrinterPort& port, StickyPrinter& printer) {
+  int RunSets(tv::printer_port::PrinterPort& port, StickyPrinter& printer) {
     std::array<std::string, kLastCode - kFirstCode + 1> characters;
     for (unsigned code = kFirstCode; code <= kLastCode; ++code) {
       characters[code - kFirstCode] = CharacterDownload(code, 1, fine_);
@@ -220,8 +220,8 @@ class MemoryTest {
   // The set in progress when the write failed; for a network printer the
   // kernel took more than the printer acknowledged, and the set is the one
   // of the first byte the printer did not acknowledge.
-  static unsigned SetReached(tv::PrinterPort& port, const std::vector<uint64_t>& set_starts,
-                             unsigned set) {
+  static unsigned SetReached(tv::printer_port::PrinterPort& port,
+                             const std::vector<uint64_t>& set_starts, unsigned set) {
     const std::optional<uint64_t> acknowledged = port.Acknowledged();
     if (!acknowledged) return set;
     unsigned reached = 1;
@@ -231,8 +231,8 @@ class MemoryTest {
 
   // The sets the printer has taken whole once `set` is sent (ending at
   // byte `taken`): for a network printer, those it acknowledged.
-  static unsigned SetsTaken(tv::PrinterPort& port, const std::vector<uint64_t>& set_starts,
-                            unsigned set, uint64_t taken) {
+  static unsigned SetsTaken(tv::printer_port::PrinterPort& port,
+                            const std::vector<uint64_t>& set_starts, unsigned set, uint64_t taken) {
     const std::optional<uint64_t> acknowledged = port.Acknowledged();
     if (!acknowledged) return set;
     unsigned done = 0;
@@ -284,4 +284,4 @@ int RunMemoryTest(const std::vector<std::string>& args, platform::TextConsole& c
   return MemoryTest(console, opener).Run(args);
 }
 
-}  // namespace tarnis
+}  // namespace tv::tarnis

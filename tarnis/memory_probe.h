@@ -10,7 +10,7 @@
 #include "common/platform/text_console.h"
 #include "tarnis/port_opener.h"
 
-namespace tarnis {
+namespace tv::tarnis {
 
 inline constexpr unsigned kLastSet = 65535;
 inline constexpr unsigned kFirstCode = 33;
@@ -37,4 +37,4 @@ bool AsksForUsage(const std::vector<std::string>& args);
 int RunMemoryTest(const std::vector<std::string>& args, platform::TextConsole& console,
                   PortOpener& opener);
 
-}  // namespace tarnis
+}  // namespace tv::tarnis

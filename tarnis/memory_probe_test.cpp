@@ -19,7 +19,7 @@
 #include "common/platform/text_console.h"
 #include "gtest/gtest.h"
 
-namespace tarnis {
+namespace tv::tarnis {
 namespace {
 
 constexpr uint64_t kNoLimit = std::numeric_limits<uint64_t>::max();
@@ -41,7 +41,7 @@ struct PortLog {
   std::optional<uint64_t> acknowledged;  // what a network printer acknowledged
 };
 
-class TestPort : public tv::PrinterPort {
+class TestPort : public tv::printer_port::PrinterPort {
  public:
   explicit TestPort(PortLog& log) : log_(log) {}
   bool IsDevice() const override { return log_.device; }
@@ -53,7 +53,7 @@ class TestPort : public tv::PrinterPort {
   std::optional<uint64_t> Acknowledged() override { return log_.acknowledged; }
   int Fd() const override { return -1; }
   bool Close() override { return true; }
-  tv::PortWriteResult Write(const uint8_t* data, size_t size) override {
+  tv::printer_port::PortWriteResult Write(const uint8_t* data, size_t size) override {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     ++log_.writes;
     if (log_.on_write) log_.on_write(log_.writes);
@@ -77,7 +77,7 @@ class TestPort : public tv::PrinterPort {
 class TestOpener : public PortOpener {
  public:
   explicit TestOpener(PortLog& log, bool can_open = true) : log_(log), can_open_(can_open) {}
-  std::unique_ptr<tv::PrinterPort> Open(const std::string& port_name) override {
+  std::unique_ptr<tv::printer_port::PrinterPort> Open(const std::string& port_name) override {
     log_.opened.push_back(port_name);
     if (!can_open_) return nullptr;
     return std::make_unique<TestPort>(log_);
@@ -432,4 +432,4 @@ TEST(MemoryTest, CtrlBreakOnlyOnceTheSetUpWasAccepted) {
 }
 
 }  // namespace
-}  // namespace tarnis
+}  // namespace tv::tarnis

@@ -8,16 +8,16 @@
 
 #include "common/printer_port/printer_port.h"
 
-namespace tarnis {
+namespace tv::tarnis {
 
 class PortOpener {
  public:
   virtual ~PortOpener() = default;
   // Opens the port for writing; nullptr when it cannot be opened.
-  virtual std::unique_ptr<tv::PrinterPort> Open(const std::string& port_name) = 0;
+  virtual std::unique_ptr<tv::printer_port::PrinterPort> Open(const std::string& port_name) = 0;
 };
 
-// Opens ports with the shared printer port (tv::OpenPrinterPort). DOS
+// Opens ports with the shared printer port (tv::printer_port::OpenPrinterPort). DOS
 // printer names go to their devices, socket://HOST[:PORT] to a network
 // printer; any other name is a path that must exist: nothing is created or
 // truncated, so that a disk file refused as no printing device keeps its
@@ -30,10 +30,10 @@ class FdPortOpener : public PortOpener {
  public:
   explicit FdPortOpener(std::function<bool()> break_pending = {},
                         std::function<void()> before_wait = {}, int stall_seconds = 30);
-  std::unique_ptr<tv::PrinterPort> Open(const std::string& port_name) override;
+  std::unique_ptr<tv::printer_port::PrinterPort> Open(const std::string& port_name) override;
 
  private:
-  tv::PortOptions options_;
+  tv::printer_port::PortOptions options_;
 };
 
-}  // namespace tarnis
+}  // namespace tv::tarnis

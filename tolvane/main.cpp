@@ -23,7 +23,7 @@ namespace {
 // standard output, so the two never mix. Which one is known only from the
 // configuration file, so it is read before the screen is made; the
 // start-up reports on it.
-int ConsoleFd(const std::optional<tolvane::StartupConfig>& config) {
+int ConsoleFd(const std::optional<tv::tolvane::StartupConfig>& config) {
   if (!config) return STDOUT_FILENO;
   return config->settings.OutputName == "-" ? STDERR_FILENO : STDOUT_FILENO;
 }
@@ -34,38 +34,38 @@ int main(int argc, char** argv) {
   // Standard input, output or error found closed are opened on /dev/null,
   // so that no file the program opens takes their numbers (a font file
   // read as "standard input", printer bytes on "standard output").
-  platform::OpenClosedStandardDescriptors();
+  tv::platform::OpenClosedStandardDescriptors();
   // A printer that goes away is a failed write brought to the operator.
   signal(SIGPIPE, SIG_IGN);
   const std::vector<std::string> arguments(argv + 1, argv + argc);
-  const std::string program_path = platform::OwnProgramPath();
+  const std::string program_path = tv::platform::OwnProgramPath();
 
   int code = 0;
-  std::unique_ptr<platform::TextConsole> io;
-  std::unique_ptr<platform::Clock> clock = platform::MakeSystemClock();
-  std::unique_ptr<tolvane::Program> program;
+  std::unique_ptr<tv::platform::TextConsole> io;
+  std::unique_ptr<tv::platform::Clock> clock = tv::platform::MakeSystemClock();
+  std::unique_ptr<tv::tolvane::Program> program;
   try {
-    platform::CtrlBreak::InstallSignalHandler();
+    tv::platform::CtrlBreak::InstallSignalHandler();
     // Without arguments only the usage text is shown: no configuration.
-    std::optional<tolvane::StartupConfig> config;
-    if (!arguments.empty()) config = tolvane::ReadStartupConfig(program_path);
-    io = platform::TextConsole::MakeReal(ConsoleFd(config));
-    program = std::make_unique<tolvane::Program>(
-        tolvane::ProgramServices{.io = *io,
-                                 .clock = *clock,
-                                 .program_path = program_path,
-                                 .config_dir = {},
-                                 .config = std::move(config),
-                                 .stdin_source = {STDIN_FILENO, {}}});
+    std::optional<tv::tolvane::StartupConfig> config;
+    if (!arguments.empty()) config = tv::tolvane::ReadStartupConfig(program_path);
+    io = tv::platform::TextConsole::MakeReal(ConsoleFd(config));
+    program = std::make_unique<tv::tolvane::Program>(
+        tv::tolvane::ProgramServices{.io = *io,
+                                     .clock = *clock,
+                                     .program_path = program_path,
+                                     .config_dir = {},
+                                     .config = std::move(config),
+                                     .stdin_source = {STDIN_FILENO, {}}});
     try {
       code = program->Run(arguments);
-    } catch (const platform::ProgramExit& exit) {
+    } catch (const tv::platform::ProgramExit& exit) {
       code = exit.code;
     }
     // Whatever the end, the printer gets what was sent to it; after a
     // Ctrl-Break only what it takes at once.
     program->DeliverPending(/*after_break=*/code == 255);
-  } catch (const platform::ProgramExit& exit) {
+  } catch (const tv::platform::ProgramExit& exit) {
     code = exit.code;
   }
   if (io) io->Finish();

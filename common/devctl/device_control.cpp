@@ -8,7 +8,7 @@
 
 #include "common/text_util.h"
 
-namespace devctl {
+namespace tv::devctl {
 namespace {
 
 // The flags that a raw terminal line has cleared or set: no input or output
@@ -91,4 +91,4 @@ std::string DevicePathFor(std::string_view name) {
   return std::string(name);
 }
 
-}  // namespace devctl
+}  // namespace tv::devctl

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace devctl {
+namespace tv::devctl {
 
 inline constexpr uint16_t kIsDeviceBit = 0x0080;
 inline constexpr uint16_t kRawModeBit = 0x0020;
@@ -30,4 +30,4 @@ void SetRawMode(int handle);
 // "-" and "socket://" names are handled by the caller).
 std::string DevicePathFor(std::string_view name);
 
-}  // namespace devctl
+}  // namespace tv::devctl

@@ -16,7 +16,7 @@
 #include "gtest/gtest.h"
 #include "tests/support/test_files.h"
 
-namespace devctl {
+namespace tv::devctl {
 namespace {
 
 TEST(DevicePathForTest, MapsDosNamesAndPassesOthers) {
@@ -67,7 +67,7 @@ class TempFile {
 
  private:
   int fd_ = -1;
-  tvtest::ScratchDir dir_{"devctl_test"};
+  tv::test::ScratchDir dir_{"devctl_test"};
   std::string path_;
 };
 
@@ -189,4 +189,4 @@ TEST_F(PtyTest, RawModeKeepsTheFlowControl) {
 }
 
 }  // namespace
-}  // namespace devctl
+}  // namespace tv::devctl

@@ -120,7 +120,7 @@ TEST(UnicodeFontIndex, DamagedFilesAreRefusedWithTheirReason) {
 
 TEST(UnicodeFontIndex, ReadsAndChecksAnOpenFile) {
   const std::vector<uint8_t> bytes = FontBytes(48, {0x3042, 0x4E2D, 0xD55C});
-  const tvtest::ScratchFile file(std::string(bytes.begin(), bytes.end()), "CCLIB.U48");
+  const tv::test::ScratchFile file(std::string(bytes.begin(), bytes.end()), "CCLIB.U48");
   const int fd = ::open(file.path().c_str(), O_RDWR);
   ASSERT_GE(fd, 0);
   Expected<UnicodeFontIndex> index = UnicodeFontIndex::Read(fd);

@@ -5,7 +5,7 @@
 #include <bit>
 #include <cstring>
 
-namespace pcl {
+namespace tv::pcl {
 namespace {
 
 size_t RowBytes(int width) { return (static_cast<size_t>(width) + 7) / 8; }
@@ -232,4 +232,4 @@ CharacterData SmallerCharacterData(std::span<const uint8_t> bitmap, int width,
   return {kUncompressedClass, bitmap};
 }
 
-}  // namespace pcl
+}  // namespace tv::pcl

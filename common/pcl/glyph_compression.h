@@ -19,7 +19,7 @@
 #include <span>
 #include <vector>
 
-namespace pcl {
+namespace tv::pcl {
 
 // The character class byte of a bitmap character descriptor.
 inline constexpr uint8_t kUncompressedClass = 1;
@@ -54,4 +54,4 @@ struct CharacterData {
 CharacterData SmallerCharacterData(std::span<const uint8_t> bitmap, int width,
                                    std::span<uint8_t> scratch);
 
-}  // namespace pcl
+}  // namespace tv::pcl

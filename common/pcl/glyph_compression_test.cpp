@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace pcl {
+namespace tv::pcl {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -152,4 +152,4 @@ TEST(SmallerCharacterData, CompressesOnlyWhenThatIsFewerBytes) {
 }
 
 }  // namespace
-}  // namespace pcl
+}  // namespace tv::pcl

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace pcl {
+namespace tv::pcl {
 
 // Bitmap font, 8-bit, baseline 127, cell 127 x 255, portrait, proportional,
 // symbol set 8U, pitch 120 and height 166 quarter-dots, typeface low byte 4.
@@ -105,4 +105,4 @@ using FineGlyph = std::array<uint8_t, kFineGlyphBytes>;
 inline constexpr unsigned kFirstCharCode = 33;
 inline constexpr unsigned kLastCharCode = 126;
 
-}  // namespace pcl
+}  // namespace tv::pcl

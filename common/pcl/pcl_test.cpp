@@ -5,7 +5,7 @@
 #include "common/pcl/printer_commands.h"
 #include "common/pcl/soft_font.h"
 
-namespace pcl {
+namespace tv::pcl {
 namespace {
 
 std::string Bytes(const uint8_t* data, size_t size) {
@@ -163,4 +163,4 @@ TEST(SoftFont, FineFontDefinitionAndDownloads) {
 }
 
 }  // namespace
-}  // namespace pcl
+}  // namespace tv::pcl

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace pcl {
+namespace tv::pcl {
 namespace {
 
 std::string Numbered(std::string_view prefix, unsigned number, char terminator) {
@@ -70,4 +70,4 @@ std::string AsciiFontMacro(char typeface) {
   return macro;
 }
 
-}  // namespace pcl
+}  // namespace tv::pcl

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace pcl {
+namespace tv::pcl {
 
 inline constexpr std::string_view kReset =
     "\x1b"
@@ -78,4 +78,4 @@ std::string AsciiFontMacro(char typeface);
 // "\e&f1y2X": execute macro 1.
 inline constexpr std::string_view kSelectAsciiFont = "\x1b&f1y2X";
 
-}  // namespace pcl
+}  // namespace tv::pcl

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace pcl {
+namespace tv::pcl {
 namespace {
 
 std::string Numbered(std::string_view prefix, size_t number, char terminator) {
@@ -128,4 +128,4 @@ bool ApplyDeltaRow(std::span<const uint8_t> data, std::span<uint8_t> seed) {
   return true;
 }
 
-}  // namespace pcl
+}  // namespace tv::pcl

@@ -24,7 +24,7 @@
 #include <string_view>
 #include <vector>
 
-namespace pcl {
+namespace tv::pcl {
 
 enum class RasterCompression : uint8_t { kRunLength = 2, kDeltaRow = 3 };
 
@@ -64,4 +64,4 @@ void AppendDeltaRow(std::span<const uint8_t> row, std::span<const uint8_t> seed,
 bool ExpandRunLengthRow(std::span<const uint8_t> data, std::vector<uint8_t>& row, size_t width);
 bool ApplyDeltaRow(std::span<const uint8_t> data, std::span<uint8_t> seed);
 
-}  // namespace pcl
+}  // namespace tv::pcl

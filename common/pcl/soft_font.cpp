@@ -9,7 +9,7 @@
 #include "common/check.h"
 #include "common/pcl/glyph_compression.h"
 
-namespace pcl {
+namespace tv::pcl {
 
 std::string FontIdCommand(unsigned font_id) { return "\x1b*c" + std::to_string(font_id) + "D"; }
 
@@ -235,4 +235,4 @@ void CharacterDownload::AppendDots(const uint8_t* upright, int side, DotData for
   size_ = static_cast<size_t>(at - bytes_.data());
 }
 
-}  // namespace pcl
+}  // namespace tv::pcl

@@ -12,7 +12,7 @@
 #include "common/pcl/glyph_compression.h"
 #include "common/pcl/pcl_formats.h"
 
-namespace pcl {
+namespace tv::pcl {
 
 // "\e*c#D": font ID for the header that follows.
 std::string FontIdCommand(unsigned font_id);
@@ -124,4 +124,4 @@ class FineCharacterDownload {
   size_t size_ = 0;
 };
 
-}  // namespace pcl
+}  // namespace tv::pcl

@@ -11,7 +11,7 @@
 #include "common/platform/process_signals.h"
 #include "common/platform/program_exit.h"
 
-namespace platform {
+namespace tv::platform {
 
 namespace {
 
@@ -322,4 +322,4 @@ bool EnvironmentWantsUtf8() {
   return false;
 }
 
-}  // namespace platform
+}  // namespace tv::platform

@@ -10,7 +10,7 @@
 
 #include "common/platform/screen.h"
 
-namespace platform {
+namespace tv::platform {
 
 struct AnsiOptions {
   int rows = 25;         // rows of the model (and of the terminal)
@@ -34,4 +34,4 @@ int VisualColumn(const Screen& screen, int row, int column, bool utf8);
 // ask for UTF-8.
 bool EnvironmentWantsUtf8();
 
-}  // namespace platform
+}  // namespace tv::platform

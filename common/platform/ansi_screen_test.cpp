@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-namespace platform {
+namespace tv::platform {
 namespace {
 
 TEST(AnsiScreenTest, RendersAttributesAndShowsControlBytesSafely) {
@@ -56,4 +56,4 @@ TEST(AnsiScreenTest, ScrollsTheWindowInItsScrollRegionAndLeavesTheScreen) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace tv::platform

@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-namespace platform {
+namespace tv::platform {
 
 namespace {
 
@@ -27,4 +27,4 @@ TimeOfDay SetClock::Now() {
   return t;
 }
 
-}  // namespace platform
+}  // namespace tv::platform

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-namespace platform {
+namespace tv::platform {
 
 struct TimeOfDay {
   int hour = 0, minute = 0, second = 0;
@@ -30,4 +30,4 @@ class SetClock : public Clock {
   size_t next_ = 0;
 };
 
-}  // namespace platform
+}  // namespace tv::platform

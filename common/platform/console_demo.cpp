@@ -9,24 +9,24 @@
 
 namespace {
 
-int Run(platform::TextConsole& io) {
-  platform::Screen& screen = io.screen();
+int Run(tv::platform::TextConsole& io) {
+  tv::platform::Screen& screen = io.screen();
   io.ctrl_break().SetEnabled(false);
   screen.ClrScr();
-  io.SetAttr(platform::kWhite);
+  io.SetAttr(tv::platform::kWhite);
   io.WriteLine("Console demo v1.0");
   io.WriteLine("A banner, a console window and a status line");
   io.GotoXY(1, 4);
-  io.SetAttr(platform::kLightGrey);
+  io.SetAttr(tv::platform::kLightGrey);
   io.GotoXY(1, screen.Rows());
   io.Write("To stop, press CTRL-BREAK...");
-  screen.Window(1, 4, platform::kScreenColumns, screen.Rows() - 1);
+  screen.Window(1, 4, tv::platform::kScreenColumns, screen.Rows() - 1);
   io.ctrl_break().SetEnabled(true);
   for (int i = 1; i <= screen.Rows(); ++i) io.WriteLine("window line " + std::to_string(i));
   io.Write("Press keys (ESC ends): ");
   for (;;) {
     const int key = io.ReadKey();
-    if (key == platform::kKeyEsc) break;
+    if (key == tv::platform::kKeyEsc) break;
     io.Write(std::to_string(key) + " ");
   }
   io.WriteLine();
@@ -37,12 +37,12 @@ int Run(platform::TextConsole& io) {
 }  // namespace
 
 int main() {
-  platform::CtrlBreak::InstallSignalHandler();
-  auto io = platform::TextConsole::MakeReal(1);
+  tv::platform::CtrlBreak::InstallSignalHandler();
+  auto io = tv::platform::TextConsole::MakeReal(1);
   int code;
   try {
     code = Run(*io);
-  } catch (const platform::ProgramExit& exit) {
+  } catch (const tv::platform::ProgramExit& exit) {
     code = exit.code;
   }
   io->Finish();

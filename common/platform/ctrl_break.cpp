@@ -2,7 +2,7 @@
 
 #include "common/platform/process_signals.h"
 
-namespace platform {
+namespace tv::platform {
 
 void CtrlBreak::InstallSignalHandler() { signals::InstallBreakHandler(); }
 
@@ -30,4 +30,4 @@ void CtrlBreak::ClearPending() {
   signals::TakeBreakSignal();
 }
 
-}  // namespace platform
+}  // namespace tv::platform

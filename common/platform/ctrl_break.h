@@ -3,7 +3,7 @@
 // next console write or key read (see TextConsole).
 #pragma once
 
-namespace platform {
+namespace tv::platform {
 
 class CtrlBreak {
  public:
@@ -27,4 +27,4 @@ class CtrlBreak {
   mutable bool pending_ = false;
 };
 
-}  // namespace platform
+}  // namespace tv::platform

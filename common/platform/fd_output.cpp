@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-namespace platform {
+namespace tv::platform {
 
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -19,4 +19,4 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-}  // namespace platform
+}  // namespace tv::platform

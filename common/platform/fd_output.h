@@ -3,10 +3,10 @@
 
 #include <string_view>
 
-namespace platform {
+namespace tv::platform {
 
 // Writes every byte, going on after a signal interrupted the write. False
 // when the descriptor refuses them.
 bool WriteAll(int fd, std::string_view bytes);
 
-}  // namespace platform
+}  // namespace tv::platform

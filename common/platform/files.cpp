@@ -15,7 +15,7 @@
 
 #include "common/text_util.h"
 
-namespace platform {
+namespace tv::platform {
 
 namespace {
 
@@ -220,4 +220,4 @@ int OpenForReading(std::string_view name) {
   return fd ? *fd : -1;
 }
 
-}  // namespace platform
+}  // namespace tv::platform

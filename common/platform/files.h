@@ -11,7 +11,7 @@
 
 #include "common/expected.h"
 
-namespace platform {
+namespace tv::platform {
 
 // The path of an existing file or directory whose name matches `path`
 // (exactly, else component by component ignoring case), with "\" turned
@@ -64,4 +64,4 @@ void OpenClosedStandardDescriptors();
 // OpenRegularFile's descriptor, or -1.
 int OpenForReading(std::string_view name);
 
-}  // namespace platform
+}  // namespace tv::platform

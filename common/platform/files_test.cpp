@@ -10,7 +10,7 @@
 
 #include "tests/support/test_files.h"
 
-namespace platform {
+namespace tv::platform {
 namespace {
 
 TEST(DosWildcardTest, MatchesAsDosDoes) {
@@ -53,7 +53,7 @@ class FilesTest : public testing::Test {
  protected:
   void Touch(const std::string& name) { std::ofstream(dir_ + "/" + name) << "x"; }
 
-  tvtest::ScratchDir scratch_{"tv_files"};
+  tv::test::ScratchDir scratch_{"tv_files"};
   std::string dir_ = scratch_.path();
 };
 
@@ -98,4 +98,4 @@ TEST(OwnProgramPathTest, NamesThisTest) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace tv::platform

@@ -7,7 +7,7 @@
 
 #include "common/platform/files.h"
 
-namespace platform {
+namespace tv::platform {
 
 std::vector<std::string> InstalledDataCandidates(std::string_view program_path,
                                                  std::string_view from_program,
@@ -37,4 +37,4 @@ std::string InstalledDataDirectory(std::string_view program_path, std::string_vi
   return std::string(compiled_in);
 }
 
-}  // namespace platform
+}  // namespace tv::platform

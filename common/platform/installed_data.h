@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platform {
+namespace tv::platform {
 
 // The places to look, in order: `from_program` (a relative path) taken
 // from the directory of `program_path` (both left out when either is
@@ -23,4 +23,4 @@ std::vector<std::string> InstalledDataCandidates(std::string_view program_path,
 std::string InstalledDataDirectory(std::string_view program_path, std::string_view from_program,
                                    std::string_view compiled_in);
 
-}  // namespace platform
+}  // namespace tv::platform

@@ -6,7 +6,7 @@
 
 #include "tests/support/test_files.h"
 
-namespace platform {
+namespace tv::platform {
 namespace {
 
 TEST(InstalledDataTest, FromTheProgramsDirectoryThenCompiledIn) {
@@ -32,7 +32,7 @@ TEST(InstalledDataTest, FromTheProgramsDirectoryThenCompiledIn) {
 }
 
 TEST(InstalledDataTest, FirstExistingDirectoryElseCompiledIn) {
-  tvtest::ScratchDir root{"tv_installed"};
+  tv::test::ScratchDir root{"tv_installed"};
   const std::string program = root.path() + "/bin/prog";
   EXPECT_EQ(InstalledDataDirectory(program, "../share/x", "/nonexistent/x"), "/nonexistent/x");
   // A file of that name is not a directory.
@@ -46,4 +46,4 @@ TEST(InstalledDataTest, FirstExistingDirectoryElseCompiledIn) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace tv::platform

@@ -11,7 +11,7 @@
 #include "common/platform/process_signals.h"
 #include "common/platform/terminal_keys.h"
 
-namespace platform {
+namespace tv::platform {
 
 int ScriptedKeyboard::ReadKey() {
   ++reads_;
@@ -215,4 +215,4 @@ std::unique_ptr<Keyboard> MakeTerminalKeyboard(SignalKeys signal_keys) {
   return std::make_unique<TerminalKeyboard>(fd, saved, signal_keys);
 }
 
-}  // namespace platform
+}  // namespace tv::platform

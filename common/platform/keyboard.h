@@ -6,7 +6,7 @@
 #include <memory>
 #include <utility>
 
-namespace platform {
+namespace tv::platform {
 
 inline constexpr int kKeyEsc = 27;
 inline constexpr int kScanPgUp = 73;
@@ -52,4 +52,4 @@ class ScriptedKeyboard : public Keyboard {
   int reads_ = 0;
 };
 
-}  // namespace platform
+}  // namespace tv::platform

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace tv::platform {
 namespace {
 
 // Runs the terminal keyboard in a child process whose controlling terminal
@@ -84,4 +84,4 @@ TEST(TerminalKeyboardTest, ReadsKeysAndSequencesAsOnThePc) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace tv::platform

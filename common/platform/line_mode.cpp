@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-namespace platform {
+namespace tv::platform {
 
 LineMode::LineMode(int fd) : fd_(fd) {
   if (!isatty(fd) || tcgetattr(fd, &saved_) != 0) return;
@@ -17,4 +17,4 @@ LineMode::~LineMode() {
   if (on_terminal_) tcsetattr(fd_, TCSANOW, &saved_);
 }
 
-}  // namespace platform
+}  // namespace tv::platform

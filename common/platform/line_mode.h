@@ -6,7 +6,7 @@
 
 #include <termios.h>
 
-namespace platform {
+namespace tv::platform {
 
 class LineMode {
  public:
@@ -24,4 +24,4 @@ class LineMode {
   termios saved_{};
 };
 
-}  // namespace platform
+}  // namespace tv::platform

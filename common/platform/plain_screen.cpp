@@ -10,7 +10,7 @@
 #include "common/platform/fd_output.h"
 #include "common/platform/program_exit.h"
 
-namespace platform {
+namespace tv::platform {
 
 namespace {
 
@@ -178,4 +178,4 @@ std::unique_ptr<ScreenBackend> MakePlainBackend(int fd, int prompt_fd) {
   return std::make_unique<PlainBackend>(fd, prompt_fd);
 }
 
-}  // namespace platform
+}  // namespace tv::platform

@@ -7,11 +7,11 @@
 
 #include "common/platform/screen.h"
 
-namespace platform {
+namespace tv::platform {
 
 // `prompt_fd`, when not -1, is a terminal on which the operator answers
 // prompts though the output goes elsewhere (to a file, say): each prompt is
 // also shown there. The back end closes it.
 std::unique_ptr<ScreenBackend> MakePlainBackend(int fd, int prompt_fd = -1);
 
-}  // namespace platform
+}  // namespace tv::platform

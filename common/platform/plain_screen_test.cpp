@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace platform {
+namespace tv::platform {
 namespace {
 
 // The plain back end writing into a pipe; Output() ends the screen and
@@ -154,4 +154,4 @@ TEST_F(PlainScreenTest, ALineThatWrapsAtTheWindowBottomStaysWhole) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace tv::platform

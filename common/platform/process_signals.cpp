@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace platform::signals {
+namespace tv::platform::signals {
 
 namespace {
 
@@ -204,4 +204,4 @@ FatalSignalsHeld::FatalSignalsHeld() {
 
 FatalSignalsHeld::~FatalSignalsHeld() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
 
-}  // namespace platform::signals
+}  // namespace tv::platform::signals

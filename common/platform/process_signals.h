@@ -11,7 +11,7 @@
 
 struct termios;
 
-namespace platform::signals {
+namespace tv::platform::signals {
 
 // SIGINT: the handler sets a flag; SetBreakArmed(false) ignores the signal.
 void InstallBreakHandler();
@@ -62,4 +62,4 @@ class FatalSignalsHeld {
 // alone when SIGINT is ignored or the break handler is installed.
 void MakeInterruptFatal();
 
-}  // namespace platform::signals
+}  // namespace tv::platform::signals

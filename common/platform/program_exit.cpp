@@ -4,7 +4,7 @@
 
 #include "common/platform/screen.h"
 
-namespace platform {
+namespace tv::platform {
 namespace {
 
 Screen* g_screen = nullptr;
@@ -40,4 +40,4 @@ void RunTimeErrorStop(int number, const std::string& detail) {
   throw ProgramExit{number};
 }
 
-}  // namespace platform
+}  // namespace tv::platform

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace platform {
+namespace tv::platform {
 
 struct ProgramExit {
   int code;
@@ -34,4 +34,4 @@ class Screen;
 // whether it shows on standard error's terminal.
 void SetRunTimeErrorScreen(Screen* screen, bool on_standard_error);
 
-}  // namespace platform
+}  // namespace tv::platform

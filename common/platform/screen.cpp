@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace platform {
+namespace tv::platform {
 
 namespace {
 constexpr int kMinRows = 24;
@@ -185,4 +185,4 @@ std::string Screen::RowText(int row) const {
   return text;
 }
 
-}  // namespace platform
+}  // namespace tv::platform

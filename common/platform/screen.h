@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platform {
+namespace tv::platform {
 
 inline constexpr int kScreenColumns = 80;
 inline constexpr uint8_t kLightGrey = 7;
@@ -129,4 +129,4 @@ struct ScreenChoice {
 };
 ScreenChoice MakeScreenBackend(int fd);
 
-}  // namespace platform
+}  // namespace tv::platform

@@ -9,7 +9,7 @@
 #include "common/platform/plain_screen.h"
 #include "common/platform/screen.h"
 
-namespace platform {
+namespace tv::platform {
 
 namespace {
 constexpr int kMinRows = 24;
@@ -41,4 +41,4 @@ ScreenChoice MakeScreenBackend(int fd) {
   return {rows, MakeAnsiBackend(fd, options)};
 }
 
-}  // namespace platform
+}  // namespace tv::platform

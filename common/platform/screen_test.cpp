@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace tv::platform {
 namespace {
 
 // Records what a back end is told, to check that the model reports every
@@ -155,4 +155,4 @@ TEST(ScreenTest, TellsTheBackendOfRowsLineEndsAndScrolls) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace tv::platform

@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-namespace platform {
+namespace tv::platform {
 
 namespace {
 
@@ -38,4 +38,4 @@ std::unique_ptr<Speaker> MakeTerminalSpeaker(int fd) {
   return std::make_unique<Silence>();
 }
 
-}  // namespace platform
+}  // namespace tv::platform

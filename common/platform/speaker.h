@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-namespace platform {
+namespace tv::platform {
 
 class Speaker {
  public:
@@ -24,4 +24,4 @@ class RecordingSpeaker : public Speaker {
   std::vector<std::pair<int, int>> tones;
 };
 
-}  // namespace platform
+}  // namespace tv::platform

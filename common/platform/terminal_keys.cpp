@@ -1,6 +1,6 @@
 #include "common/platform/terminal_keys.h"
 
-namespace platform {
+namespace tv::platform {
 
 namespace {
 
@@ -120,4 +120,4 @@ int ScanCodeOfEscapeSequence(std::string_view sequence) {
   return ScanCodeOfLetter(final_byte);
 }
 
-}  // namespace platform
+}  // namespace tv::platform

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-namespace platform {
+namespace tv::platform {
 
 // `sequence` is what follows the ESC byte, for example "[5~" (PgUp) or "OP"
 // (F1). Returns the PC scan code, or -1 for a sequence of no known key.
@@ -15,4 +15,4 @@ int ScanCodeOfEscapeSequence(std::string_view sequence);
 // "O" and a letter.
 bool EscapeSequenceComplete(std::string_view sequence);
 
-}  // namespace platform
+}  // namespace tv::platform

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace platform {
+namespace tv::platform {
 namespace {
 
 TEST(TerminalKeysTest, EscapeSequencesGiveThePcScanCodes) {
@@ -34,4 +34,4 @@ TEST(TerminalKeysTest, KnowsWhereASequenceEnds) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace tv::platform

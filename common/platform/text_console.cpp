@@ -5,7 +5,7 @@
 #include "common/platform/files.h"
 #include "common/platform/program_exit.h"
 
-namespace platform {
+namespace tv::platform {
 
 TextConsole::TextConsole(std::unique_ptr<Screen> screen, std::unique_ptr<Keyboard> keyboard,
                          std::unique_ptr<Speaker> speaker)
@@ -79,4 +79,4 @@ int TextConsole::ReadKeyKeepingBreak() {
 
 void TextConsole::Finish() { screen_->Finish(); }
 
-}  // namespace platform
+}  // namespace tv::platform

@@ -14,7 +14,7 @@
 #include "common/platform/screen.h"
 #include "common/platform/speaker.h"
 
-namespace platform {
+namespace tv::platform {
 
 class TextConsole {
  public:
@@ -62,4 +62,4 @@ class TextConsole {
   bool registered_ = false;  // the screen of run-time error messages
 };
 
-}  // namespace platform
+}  // namespace tv::platform

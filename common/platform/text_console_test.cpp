@@ -6,7 +6,7 @@
 #include "common/platform/clock.h"
 #include "common/platform/program_exit.h"
 
-namespace platform {
+namespace tv::platform {
 namespace {
 
 struct TestConsole {
@@ -108,4 +108,4 @@ TEST(RunTimeErrorTest, EndsWithTheErrorNumber) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace tv::platform

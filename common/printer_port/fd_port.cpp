@@ -11,7 +11,7 @@
 #include "common/devctl/device_control.h"
 #include "common/printer_port/fd_writer.h"
 
-namespace tv {
+namespace tv::printer_port {
 namespace {
 
 // Writes to anything but a disk file must not block the program beyond the
@@ -112,4 +112,4 @@ std::unique_ptr<PrinterPort> StandardOutputPort(const PortOptions& options) {
   return port;
 }
 
-}  // namespace tv
+}  // namespace tv::printer_port

@@ -6,7 +6,7 @@
 
 #include "common/printer_port/printer_port.h"
 
-namespace tv {
+namespace tv::printer_port {
 
 class FdPort : public PrinterPort {
  public:
@@ -44,4 +44,4 @@ Expected<std::unique_ptr<PrinterPort>> OpenFdPort(const std::string& path, bool 
 // The standard output as a port (not owned).
 std::unique_ptr<PrinterPort> StandardOutputPort(const PortOptions& options);
 
-}  // namespace tv
+}  // namespace tv::printer_port

@@ -12,7 +12,7 @@
 
 #include <algorithm>
 
-namespace tv {
+namespace tv::printer_port {
 namespace {
 
 constexpr int kSliceMilliseconds = 200;
@@ -165,4 +165,4 @@ PortWriteResult WriteToFd(int fd, const uint8_t* data, size_t size, bool is_sock
   return result;
 }
 
-}  // namespace tv
+}  // namespace tv::printer_port

@@ -10,7 +10,7 @@
 
 #include "common/printer_port/printer_port.h"
 
-namespace tv {
+namespace tv::printer_port {
 
 // Counts the time since the device last made progress.
 class StallTimer {
@@ -54,4 +54,4 @@ PortWriteResult WaitForEmptyQueue(int fd, unsigned long request, const PortOptio
 // Whether the options ask to stop waiting (a pending Ctrl-Break).
 bool BreakPending(const PortOptions& options);
 
-}  // namespace tv
+}  // namespace tv::printer_port

@@ -7,7 +7,7 @@
 #include "common/printer_port/fd_port.h"
 #include "common/printer_port/socket_port.h"
 
-namespace tv {
+namespace tv::printer_port {
 namespace {
 
 constexpr std::string_view kSocketPrefix = "socket://";
@@ -97,4 +97,4 @@ Expected<std::unique_ptr<PrinterPort>> OpenPrinterPort(std::string_view output_n
   return OpenFdPort(platform::ResolveExistingPath(device), create, truncate, options);
 }
 
-}  // namespace tv
+}  // namespace tv::printer_port

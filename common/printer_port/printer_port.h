@@ -14,7 +14,7 @@
 
 #include "common/expected.h"
 
-namespace tv {
+namespace tv::printer_port {
 
 // What one write did: `taken` bytes went to the device (0..size); `ok` is
 // false when the device reported a failure after those bytes.
@@ -126,4 +126,4 @@ bool ParseSocketName(std::string_view name, std::string* host, std::string* port
 // Whether the name begins with "socket://" (in any case).
 bool HasSocketPrefix(std::string_view name);
 
-}  // namespace tv
+}  // namespace tv::printer_port

@@ -23,12 +23,12 @@
 #include "common/printer_port/fd_writer.h"
 #include "tests/support/test_files.h"
 
-namespace tv {
+namespace tv::printer_port {
 namespace {
 
 namespace fs = std::filesystem;
-using tvtest::ReadFile;
-using tvtest::ScratchDir;
+using tv::test::ReadFile;
+using tv::test::ScratchDir;
 using Clock = std::chrono::steady_clock;
 
 std::unique_ptr<PrinterPort> Open(std::string_view name, const PortOptions& options = {}) {
@@ -506,4 +506,4 @@ TEST(PrinterPort, SocketFinishWaitsForThePrinterToEndTheJob) {
 }
 
 }  // namespace
-}  // namespace tv
+}  // namespace tv::printer_port

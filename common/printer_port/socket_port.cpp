@@ -19,7 +19,7 @@
 
 #include "common/printer_port/fd_writer.h"
 
-namespace tv {
+namespace tv::printer_port {
 namespace {
 
 // One non-blocking connect to `a`, waited for as the options say. Returns
@@ -266,4 +266,4 @@ Expected<std::unique_ptr<PrinterPort>> OpenSocketPort(const std::string& host,
   return std::unique_ptr<PrinterPort>(std::make_unique<SocketPort>(host, port, fd, options));
 }
 
-}  // namespace tv
+}  // namespace tv::printer_port

@@ -6,7 +6,7 @@
 
 #include "common/printer_port/printer_port.h"
 
-namespace tv {
+namespace tv::printer_port {
 
 // Connects to HOST:PORT (waiting at most the stall time, and giving up at
 // a pending Ctrl-Break). The error names the cause.
@@ -14,4 +14,4 @@ Expected<std::unique_ptr<PrinterPort>> OpenSocketPort(const std::string& host,
                                                       const std::string& port,
                                                       const PortOptions& options);
 
-}  // namespace tv
+}  // namespace tv::printer_port

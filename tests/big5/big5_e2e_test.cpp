@@ -19,40 +19,41 @@
 namespace {
 
 namespace fs = std::filesystem;
-using tvtest::ReadFile;
-using tvtest::WriteFile;
+using tv::test::ReadFile;
+using tv::test::WriteFile;
 
 // GB2312 bytes as UTF-8; "<bad>" where they do not convert.
 std::string GbToUtf8(const std::string& gb) {
-  return tvtest::ConvertText(gb, "GB2312", "UTF-8").value_or("<bad>" + gb);
+  return tv::test::ConvertText(gb, "GB2312", "UTF-8").value_or("<bad>" + gb);
 }
 
 // Runs the program in `dir` without a terminal; returns its exit code.
 int RunTolvane(const fs::path& dir, const std::vector<std::string>& args) {
-  tvtest::RunOptions options;
+  tv::test::RunOptions options;
   options.dir = dir.string();
   options.stdout_file = (dir / "console.log").string();
   options.merge_stderr = true;
-  return tvtest::RunProgram(TOLVANE_BIN, args, options);
+  return tv::test::RunProgram(TOLVANE_BIN, args, options);
 }
 
 class Big5PrintTest : public ::testing::Test {
  protected:
   Big5PrintTest() : dir_(scratch_.path()) {
-    WriteFile(dir_ / "CCLIB.24", tvtest::SyntheticFontFile(24, false));
+    WriteFile(dir_ / "CCLIB.24", tv::test::SyntheticFontFile(24, false));
     WriteFile(dir_ / "TOLVANE.CFG", "OUTPUT=out.prn\n");
     fs::copy_file(SAMPLE_FILE, dir_ / "SAMPLE.B5");
   }
 
   // The printed pages as UTF-8 lines, trailing empty lines left out.
   std::vector<std::vector<std::string>> PrintedPages() {
-    pcl2png::PclDecoder decoder(
-        [](const pcl2png::Glyph48& glyph) { return tvtest::IdentifySyntheticGlyph(glyph, 24, 0); });
+    tv::pcl2png::PclDecoder decoder([](const tv::pcl2png::Glyph48& glyph) {
+      return tv::test::IdentifySyntheticGlyph(glyph, 24, 0);
+    });
     decoder.Decode(ReadFile(dir_ / "out.prn"));
     EXPECT_TRUE(decoder.errors().empty()) << decoder.errors().front();
     EXPECT_EQ(decoder.pending_line(), "");
     std::vector<std::vector<std::string>> pages;
-    for (const pcl2png::DecodedPage& page : decoder.pages()) {
+    for (const tv::pcl2png::DecodedPage& page : decoder.pages()) {
       std::vector<std::string> lines;
       for (const std::string& line : page.lines) lines.push_back(GbToUtf8(line));
       while (!lines.empty() && lines.back().empty()) lines.pop_back();
@@ -61,7 +62,7 @@ class Big5PrintTest : public ::testing::Test {
     return pages;
   }
 
-  tvtest::ScratchDir scratch_{"tvbig5"};
+  tv::test::ScratchDir scratch_{"tvbig5"};
   fs::path dir_;
 };
 

@@ -25,11 +25,11 @@
 namespace {
 
 namespace fs = std::filesystem;
-using tvtest::JobState;
-using tvtest::NetworkPrinter;
-using tvtest::PrivateScheduler;
-using tvtest::ReadFile;
-using tvtest::WriteFile;
+using tv::test::JobState;
+using tv::test::NetworkPrinter;
+using tv::test::PrivateScheduler;
+using tv::test::ReadFile;
+using tv::test::WriteFile;
 
 const std::string kServerBin = SERVERBIN;  // relative to the prefix
 const std::string kDataDir = DATADIR;
@@ -38,8 +38,8 @@ std::string Sample(const std::string& name) {
   return ReadFile(std::string(SOURCE_DIR) + "/samples/" + name);
 }
 
-tvtest::RunOptions InDirectory(const std::string& dir) {
-  tvtest::RunOptions options;
+tv::test::RunOptions InDirectory(const std::string& dir) {
+  tv::test::RunOptions options;
   options.dir = dir;
   options.stdin_pipe = false;
   return options;
@@ -48,11 +48,11 @@ tvtest::RunOptions InDirectory(const std::string& dir) {
 // cmake --install of this build; `destdir` empty for none. The output of a
 // failure in `*log`.
 bool Install(const std::string& prefix, const std::string& destdir, std::string* log) {
-  tvtest::RunOptions options;
+  tv::test::RunOptions options;
   options.env = {"DESTDIR=" + destdir};
   options.stdin_pipe = false;
   options.merge_stderr = true;
-  tvtest::ProgramRun run(CMAKE_COMMAND, {"--install", BUILD_DIR, "--prefix", prefix}, options);
+  tv::test::ProgramRun run(CMAKE_COMMAND, {"--install", BUILD_DIR, "--prefix", prefix}, options);
   const int code = run.Wait(std::chrono::seconds(120));
   *log = run.out;
   return code == 0;
@@ -62,26 +62,26 @@ bool Install(const std::string& prefix, const std::string& destdir, std::string*
 // names no font file: the PCL it wrote, or "" with the console in `*console`.
 std::string InstalledDriver(const std::string& program, const std::string& document,
                             const std::string& config, std::string* console) {
-  tvtest::ScratchDir dir;
+  tv::test::ScratchDir dir;
   WriteFile(dir.File("TOLVANE.CFG"), "OUTPUT=OUT.PCL\nPAPERSIZE=LETTER\n" + config);
   WriteFile(dir.File("DOC.TXT"), document);
-  tvtest::ProgramRun run(program, {"DOC.TXT"}, InDirectory(dir.path()));
+  tv::test::ProgramRun run(program, {"DOC.TXT"}, InDirectory(dir.path()));
   const int code = run.Wait();
   *console = run.out + run.err;
   return code == 0 ? ReadFile(dir.File("OUT.PCL")) : "";
 }
 
 // The pages gpcl6 draws from `pcl`, as raw PBM images (none without gpcl6).
-std::vector<std::string> Rendered(const std::string& pcl, const tvtest::ScratchDir& dir) {
+std::vector<std::string> Rendered(const std::string& pcl, const tv::test::ScratchDir& dir) {
   std::vector<std::string> pages;
   if (access(GPCL6, X_OK) != 0) return pages;
   WriteFile(dir.File("render.pcl"), pcl);
-  tvtest::RunOptions options = InDirectory(dir.path());
+  tv::test::RunOptions options = InDirectory(dir.path());
   options.stdout_file = dir.File("gpcl6.out");
-  EXPECT_EQ(tvtest::RunProgram(GPCL6,
-                               {"-dNOPAUSE", "-dBATCH", "-dQUIET", "-sDEVICE=pbmraw", "-r75",
-                                "-sOutputFile=page-%03d.pbm", "render.pcl"},
-                               options),
+  EXPECT_EQ(tv::test::RunProgram(GPCL6,
+                                 {"-dNOPAUSE", "-dBATCH", "-dQUIET", "-sDEVICE=pbmraw", "-r75",
+                                  "-sOutputFile=page-%03d.pbm", "render.pcl"},
+                                 options),
             0);
   for (int n = 1;; ++n) {
     char name[32];
@@ -133,7 +133,7 @@ class InstalledTest : public testing::Test {
     return scratch_.File(name);
   }
 
-  tvtest::ScratchDir scratch_;
+  tv::test::ScratchDir scratch_;
   std::unique_ptr<PrivateScheduler> scheduler_;
   std::string stage_, usr_;
 };
@@ -160,7 +160,7 @@ TEST_F(InstalledTest, QueueOfTheInstalledPpdPrintsWithTheInstalledFonts) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.queue_option);
     const std::string queue = "q" + std::to_string(jobs);
-    const tvtest::CommandResult added =
+    const tv::test::CommandResult added =
         scheduler_->AddQueue(queue, printer.SchedulerUri(), InstalledPpd(), {c.queue_option});
     ASSERT_EQ(added.exit_code, 0) << added.output;
     const std::string name = c.queue_option.substr(0, c.queue_option.find('='));
@@ -173,7 +173,7 @@ TEST_F(InstalledTest, QueueOfTheInstalledPpdPrintsWithTheInstalledFonts) {
     std::string error;
     const int id = scheduler_->Submit(queue, doc, "alice", {}, &error);
     ASSERT_GT(id, 0) << error;
-    const tvtest::JobStatus status = scheduler_->WaitForJob(id, 60);
+    const tv::test::JobStatus status = scheduler_->WaitForJob(id, 60);
     ASSERT_EQ(status.state, JobState::kCompleted) << status.message << scheduler_->ErrorLog();
     ASSERT_TRUE(printer.WaitForConnections(++jobs, 10));
     std::string console;
@@ -189,14 +189,14 @@ TEST_F(InstalledTest, QueueOfTheInstalledPpdPrintsWithTheInstalledFonts) {
 // independent PCL interpreter draws.
 TEST_F(InstalledTest, PdfAndBannerPagesPrintOnTheTextQueue) {
   NetworkPrinter printer({});
-  const tvtest::CommandResult added = scheduler_->AddQueue(
+  const tv::test::CommandResult added = scheduler_->AddQueue(
       "all", printer.SchedulerUri(), InstalledPpd(), {"job-sheets-default=standard,none"});
   ASSERT_EQ(added.exit_code, 0) << added.output;
   std::string error;
   const int id = scheduler_->Submit("all", "/usr/share/cups/data/default-testpage.pdf", "alice",
                                     {"-o", "job-sheets=none"}, &error);
   ASSERT_GT(id, 0) << error;
-  tvtest::JobStatus status = scheduler_->WaitForJob(id, 120);
+  tv::test::JobStatus status = scheduler_->WaitForJob(id, 120);
   ASSERT_EQ(status.state, JobState::kCompleted) << status.message << scheduler_->ErrorLog();
   // A text job with the queue's banner page before it.
   const std::string doc = Document("gb-sample.gb", Sample("gb-sample.gb"));
@@ -242,29 +242,29 @@ TEST_F(InstalledTest, DriverAndFilterFindTheFontsWhereverInstalled) {
     std::string console;
     const std::string pcl = InstalledDriver(prefix + "/bin/tolvane", gb, "", &console);
     ASSERT_FALSE(pcl.empty()) << console;
-    pcl2png::PclDecoder decoded;
+    tv::pcl2png::PclDecoder decoded;
     decoded.Decode(pcl);
     EXPECT_TRUE(decoded.errors().empty());
     ASSERT_FALSE(decoded.pages().empty());
 
     // The filter as the scheduler runs it, its PPD in the environment.
     const std::string out = scratch_.File("filter.pcl");
-    tvtest::RunOptions options;
+    tv::test::RunOptions options;
     options.env = {"PPD=" + prefix + "/" + kDataDir + "/model/tolvane.ppd", "TOLVANE_FONT_DIR="};
     options.stdin_pipe = false;
     options.stdout_file = out;
     const int code =
-        tvtest::RunProgram(prefix + "/" + kServerBin + "/filter/tolvane-filter",
-                           {"0", "alice", "title", "1", "", Document("doc.gb", gb)}, options);
+        tv::test::RunProgram(prefix + "/" + kServerBin + "/filter/tolvane-filter",
+                             {"0", "alice", "title", "1", "", Document("doc.gb", gb)}, options);
     EXPECT_EQ(code, 0);
     EXPECT_EQ(ReadFile(out), pcl);
   }
   // A font file here is the one used (a FIFO: refused by its name).
-  tvtest::ScratchDir here;
+  tv::test::ScratchDir here;
   WriteFile(here.File("TOLVANE.CFG"), "OUTPUT=OUT.PCL\n");
   ASSERT_EQ(mkfifo(here.File("CCLIB.24").c_str(), 0644), 0);
   WriteFile(here.File("DOC.GB"), gb);
-  tvtest::ProgramRun run(opt + "/bin/tolvane", {"DOC.GB"}, InDirectory(here.path()));
+  tv::test::ProgramRun run(opt + "/bin/tolvane", {"DOC.GB"}, InDirectory(here.path()));
   EXPECT_EQ(run.Wait(), 1);
   EXPECT_NE(run.out.find("Error: Can't open font: CCLIB.24: not a regular file"), std::string::npos)
       << run.out << run.err;

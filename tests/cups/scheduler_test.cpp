@@ -36,25 +36,25 @@
 namespace {
 
 namespace fs = std::filesystem;
-using tvtest::ConnectionPlan;
-using tvtest::JobState;
-using tvtest::JobStatus;
-using tvtest::NetworkPrinter;
-using tvtest::PrivateScheduler;
-using tvtest::ReadFile;
-using tvtest::WriteFile;
+using tv::test::ConnectionPlan;
+using tv::test::JobState;
+using tv::test::JobStatus;
+using tv::test::NetworkPrinter;
+using tv::test::PrivateScheduler;
+using tv::test::ReadFile;
+using tv::test::WriteFile;
 
 // Runs a program without input, standard output into `out_file`; the exit
 // code.
 int RunToFile(const std::string& program, const std::vector<std::string>& args,
               const std::vector<std::string>& env, const std::string& out_file,
               const std::string& dir = "") {
-  tvtest::RunOptions options;
+  tv::test::RunOptions options;
   options.dir = dir;
   options.env = env;
   options.stdin_pipe = false;
   options.stdout_file = out_file;
-  return tvtest::RunProgram(program, args, options);
+  return tv::test::RunProgram(program, args, options);
 }
 
 std::string Sample(const std::string& name) {
@@ -79,9 +79,9 @@ std::string DenseGbDocument(int lines, int seed, const std::string& marker = "")
   return text;
 }
 
-pcl2png::PclDecoder Decoded(const std::string& pcl) {
-  pcl2png::PclDecoder decoder(
-      [](const pcl2png::Glyph48& g) { return tvtest::IdentifySyntheticGlyph(g, 24, 0); });
+tv::pcl2png::PclDecoder Decoded(const std::string& pcl) {
+  tv::pcl2png::PclDecoder decoder(
+      [](const tv::pcl2png::Glyph48& g) { return tv::test::IdentifySyntheticGlyph(g, 24, 0); });
   decoder.Decode(pcl);
   return decoder;
 }
@@ -91,10 +91,10 @@ pcl2png::PclDecoder Decoded(const std::string& pcl) {
 // failure when it does not take the stream.
 std::optional<std::vector<std::string>> Rendered(const std::string& pcl, const std::string& dir,
                                                  int dpi = 75) {
-  if (!tvtest::RenderCheckCanRun()) return std::nullopt;
+  if (!tv::test::RenderCheckCanRun()) return std::nullopt;
   const std::string in = dir + "/render.pcl";
   WriteFile(in, pcl);
-  return tvtest::RenderPages(in, dir, dpi);
+  return tv::test::RenderPages(in, dir, dpi);
 }
 
 // The leftmost black dot of a raw PBM image, in dots from the paper's left
@@ -147,14 +147,14 @@ class SchedulerTest : public ::testing::Test {
     if (!scheduler_ && error == "cupsd is not installed") GTEST_SKIP() << error;
     ASSERT_TRUE(scheduler_) << error;
     scheduler_->InstallFilter(FILTER_BIN, "tolvane-filter");
-    WriteFile(scratch_.path() + "/CCLIB.24", tvtest::SyntheticFontFile(24, false));
+    WriteFile(scratch_.path() + "/CCLIB.24", tv::test::SyntheticFontFile(24, false));
     font_ = scheduler_->InstallData(scratch_.path() + "/CCLIB.24", "CCLIB.24");
     ppd_ = scheduler_->InstallData(PPD_FILE, "tolvane.ppd");
   }
 
   void AddQueue(const std::string& queue, const NetworkPrinter& printer,
                 const std::vector<std::string>& options = {}) {
-    const tvtest::CommandResult r =
+    const tv::test::CommandResult r =
         scheduler_->AddQueue(queue, printer.SchedulerUri(), ppd_, options);
     ASSERT_EQ(r.exit_code, 0) << r.output;
   }
@@ -197,7 +197,7 @@ class SchedulerTest : public ::testing::Test {
   // `config` (TOLVANE.CFG lines) and given `args` before the file.
   std::string DirectDriver(const std::string& document, const std::string& config,
                            const std::vector<std::string>& args = {}) {
-    tvtest::ScratchDir dir;
+    tv::test::ScratchDir dir;
     // The queues' paper (the PPD's Letter; the scheduler keeps it for new
     // queues).
     WriteFile(dir.path() + "/TOLVANE.CFG",
@@ -218,7 +218,7 @@ class SchedulerTest : public ::testing::Test {
     return ReadFile(out);
   }
 
-  tvtest::ScratchDir scratch_;
+  tv::test::ScratchDir scratch_;
   std::unique_ptr<PrivateScheduler> scheduler_;
   std::string font_, ppd_;
 };
@@ -233,7 +233,7 @@ TEST_F(SchedulerTest, EachCharsetPrintsAsTheDriverDoes) {
     std::string config;
   };
   const std::string utf8 =
-      tvtest::ConvertText(Sample("gb-sample.gb"), "GB2312", "UTF-8").value_or("");
+      tv::test::ConvertText(Sample("gb-sample.gb"), "GB2312", "UTF-8").value_or("");
   ASSERT_FALSE(utf8.empty());
   WriteFile(scratch_.path() + "/utf8-sample.txt", utf8);
   const Case cases[] = {
@@ -257,7 +257,7 @@ TEST_F(SchedulerTest, EachCharsetPrintsAsTheDriverDoes) {
     ASSERT_TRUE(printer.WaitForConnections(++n, 10));
     const std::string got = printer.Connections()[n - 1].bytes;
     EXPECT_EQ(got, DirectDriver(doc, c.config));
-    const pcl2png::PclDecoder decoded = Decoded(got);
+    const tv::pcl2png::PclDecoder decoded = Decoded(got);
     EXPECT_TRUE(decoded.errors().empty()) << decoded.errors().front();
     ASSERT_FALSE(decoded.pages().empty());
     EXPECT_EQ(status.sheets, static_cast<int>(decoded.pages().size()));
@@ -268,7 +268,7 @@ TEST_F(SchedulerTest, EachCharsetPrintsAsTheDriverDoes) {
   }
   // The GB text itself: the title line of the sample is the first line
   // printed; the same text in UTF-8 prints the same glyphs on the same lines.
-  const pcl2png::PclDecoder gb = Decoded(printer.Connections()[0].bytes);
+  const tv::pcl2png::PclDecoder gb = Decoded(printer.Connections()[0].bytes);
   const std::string sample = Sample("gb-sample.gb");
   EXPECT_EQ(gb.pages()[0].lines[0] + "\r\n", sample.substr(0, sample.find('\n') + 1));
   EXPECT_EQ(Decoded(printer.Connections()[1].bytes).pages()[0].lines, gb.pages()[0].lines);
@@ -291,10 +291,10 @@ TEST_F(SchedulerTest, JobOptionsReachThePrinter) {
   const std::string config =
       "COPIES=2\nLINESPACING=6\nPAGESIZE=55\nLEFTMARGIN=8\nLINEWIDTH=80\nPAGENUM=off\nHPSOFT=16\n";
   EXPECT_EQ(got, DirectDriver(doc, config, {"/r2-2"}));
-  const pcl2png::PclDecoder decoded = Decoded(got);
+  const tv::pcl2png::PclDecoder decoded = Decoded(got);
   ASSERT_EQ(decoded.pages().size(), 1u);
   // The second page of the whole document.
-  const pcl2png::PclDecoder all = Decoded(DirectDriver(doc, config, {"/g+"}));
+  const tv::pcl2png::PclDecoder all = Decoded(DirectDriver(doc, config, {"/g+"}));
   ASSERT_GE(all.pages().size(), 2u);
   EXPECT_EQ(decoded.pages()[0].lines, all.pages()[1].lines);
   EXPECT_EQ(status.sheets, 2);  // one page, two copies
@@ -319,7 +319,7 @@ TEST_F(SchedulerTest, TitlePrintsInChineseOnTheNumberLine) {
   // its record does not hold.
   const std::string dense = Document("dense.gb", DenseGbDocument(60, 3));
   const auto gb = [](const std::string& utf8) {
-    return tvtest::ConvertText(utf8, "UTF-8", "GB2312").value_or("?");
+    return tv::test::ConvertText(utf8, "UTF-8", "GB2312").value_or("?");
   };
   std::string long_title;
   for (int i = 0; i < 13; ++i) long_title += "会议记录-";  // 169 bytes of UTF-8
@@ -345,7 +345,7 @@ TEST_F(SchedulerTest, TitlePrintsInChineseOnTheNumberLine) {
     ASSERT_EQ(status.state, JobState::kCompleted) << status.message;
     ASSERT_TRUE(printer.WaitForConnections(++n, 10));
     const std::string got = printer.Connections()[n - 1].bytes;
-    const pcl2png::PclDecoder decoded = Decoded(got);
+    const tv::pcl2png::PclDecoder decoded = Decoded(got);
     EXPECT_TRUE(decoded.errors().empty()) << decoded.errors().front();
     ASSERT_FALSE(decoded.pages().empty());
     for (size_t page = 0; page < decoded.pages().size(); ++page) {
@@ -456,7 +456,7 @@ TEST_F(SchedulerTest, CancelledJobLeavesTheQueueUsable) {
   const int first = Submit("chinese", big);
   ASSERT_TRUE(scheduler_->WaitUntilProcessing(first, 30));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  const tvtest::CommandResult cancel = scheduler_->Run({"cancel", std::to_string(first)});
+  const tv::test::CommandResult cancel = scheduler_->Run({"cancel", std::to_string(first)});
   ASSERT_EQ(cancel.exit_code, 0) << cancel.output;
   EXPECT_EQ(Finished(first).state, JobState::kCanceled);
   printer.HoldReading(false);
@@ -512,7 +512,7 @@ TEST_F(SchedulerTest, BadInputEndsVisiblyAndTheQueueGoesOn) {
       Finished(Submit("chinese", garbage_doc, "alice", {"-o", "document-format=text/plain"}));
   EXPECT_EQ(s.state, JobState::kCompleted) << s.message;
   ASSERT_TRUE(printer.WaitForConnections(1, 10));
-  const pcl2png::PclDecoder decoded = Decoded(printer.Connections()[0].bytes);
+  const tv::pcl2png::PclDecoder decoded = Decoded(printer.Connections()[0].bytes);
   EXPECT_TRUE(decoded.errors().empty()) << decoded.errors().front();
   EXPECT_TRUE(decoded.pending_line().empty());
 
@@ -525,7 +525,7 @@ TEST_F(SchedulerTest, BadInputEndsVisiblyAndTheQueueGoesOn) {
 
   // An empty file (lp refuses one; the filter may still be handed one):
   // at most a clean, empty page.
-  const pcl2png::PclDecoder nothing = Decoded(DirectFilter(Document("empty.gb", ""), ""));
+  const tv::pcl2png::PclDecoder nothing = Decoded(DirectFilter(Document("empty.gb", ""), ""));
   EXPECT_TRUE(nothing.errors().empty());
   EXPECT_LE(nothing.pages().size(), 1u);
 
@@ -541,8 +541,8 @@ TEST_F(SchedulerTest, BadInputEndsVisiblyAndTheQueueGoesOn) {
 // is: the same PCL as from the file; a SIGTERM while the input is still
 // coming ends it with 1 and leaves nothing in its TMPDIR.
 TEST(FilterProgram, StandardInputIsCopiedAndRemovedOnEveryWayOut) {
-  tvtest::ScratchDir dir;
-  WriteFile(dir.path() + "/CCLIB.24", tvtest::SyntheticFontFile(24, false));
+  tv::test::ScratchDir dir;
+  WriteFile(dir.path() + "/CCLIB.24", tv::test::SyntheticFontFile(24, false));
   const std::string tmp = dir.path() + "/tmp";
   fs::create_directory(tmp);
   const std::vector<std::string> env = {"TOLVANE_FONT_DIR=" + dir.path(), "TMPDIR=" + tmp,
@@ -552,17 +552,17 @@ TEST(FilterProgram, StandardInputIsCopiedAndRemovedOnEveryWayOut) {
   ASSERT_EQ(RunToFile(FILTER_BIN, {"0", "u", "memo", "1", "", doc}, env, dir.path() + "/file.pcl"),
             0);
 
-  tvtest::RunOptions options;
+  tv::test::RunOptions options;
   options.env = env;
   options.stdout_file = dir.path() + "/stdin.pcl";
-  tvtest::ProgramRun piped(FILTER_BIN, {"0", "u", "memo", "1", ""}, options);
+  tv::test::ProgramRun piped(FILTER_BIN, {"0", "u", "memo", "1", ""}, options);
   piped.Feed(Sample("gb-sample.gb"));
   EXPECT_EQ(piped.Wait(), 0) << piped.err;
   EXPECT_EQ(ReadFile(dir.path() + "/stdin.pcl"), ReadFile(dir.path() + "/file.pcl"));
   EXPECT_NE(piped.err.find("PAGE: 1 1"), std::string::npos) << piped.err;
 
   options.stdout_file = dir.path() + "/cut.pcl";
-  tvtest::ProgramRun cancelled(FILTER_BIN, {"0", "u", "memo", "1", ""}, options);
+  tv::test::ProgramRun cancelled(FILTER_BIN, {"0", "u", "memo", "1", ""}, options);
   cancelled.Feed(Sample("gb-sample.gb").substr(0, 500));
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   cancelled.Signal(SIGTERM);
@@ -573,7 +573,7 @@ TEST(FilterProgram, StandardInputIsCopiedAndRemovedOnEveryWayOut) {
 // A font name in the font directory that is a FIFO or a directory is said
 // to be so (before, "not found"), and nothing waits on the FIFO.
 TEST(FilterProgram, AFontThatIsNoRegularFileIsNamedSo) {
-  tvtest::ScratchDir dir;
+  tv::test::ScratchDir dir;
   const std::string doc = dir.path() + "/memo.gb";
   WriteFile(doc, Sample("gb-sample.gb"));
   const struct {
@@ -589,11 +589,11 @@ TEST(FilterProgram, AFontThatIsNoRegularFileIsNamedSo) {
     } else {
       fs::create_directory(fonts + "/CCLIB.24");
     }
-    tvtest::RunOptions options;
+    tv::test::RunOptions options;
     options.env = {"TOLVANE_FONT_DIR=" + fonts, "PPD=" + std::string(PPD_FILE)};
     options.stdin_pipe = false;
     options.stdout_file = dir.path() + "/out.pcl";
-    tvtest::ProgramRun run(FILTER_BIN, {"0", "u", "memo", "1", "", doc}, options);
+    tv::test::ProgramRun run(FILTER_BIN, {"0", "u", "memo", "1", "", doc}, options);
     EXPECT_NE(run.Wait(std::chrono::seconds(10)), 0);
     EXPECT_NE(run.err.find("font file " + fonts + "/CCLIB.24: " + c.what), std::string::npos)
         << run.err;
@@ -603,8 +603,8 @@ TEST(FilterProgram, AFontThatIsNoRegularFileIsNamedSo) {
 // ENCODING=AUTO in the filter: a choice in doubt and the bytes printed as
 // "??" are WARNING: lines for the scheduler's log.
 TEST(FilterProgram, AChoiceInDoubtAndInvalidBytesAreWarnings) {
-  tvtest::ScratchDir dir;
-  WriteFile(dir.path() + "/CCLIB.24", tvtest::SyntheticFontFile(24, false));
+  tv::test::ScratchDir dir;
+  WriteFile(dir.path() + "/CCLIB.24", tv::test::SyntheticFontFile(24, false));
   const std::vector<std::string> env = {"TOLVANE_FONT_DIR=" + dir.path(),
                                         "PPD=" + std::string(PPD_FILE)};
   std::string chinese;
@@ -623,11 +623,11 @@ TEST(FilterProgram, AChoiceInDoubtAndInvalidBytesAreWarnings) {
   for (const Case& c : cases) {
     const std::string doc = dir.path() + "/doc.txt";
     WriteFile(doc, c.text);
-    tvtest::RunOptions options;
+    tv::test::RunOptions options;
     options.env = env;
     options.stdin_pipe = false;
     options.stdout_file = dir.path() + "/out.pcl";
-    tvtest::ProgramRun run(FILTER_BIN, {"0", "u", "memo", "1", "", doc}, options);
+    tv::test::ProgramRun run(FILTER_BIN, {"0", "u", "memo", "1", "", doc}, options);
     EXPECT_EQ(run.Wait(), 0) << c.what << run.err;
     if (c.warning != nullptr) {
       EXPECT_NE(run.err.find(c.warning), std::string::npos) << c.what << run.err;
@@ -642,7 +642,7 @@ TEST(FilterProgram, AChoiceInDoubtAndInvalidBytesAreWarnings) {
 // same bytes (every glyph its character's own, traditional and kana and
 // hangul alike).
 TEST(FilterProgram, UnicodeFontPrintsAsTheDriverDoes) {
-  tvtest::ScratchDir dir;
+  tv::test::ScratchDir dir;
   const std::string text = Sample("utf8-sample.txt");
   // A font of every character of the sample, each glyph its own dots.
   std::set<char32_t> chars = {0x25A1};

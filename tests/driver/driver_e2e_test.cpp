@@ -20,8 +20,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using tvtest::ReadFile;
-using tvtest::WriteFile;
+using tv::test::ReadFile;
+using tv::test::WriteFile;
 
 size_t Count(const std::string& haystack, const std::string& needle) {
   size_t n = 0;
@@ -52,15 +52,15 @@ std::string DefaultSetup() {
 
 // One run of the program in `dir`, standard input from a pipe, in a
 // session of its own: no controlling terminal, so keys read as ESC.
-class Tolvane : public tvtest::ProgramRun {
+class Tolvane : public tv::test::ProgramRun {
  public:
   Tolvane(const fs::path& dir, const std::vector<std::string>& args,
           const std::vector<std::string>& extra_env = {})
       : ProgramRun(TOLVANE_BIN, args, Options(dir, extra_env)) {}
 
  private:
-  static tvtest::RunOptions Options(const fs::path& dir, const std::vector<std::string>& env) {
-    tvtest::RunOptions options;
+  static tv::test::RunOptions Options(const fs::path& dir, const std::vector<std::string>& env) {
+    tv::test::RunOptions options;
     options.dir = dir.string();
     options.env = env;
     return options;
@@ -88,7 +88,7 @@ class DriverTest : public ::testing::Test {
   std::string Printed() { return ReadFile(dir_ / "out.prn"); }
   bool PrinterTouched() { return fs::exists(dir_ / "out.prn"); }
 
-  tvtest::ScratchDir scratch_{"tvdrive"};
+  tv::test::ScratchDir scratch_{"tvdrive"};
   fs::path dir_;
   std::string out_, err_;
 };
@@ -346,14 +346,14 @@ TEST_F(DriverTest, OutputThatIsARedirectedFileIsRefused) {
     SCOPED_TRACE(c.config + " > " + c.stdout_file);
     WriteFile(dir_ / "TOLVANE.CFG", c.config);
     const std::string config = ReadFile(dir_ / "TOLVANE.CFG");
-    tvtest::RunOptions options;
+    tv::test::RunOptions options;
     options.dir = dir_.string();
     options.stdin_file = (dir_ / c.stdin_file).string();
     if (!c.stdout_file.empty()) {
       options.stdout_file = (dir_ / c.stdout_file).string();
       options.stdout_append = true;
     }
-    tvtest::ProgramRun run(TOLVANE_BIN, {"/!"}, options);
+    tv::test::ProgramRun run(TOLVANE_BIN, {"/!"}, options);
     EXPECT_EQ(run.Wait(), 1);
     const std::string console = run.out + run.err;
     EXPECT_NE(console.find("Error: " + c.message + "; it would be overwritten"), std::string::npos)
@@ -414,18 +414,18 @@ TEST_F(DriverTest, RunTimeErrorMessageFollowsTheJobLine) {
   fs::create_symlink("/proc/self/mem", dir_ / "mem.gb");
   for (const bool terminal : {true, false}) {
     SCOPED_TRACE(terminal ? "terminal" : "log");
-    tvtest::RunOptions options;
+    tv::test::RunOptions options;
     options.dir = dir_.string();
     options.env = {"TERM=xterm"};
     options.terminal = terminal;
     options.output_terminal = terminal;
     options.stdin_pipe = false;
     options.merge_stderr = true;
-    tvtest::ProgramRun run(TOLVANE_BIN, {"mem.gb"}, options);
+    tv::test::ProgramRun run(TOLVANE_BIN, {"mem.gb"}, options);
     EXPECT_EQ(run.Wait(), 100);
     std::string shown = run.out;
     if (terminal) {
-      tvtest::TerminalModel screen;
+      tv::test::TerminalModel screen;
       screen.Feed(run.screen);
       const int job = screen.Find("Printing mem.gb");
       ASSERT_NE(job, 0) << screen.Dump();
@@ -455,11 +455,11 @@ TEST_F(DriverTest, ConfigurationFifoIsNotRead) {
 // its line mode with echo, so that Ctrl-D ends the text (before, the
 // keyboard's key mode read Ctrl-D as a byte and nothing could end it).
 TEST_F(DriverTest, StandardInputAtTheTerminalIsTypedText) {
-  tvtest::RunOptions options;
+  tv::test::RunOptions options;
   options.dir = dir_.string();
   options.terminal = true;
   options.stdin_terminal = true;
-  tvtest::ProgramRun run(TOLVANE_BIN, {"/!"}, options);
+  tv::test::ProgramRun run(TOLVANE_BIN, {"/!"}, options);
   ASSERT_TRUE(run.WaitForOutput("Type the text; end it with Ctrl-D")) << run.out;
   run.Type("typed line\n");
   run.Type("\x04");
@@ -474,13 +474,13 @@ TEST_F(DriverTest, StandardInputAtTheTerminalIsTypedText) {
 // prints, so the page pause takes one key, unechoed (before, the line mode
 // stayed on: the key showed as "^[" and waited for Enter).
 TEST_F(DriverTest, TypedTextThenThePauseTakesOneKey) {
-  tvtest::RunOptions options;
+  tv::test::RunOptions options;
   options.dir = dir_.string();
   options.env = {"TERM=xterm"};
   options.terminal = true;
   options.output_terminal = true;
   options.stdin_terminal = true;
-  tvtest::ProgramRun run(TOLVANE_BIN, {"/p+", "/!"}, options);
+  tv::test::ProgramRun run(TOLVANE_BIN, {"/p+", "/!"}, options);
   ASSERT_TRUE(run.WaitForScreen("Type the text; end it with Ctrl-D", std::chrono::seconds(10)))
       << run.screen;
   ASSERT_TRUE(run.WaitForScreen("To stop printing, press CTRL-BREAK", std::chrono::seconds(2)))
@@ -490,7 +490,7 @@ TEST_F(DriverTest, TypedTextThenThePauseTakesOneKey) {
   ASSERT_TRUE(run.WaitForKeyMode());
   run.Type("\x1b");
   EXPECT_EQ(run.Wait(std::chrono::seconds(10)), 0);
-  tvtest::TerminalModel screen;
+  tv::test::TerminalModel screen;
   screen.Feed(run.screen);
   EXPECT_EQ(screen.Find("^["), 0) << screen.Dump();
   EXPECT_NE(screen.Find("Printing stdin (1 pages"), 0) << screen.Dump();
@@ -501,10 +501,10 @@ TEST_F(DriverTest, TypedTextThenThePauseTakesOneKey) {
 // opened as descriptor 0 and printed as "stdin").
 TEST_F(DriverTest, ClosedStandardInputIsEmpty) {
   WriteFile(dir_ / "CCLIB.24", std::string(588816, 'F'));
-  tvtest::RunOptions options;
+  tv::test::RunOptions options;
   options.dir = dir_.string();
   options.stdin_closed = true;
-  tvtest::ProgramRun run(TOLVANE_BIN, {"/!"}, options);
+  tv::test::ProgramRun run(TOLVANE_BIN, {"/!"}, options);
   EXPECT_EQ(run.Wait(std::chrono::seconds(10)), 0) << run.out;
   EXPECT_NE(run.out.find("Printing stdin (1 pages"), std::string::npos) << run.out;
   EXPECT_EQ(Printed().find("FFFF"), std::string::npos);

@@ -29,26 +29,26 @@
 namespace {
 
 namespace fs = std::filesystem;
-using tvtest::ReadFile;
+using tv::test::ReadFile;
 
 constexpr char kSong[] = "/usr/share/fonts/truetype/arphic-gbsn00lp/gbsn00lp.ttf";
 
 // Runs a program in `dir` without a terminal, output to `log`; returns its
 // exit code.
 int RunProgram(const fs::path& dir, const std::vector<std::string>& argv, const std::string& log) {
-  tvtest::RunOptions options;
+  tv::test::RunOptions options;
   options.dir = dir.string();
   options.stdout_file = (dir / log).string();
   options.merge_stderr = true;
-  return tvtest::RunProgram(argv[0], {argv.begin() + 1, argv.end()}, options);
+  return tv::test::RunProgram(argv[0], {argv.begin() + 1, argv.end()}, options);
 }
 
 // The 48 x 48 glyph that the printer gets from a record (24 x 24 doubled).
-pcl2png::Glyph48 PrinterGlyph(const std::string& file, int size, uint16_t code) {
+tv::pcl2png::Glyph48 PrinterGlyph(const std::string& file, int size, uint16_t code) {
   const int record = size * size / 8;
   const int index = ((code >> 8) - 0xA1) * 94 + ((code & 0xFF) - 0xA1);
   const std::string bytes = file.substr(static_cast<size_t>(index) * record, record);
-  pcl2png::Glyph48 glyph{};
+  tv::pcl2png::Glyph48 glyph{};
   const int scale = 48 / size;
   for (int y = 0; y < 48; ++y) {
     for (int x = 0; x < 48; ++x) {
@@ -119,7 +119,7 @@ class SamplesPrint : public ::testing::Test {
  protected:
   void SetUp() override {
     if (access(kSong, R_OK) != 0) GTEST_SKIP() << kSong << " is not installed";
-    scratch_ = std::make_unique<tvtest::ScratchDir>("fonts_e2e");
+    scratch_ = std::make_unique<tv::test::ScratchDir>("fonts_e2e");
     dir_ = scratch_->path();
   }
 
@@ -135,7 +135,7 @@ class SamplesPrint : public ::testing::Test {
     return ReadFile(dir_ / "OUT.PCL");
   }
 
-  std::unique_ptr<tvtest::ScratchDir> scratch_;
+  std::unique_ptr<tv::test::ScratchDir> scratch_;
   fs::path dir_;
 };
 
@@ -150,14 +150,14 @@ TEST_F(SamplesPrint, EachCharacterDownloadedOnceWithItsGlyph) {
     ASSERT_EQ(file.size(), size == 24 ? 588816u : 2355264u);
 
     // Glyph to code, for the glyphs that only one code has.
-    std::map<pcl2png::Glyph48, std::vector<uint16_t>> codes_of;
+    std::map<tv::pcl2png::Glyph48, std::vector<uint16_t>> codes_of;
     for (int row = 0xA1; row <= 0xF7; ++row) {
       for (int cell = 0xA1; cell <= 0xFE; ++cell) {
         const uint16_t code = static_cast<uint16_t>(row << 8 | cell);
         codes_of[PrinterGlyph(file, size, code)].push_back(code);
       }
     }
-    auto identify = [&](const pcl2png::Glyph48& glyph) -> std::optional<uint16_t> {
+    auto identify = [&](const tv::pcl2png::Glyph48& glyph) -> std::optional<uint16_t> {
       auto it = codes_of.find(glyph);
       if (it == codes_of.end() || it->second.size() != 1) return std::nullopt;
       return it->second[0];
@@ -174,15 +174,15 @@ TEST_F(SamplesPrint, EachCharacterDownloadedOnceWithItsGlyph) {
     for (const Sample& s : samples) {
       SCOPED_TRACE(std::string(s.name) + " " + font);
       const std::string pcl = Print(s.name, font, size, s.options);
-      pcl2png::PclDecoder decoder(identify);
+      tv::pcl2png::PclDecoder decoder(identify);
       decoder.Decode(pcl);
       EXPECT_TRUE(decoder.errors().empty()) << decoder.errors().front();
       ASSERT_FALSE(decoder.pages().empty());
 
       std::set<uint16_t> shown;
       std::vector<std::string> printed;
-      for (const pcl2png::DecodedPage& page : decoder.pages()) {
-        for (const pcl2png::PrintedChinese& c : page.chinese) {
+      for (const tv::pcl2png::DecodedPage& page : decoder.pages()) {
+        for (const tv::pcl2png::PrintedChinese& c : page.chinese) {
           ASSERT_TRUE(c.shown.has_value()) << "a glyph that is no single record of " << font;
           shown.insert(*c.shown);
         }
@@ -234,10 +234,10 @@ TEST(MkcclibProgram, ASignalLeavesNoFileBehind) {
   } defaults;
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(strsignal(sig));
-    tvtest::ScratchDir scratch("mkcclib_signal");
-    tvtest::RunOptions options;
+    tv::test::ScratchDir scratch("mkcclib_signal");
+    tv::test::RunOptions options;
     options.dir = scratch.path();
-    tvtest::ProgramRun run(MKCCLIB_BIN, {"-q", "-s", "48", kSong, "CCLIB.48"}, options);
+    tv::test::ProgramRun run(MKCCLIB_BIN, {"-q", "-s", "48", kSong, "CCLIB.48"}, options);
     // Until the part-written file appears.
     bool writing = false;
     for (int i = 0; i < 5000 && !writing; ++i) {
@@ -257,10 +257,10 @@ TEST(MkcclibProgram, ASignalLeavesNoFileBehind) {
 TEST(MkcclibProgram, AWrongFaceListsTheFaces) {
   constexpr char kZenHei[] = "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc";
   if (access(kZenHei, R_OK) != 0) GTEST_SKIP() << kZenHei << " is not installed";
-  tvtest::ScratchDir scratch("mkcclib_face");
-  tvtest::RunOptions options;
+  tv::test::ScratchDir scratch("mkcclib_face");
+  tv::test::RunOptions options;
   options.dir = scratch.path();
-  tvtest::ProgramRun run(MKCCLIB_BIN, {"--face", "99", kZenHei, "OUT"}, options);
+  tv::test::ProgramRun run(MKCCLIB_BIN, {"--face", "99", kZenHei, "OUT"}, options);
   EXPECT_EQ(run.Wait(), 1);
   EXPECT_EQ(run.err, std::string("mkcclib: face 99 is out of range: ") + kZenHei +
                          " has 3 faces:\n  0  WenQuanYi Zen Hei Regular\n  1  WenQuanYi Zen Hei "
@@ -273,11 +273,11 @@ TEST(MkcclibProgram, AWrongFaceListsTheFaces) {
 // when run as root), and "mkcclib x.ttf x.ttf" overwrote the source font.
 TEST(MkcclibProgram, RefusesAnOutThatMustNotBeReplaced) {
   if (access(kSong, R_OK) != 0) GTEST_SKIP() << kSong << " is not installed";
-  tvtest::ScratchDir scratch("mkcclib_out");
+  tv::test::ScratchDir scratch("mkcclib_out");
   const fs::path dir = scratch.path();
   fs::copy_file(kSong, dir / "song.ttf");
   ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
-  tvtest::WriteFile(dir / "target", "kept");
+  tv::test::WriteFile(dir / "target", "kept");
   fs::create_symlink("target", dir / "link");
   const struct {
     std::string out, why;
@@ -288,10 +288,10 @@ TEST(MkcclibProgram, RefusesAnOutThatMustNotBeReplaced) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.out);
-    tvtest::RunOptions options;
+    tv::test::RunOptions options;
     options.dir = dir.string();
     options.stdin_pipe = false;
-    tvtest::ProgramRun run(MKCCLIB_BIN, {"-q", "song.ttf", c.out}, options);
+    tv::test::ProgramRun run(MKCCLIB_BIN, {"-q", "song.ttf", c.out}, options);
     EXPECT_EQ(run.Wait(), 1);
     EXPECT_EQ(run.err.rfind("mkcclib: cannot write " + c.out + ": " + c.why, 0), 0u) << run.err;
   }
@@ -307,13 +307,13 @@ TEST(MkcclibProgram, RefusesAnOutThatMustNotBeReplaced) {
 // (before, the signal killed mkcclib with its temporary left behind).
 TEST(MkcclibProgram, TheFileSizeLimitLeavesNoFileBehind) {
   if (access(kSong, R_OK) != 0) GTEST_SKIP() << kSong << " is not installed";
-  tvtest::ScratchDir scratch("mkcclib_limit");
-  tvtest::RunOptions options;
+  tv::test::ScratchDir scratch("mkcclib_limit");
+  tv::test::RunOptions options;
   options.dir = scratch.path();
   options.stdin_pipe = false;
   options.file_size_limit = 100000;
   options.default_sigxfsz = true;
-  tvtest::ProgramRun run(MKCCLIB_BIN, {"-q", kSong, "CCLIB.24"}, options);
+  tv::test::ProgramRun run(MKCCLIB_BIN, {"-q", kSong, "CCLIB.24"}, options);
   EXPECT_EQ(run.Wait(), 1);
   EXPECT_NE(run.err.find("mkcclib: cannot write CCLIB.24: "), std::string::npos) << run.err;
   EXPECT_EQ(FilesIn(scratch.path()), std::vector<std::string>{});

@@ -130,9 +130,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string dir = argv[1];
-  const bool ok = Write(dir + "/SYN24.FNT", tvtest::SyntheticFontFile(24, false)) &&
-                  Write(dir + "/SYN24S.FNT", tvtest::SyntheticFontFile(24, true)) &&
-                  Write(dir + "/SYN48.FNT", tvtest::SyntheticFontFile(48, false, 32)) &&
+  const bool ok = Write(dir + "/SYN24.FNT", tv::test::SyntheticFontFile(24, false)) &&
+                  Write(dir + "/SYN24S.FNT", tv::test::SyntheticFontFile(24, true)) &&
+                  Write(dir + "/SYN48.FNT", tv::test::SyntheticFontFile(48, false, 32)) &&
                   Write(dir + "/LONG.GB", GbDocument(1, 1500)) &&
                   Write(dir + "/SHORT.GB", GbDocument(2, 120)) &&
                   Write(dir + "/LONG.HZ", HzDocument(3, 400)) &&

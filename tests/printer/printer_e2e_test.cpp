@@ -30,15 +30,15 @@
 namespace {
 
 namespace fs = std::filesystem;
-using tvtest::ReadFile;
-using tvtest::WriteFile;
+using tv::test::ReadFile;
+using tv::test::WriteFile;
 using Clock = std::chrono::steady_clock;
 
 // A scratch directory with a synthetic font and a small job.
 class Scratch {
  public:
   Scratch() : dir_(scratch_.path()) {
-    WriteFile(dir_ / "CCLIB.24", tvtest::SyntheticFontFile(24, false));
+    WriteFile(dir_ / "CCLIB.24", tv::test::SyntheticFontFile(24, false));
     // Two pages: ASCII, Chinese from two soft fonts' worth of codes, HZ.
     WriteFile(dir_ / "JOB.GB", "Hi \xB0\xA1\xB0\xA2 ok\r\n~{0#~}\f\xB0\xA1z\r\n");
   }
@@ -46,7 +46,7 @@ class Scratch {
   const fs::path& dir() const { return dir_; }
 
  private:
-  tvtest::ScratchDir scratch_{"tv_printer_e2e"};
+  tv::test::ScratchDir scratch_{"tv_printer_e2e"};
   fs::path dir_;
 };
 
@@ -65,14 +65,14 @@ struct RunResult {
 RunResult RunTolvane(const Scratch& s, const std::vector<std::string>& args, long fsize_limit = -1,
                      char key = ' ', const fs::path& stdout_file = {}) {
   // The console goes into a pipe: the file size limit is for the printer.
-  tvtest::RunOptions options;
+  tv::test::RunOptions options;
   options.dir = s.dir().string();
   options.terminal = true;
   options.stdin_pipe = false;
   options.stdout_file = stdout_file.string();
   options.merge_stderr = stdout_file.empty();
   options.file_size_limit = fsize_limit;
-  tvtest::ProgramRun run(TOLVANE_BIN, args, options);
+  tv::test::ProgramRun run(TOLVANE_BIN, args, options);
   RunResult result;
   if (fsize_limit >= 0 &&
       run.WaitForOutput("Printing error.  Press any key to retry, or ESC to abort...")) {
@@ -89,8 +89,8 @@ RunResult RunTolvane(const Scratch& s, const std::vector<std::string>& args, lon
 // The printout decoded: no errors, and every Chinese character shows its
 // own glyph.
 void ExpectSoundPrintout(const std::string& pcl, size_t pages) {
-  pcl2png::PclDecoder decoder(
-      [](const pcl2png::Glyph48& g) { return tvtest::IdentifySyntheticGlyph(g, 24, 0); });
+  tv::pcl2png::PclDecoder decoder(
+      [](const tv::pcl2png::Glyph48& g) { return tv::test::IdentifySyntheticGlyph(g, 24, 0); });
   decoder.Decode(pcl);
   EXPECT_EQ(decoder.errors(), std::vector<std::string>{});
   ASSERT_EQ(decoder.pages().size(), pages);
@@ -216,15 +216,15 @@ TEST(PrinterEndToEnd, OptionCommandsComeBetweenTheJobs) {
   Scratch s;
   s.Config(kConfig);
   ASSERT_EQ(RunTolvane(s, {"/c3", "JOB", "/c1", "/l9", "/h6", "JOB"}).exit_code, 0);
-  pcl2png::PclDecoder decoder;
+  tv::pcl2png::PclDecoder decoder;
   decoder.Decode(ReadFile(s.dir() / "out.prn"));
-  std::vector<pcl2png::PclCommand> got;
+  std::vector<tv::pcl2png::PclCommand> got;
   for (const auto& c : decoder.commands()) {
     if (c.parameterized == '&' && (c.group == 'l' || c.group == 'a') && c.letter != 'O') {
       got.push_back(c);
     }
   }
-  const std::vector<pcl2png::PclCommand> expected = {
+  const std::vector<tv::pcl2png::PclCommand> expected = {
       {'&', 'a', 'L', "5", 0},    {'&', 'l', 'X', "1", 0}, {'&', 'l', 'C', "10.00", 0},
       {'&', 'l', 'X', "3", 0},    {'&', 'l', 'X', "1", 2}, {'&', 'a', 'L', "9", 2},
       {'&', 'l', 'C', "8.00", 2},

@@ -22,10 +22,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-using tvtest::ConnectionPlan;
-using tvtest::NetworkPrinter;
-using tvtest::ReadFile;
-using tvtest::WriteFile;
+using tv::test::ConnectionPlan;
+using tv::test::NetworkPrinter;
+using tv::test::ReadFile;
+using tv::test::WriteFile;
 
 constexpr const char kPrompt[] = "Printing error.  Press any key to retry, or ESC to abort...";
 
@@ -52,15 +52,15 @@ std::string FourPageJob() {
 class LinkTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    WriteFile(dir_ / "CCLIB.24", tvtest::SyntheticFontFile(24, false));
+    WriteFile(dir_ / "CCLIB.24", tv::test::SyntheticFontFile(24, false));
     WriteFile(dir_ / "JOB.GB", FourPageJob());
   }
   void Config(const std::string& output, int stall_seconds = 5) {
     WriteFile(dir_ / "TOLVANE.CFG", "OUTPUT=" + output + "\nHPSOFT=1\nPAGESIZE=4\nSTALLTIME=" +
                                         std::to_string(stall_seconds) + "\n");
   }
-  tvtest::RunOptions AtTerminal() const {
-    tvtest::RunOptions options;
+  tv::test::RunOptions AtTerminal() const {
+    tv::test::RunOptions options;
     options.dir = dir_.string();
     options.terminal = true;
     options.stdin_pipe = false;
@@ -70,19 +70,19 @@ class LinkTest : public ::testing::Test {
   // The bytes of a run to a file: what every printer must get in the end.
   std::string CleanRun() {
     Config("clean.prn");
-    tvtest::ProgramRun run(TOLVANE_BIN, {"JOB"}, AtTerminal());
+    tv::test::ProgramRun run(TOLVANE_BIN, {"JOB"}, AtTerminal());
     EXPECT_EQ(run.Wait(), 0) << run.out;
     return ReadFile(dir_ / "clean.prn");
   }
 
-  tvtest::ScratchDir scratch_{"tv_link"};
+  tv::test::ScratchDir scratch_{"tv_link"};
   fs::path dir_{scratch_.path()};
 };
 
-std::vector<pcl2png::DecodedPage> Decode(const std::string& stream,
-                                         std::vector<std::string>* errors = nullptr) {
-  pcl2png::PclDecoder decoder(
-      [](const pcl2png::Glyph48& g) { return tvtest::IdentifySyntheticGlyph(g, 24, 0); });
+std::vector<tv::pcl2png::DecodedPage> Decode(const std::string& stream,
+                                             std::vector<std::string>* errors = nullptr) {
+  tv::pcl2png::PclDecoder decoder(
+      [](const tv::pcl2png::Glyph48& g) { return tv::test::IdentifySyntheticGlyph(g, 24, 0); });
   decoder.Decode(stream);
   if (errors) *errors = decoder.errors();
   return decoder.pages();
@@ -94,9 +94,9 @@ std::vector<pcl2png::DecodedPage> Decode(const std::string& stream,
 TEST_F(LinkTest, StalledPrinterBringsThePromptAndLosesNothing) {
   const std::string clean = CleanRun();
   const std::string fifo = (dir_ / "printer").string();
-  tvtest::StallingFifo printer(fifo, 3000);
+  tv::test::StallingFifo printer(fifo, 3000);
   Config(fifo, 1);
-  tvtest::ProgramRun run(TOLVANE_BIN, {"JOB"}, AtTerminal());
+  tv::test::ProgramRun run(TOLVANE_BIN, {"JOB"}, AtTerminal());
   ASSERT_TRUE(run.WaitForOutput("Tolvane v2.6", std::chrono::seconds(5))) << "screen not shown";
   const auto start = Clock::now();
   ASSERT_TRUE(run.WaitForOutput(kPrompt, std::chrono::seconds(10))) << run.out;
@@ -116,17 +116,17 @@ TEST_F(LinkTest, StalledPrinterBringsThePromptAndLosesNothing) {
 // and the prompt stayed on row 24, with no "^C").
 TEST_F(LinkTest, CtrlCAtThePromptLeavesTheScreenInPlace) {
   const std::string fifo = (dir_ / "printer").string();
-  tvtest::StallingFifo printer(fifo, 3000);
+  tv::test::StallingFifo printer(fifo, 3000);
   Config(fifo, 1);
-  tvtest::RunOptions options = AtTerminal();
+  tv::test::RunOptions options = AtTerminal();
   options.output_terminal = true;
   options.env = {"TERM=xterm"};
-  tvtest::ProgramRun run(TOLVANE_BIN, {"JOB"}, options);
+  tv::test::ProgramRun run(TOLVANE_BIN, {"JOB"}, options);
   ASSERT_TRUE(run.WaitForScreen(kPrompt, std::chrono::seconds(20))) << run.screen;
   ASSERT_TRUE(run.WaitForKeyMode());
   run.Type("\x03");
   EXPECT_EQ(run.Wait(std::chrono::seconds(10)), 255);
-  tvtest::TerminalModel screen;
+  tv::test::TerminalModel screen;
   screen.Feed(run.screen);
   // The rows as they were laid out (the line end after the last row at
   // the end moves them all up by one, as any program's end does).
@@ -142,9 +142,9 @@ TEST_F(LinkTest, CtrlCAtThePromptLeavesTheScreenInPlace) {
 // of the program does not block again on the printer.
 TEST_F(LinkTest, OneCtrlCStopsABlockedWrite) {
   const std::string fifo = (dir_ / "printer").string();
-  tvtest::StallingFifo printer(fifo, 3000);
+  tv::test::StallingFifo printer(fifo, 3000);
   Config(fifo, 0);  // wait for ever
-  tvtest::ProgramRun run(TOLVANE_BIN, {"JOB"}, AtTerminal());
+  tv::test::ProgramRun run(TOLVANE_BIN, {"JOB"}, AtTerminal());
   for (int i = 0; i < 100 && printer.Received().size() < 3000; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
@@ -163,7 +163,7 @@ TEST_F(LinkTest, OutputThatNobodyReadsFailsTheStartUp) {
   const std::string fifo = (dir_ / "nobody").string();
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   Config(fifo, 1);
-  tvtest::ProgramRun run(TOLVANE_BIN, {"JOB"}, AtTerminal());
+  tv::test::ProgramRun run(TOLVANE_BIN, {"JOB"}, AtTerminal());
   EXPECT_EQ(run.Wait(std::chrono::seconds(10)), 1);
   EXPECT_NE(run.out.find("nobody reads it"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("Error: can't initialize"), std::string::npos) << run.out;
@@ -176,10 +176,10 @@ TEST_F(LinkTest, AnOpenThatWaitsSaysSoAndCtrlCEndsIt) {
   const std::string fifo = (dir_ / "nobody").string();
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   Config(fifo, 0);
-  tvtest::RunOptions options = AtTerminal();
+  tv::test::RunOptions options = AtTerminal();
   options.output_terminal = true;
   options.env = {"TERM=xterm"};
-  tvtest::ProgramRun run(TOLVANE_BIN, {"JOB"}, options);
+  tv::test::ProgramRun run(TOLVANE_BIN, {"JOB"}, options);
   ASSERT_TRUE(run.WaitForScreen("to take the output; Ctrl-C stops", std::chrono::seconds(10)))
       << run.screen;
   run.Signal(SIGINT);
@@ -200,7 +200,7 @@ TEST_F(LinkTest, AnOpenThatWaitsSaysSoAndCtrlCEndsIt) {
 TEST_F(LinkTest, ALostConnectionPrintsTheDocumentAgainFromItsFirstPage) {
   const std::string clean = CleanRun();
   std::vector<std::string> errors;
-  const std::vector<pcl2png::DecodedPage> pages = Decode(clean, &errors);
+  const std::vector<tv::pcl2png::DecodedPage> pages = Decode(clean, &errors);
   ASSERT_TRUE(errors.empty());
   ASSERT_EQ(pages.size(), 4u);
 
@@ -222,7 +222,7 @@ TEST_F(LinkTest, ALostConnectionPrintsTheDocumentAgainFromItsFirstPage) {
         NetworkPrinter printer({{kind, k}, {ConnectionPlan::kReadAll, 0}}, /*accept=*/true,
                                small_window);
         Config(printer.Name());
-        tvtest::ProgramRun run(TOLVANE_BIN, {"JOB"}, AtTerminal());
+        tv::test::ProgramRun run(TOLVANE_BIN, {"JOB"}, AtTerminal());
         size_t prompts = 0;
         while (run.WaitForOutput(kPrompt, std::chrono::seconds(20))) {
           ASSERT_LT(++prompts, 3u) << run.out;
@@ -245,7 +245,7 @@ TEST_F(LinkTest, ALostConnectionPrintsTheDocumentAgainFromItsFirstPage) {
         EXPECT_EQ(received.back().substr(0, 2),
                   "\x1b"
                   "E");
-        const std::vector<pcl2png::DecodedPage> last = Decode(received.back(), &errors);
+        const std::vector<tv::pcl2png::DecodedPage> last = Decode(received.back(), &errors);
         EXPECT_TRUE(errors.empty()) << errors.front();
         ASSERT_EQ(last.size(), pages.size());
         for (size_t p = 0; p < last.size(); ++p) EXPECT_EQ(last[p].lines, pages[p].lines) << p;

@@ -18,9 +18,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-using tvtest::PbmImage;
-using tvtest::ReadFile;
-using tvtest::WriteFile;
+using tv::test::PbmImage;
+using tv::test::ReadFile;
+using tv::test::WriteFile;
 
 // True when the page shows the 24-dot record doubled into a 48-dot cell
 // with its top left corner at (x, y).
@@ -36,9 +36,9 @@ bool CellShows(const PbmImage& page, int x, int y, const std::string& record) {
 
 TEST(HeaderRender, NameDateAndPageAboveTheTextThatStaysPut) {
   TV_REQUIRE_GPCL6();
-  tvtest::ScratchDir scratch("tv_header");
+  tv::test::ScratchDir scratch("tv_header");
   const fs::path dir = scratch.path();
-  WriteFile(dir / "FONT.24", tvtest::SyntheticFontFile(24, false));
+  WriteFile(dir / "FONT.24", tv::test::SyntheticFontFile(24, false));
   // A name in Chinese (UTF-8, as names on the system are): 会议.txt.
   const std::string name = "\xE4\xBC\x9A\xE8\xAE\xAE.txt";
   std::string text;
@@ -53,7 +53,7 @@ TEST(HeaderRender, NameDateAndPageAboveTheTextThatStaysPut) {
                             "' </dev/null >console.txt 2>&1";
     ASSERT_EQ(std::system(run.c_str()), 0) << ReadFile(dir / "console.txt");
     for (const std::string& pbm :
-         tvtest::RenderPages((dir / out).string(), (dir / (out + ".pages")).string())) {
+         tv::test::RenderPages((dir / out).string(), (dir / (out + ".pages")).string())) {
       (header ? with : without).push_back(PbmImage::Parse(pbm));
     }
   }
@@ -78,12 +78,12 @@ TEST(HeaderRender, NameDateAndPageAboveTheTextThatStaysPut) {
     // cell 36 above the baseline.
     bool found = false;
     for (int dy = -1; dy <= 1 && !found; ++dy) {
-      found = CellShows(with[p], 229, 151 + dy, tvtest::SyntheticFontRecord(0xBBE1, 24, 0));
+      found = CellShows(with[p], 229, 151 + dy, tv::test::SyntheticFontRecord(0xBBE1, 24, 0));
     }
     EXPECT_TRUE(found) << "the name's first glyph is not in the header";
-    EXPECT_TRUE(CellShows(with[p], 229 + 50, 151, tvtest::SyntheticFontRecord(0xD2E9, 24, 0)) ||
-                CellShows(with[p], 229 + 50, 150, tvtest::SyntheticFontRecord(0xD2E9, 24, 0)) ||
-                CellShows(with[p], 229 + 50, 152, tvtest::SyntheticFontRecord(0xD2E9, 24, 0)));
+    EXPECT_TRUE(CellShows(with[p], 229 + 50, 151, tv::test::SyntheticFontRecord(0xD2E9, 24, 0)) ||
+                CellShows(with[p], 229 + 50, 150, tv::test::SyntheticFontRecord(0xD2E9, 24, 0)) ||
+                CellShows(with[p], 229 + 50, 152, tv::test::SyntheticFontRecord(0xD2E9, 24, 0)));
   }
 }
 

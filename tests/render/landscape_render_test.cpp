@@ -19,9 +19,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-using tvtest::PbmImage;
-using tvtest::ReadFile;
-using tvtest::WriteFile;
+using tv::test::PbmImage;
+using tv::test::ReadFile;
+using tv::test::WriteFile;
 
 class LandscapeRender : public ::testing::Test {
  protected:
@@ -32,7 +32,7 @@ class LandscapeRender : public ::testing::Test {
   std::string Print(const std::string& name, const std::string& text, const std::string& config) {
     const fs::path dir = scratch_.path() + "/" + name;
     fs::create_directories(dir);
-    WriteFile(dir / "FONT.24", tvtest::SyntheticFontFile(24, false));
+    WriteFile(dir / "FONT.24", tv::test::SyntheticFontFile(24, false));
     WriteFile(dir / "JOB.TXT", text);
     WriteFile(dir / "TOLVANE.CFG", "OUTPUT=JOB.PCL\nGLIMRA=FONT.24\n" + config);
     const std::string run =
@@ -41,7 +41,7 @@ class LandscapeRender : public ::testing::Test {
     return (dir / "JOB.PCL").string();
   }
 
-  tvtest::ScratchDir scratch_{"tv_landscape"};
+  tv::test::ScratchDir scratch_{"tv_landscape"};
 };
 
 // True when the sheet shows the 24-dot `record` of the upright glyph,
@@ -68,14 +68,14 @@ TEST_F(LandscapeRender, EachCellIsTheRecordTurnedWhereTheCursorPutsIt) {
       "  \xB0\xA4x\xB1\xA1\xD6\xD0\r\n"
       "\xF7\xFE\r\n";
   const std::string pcl = Print("cells", text, "ORIENTATION=LANDSCAPE\n");
-  pcl2png::PclDecoder decoder(
-      [](const pcl2png::Glyph48& g) { return tvtest::IdentifySyntheticGlyph(g, 24, 0); });
+  tv::pcl2png::PclDecoder decoder(
+      [](const tv::pcl2png::Glyph48& g) { return tv::test::IdentifySyntheticGlyph(g, 24, 0); });
   decoder.Decode(ReadFile(pcl));
   EXPECT_EQ(decoder.errors(), std::vector<std::string>{});
   EXPECT_TRUE(decoder.landscape());
   ASSERT_EQ(decoder.pages().size(), 1u);
-  const pcl2png::DecodedPage& decoded = decoder.pages()[0];
-  std::vector<pcl2png::PrintedMark> cells;
+  const tv::pcl2png::DecodedPage& decoded = decoder.pages()[0];
+  std::vector<tv::pcl2png::PrintedMark> cells;
   for (const auto& mark : decoded.marks) {
     if (mark.chinese) cells.push_back(mark);
   }
@@ -86,7 +86,7 @@ TEST_F(LandscapeRender, EachCellIsTheRecordTurnedWhereTheCursorPutsIt) {
     SCOPED_TRACE(dpi);
     const int scale = dpi / 300;
     const auto pages =
-        tvtest::RenderPages(pcl, scratch_.path() + "/pages" + std::to_string(dpi), dpi);
+        tv::test::RenderPages(pcl, scratch_.path() + "/pages" + std::to_string(dpi), dpi);
     ASSERT_EQ(pages.size(), 1u);
     const PbmImage page = PbmImage::Parse(pages[0]);
     ASSERT_EQ(page.width, 2550 * scale);  // the sheet stays portrait
@@ -94,7 +94,7 @@ TEST_F(LandscapeRender, EachCellIsTheRecordTurnedWhereTheCursorPutsIt) {
     // The page's x runs up the sheet from its bottom, its y across from the
     // left edge: a cell at cursor (x, y) lies at (y + across, along - x)
     // on the sheet. Found from the first cell, then held for every other.
-    const std::string first = tvtest::SyntheticFontRecord(codes[0], 24, 0);
+    const std::string first = tv::test::SyntheticFontRecord(codes[0], 24, 0);
     const auto* first_record = reinterpret_cast<const uint8_t*>(first.data());
     int across = -1, along = -1;
     const int cx = cells[0].y * scale, cy = (3300 - cells[0].x) * scale;
@@ -115,7 +115,7 @@ TEST_F(LandscapeRender, EachCellIsTheRecordTurnedWhereTheCursorPutsIt) {
     // Lines fall 62.5 dots apart: a cell may lie a device dot off the
     // whole dots of the cursor.
     for (size_t i = 0; i < cells.size(); ++i) {
-      const std::string record = tvtest::SyntheticFontRecord(codes[i], 24, 0);
+      const std::string record = tv::test::SyntheticFontRecord(codes[i], 24, 0);
       const auto* dots = reinterpret_cast<const uint8_t*>(record.data());
       const int x = cells[i].y * scale + across, y = along - cells[i].x * scale;
       bool shown = false;
@@ -131,12 +131,12 @@ TEST_F(LandscapeRender, FullLinesAndPagesFitTheLandscapeSheet) {
   std::string text;  // 70 lines of 114 bytes, cut by the line width
   for (int i = 0; i < 70 * 57; ++i) text += "\xB0\xA1";
   const std::string pcl = Print("full", text, "ORIENTATION=LANDSCAPE\n");
-  pcl2png::PclDecoder decoder;
+  tv::pcl2png::PclDecoder decoder;
   decoder.Decode(ReadFile(pcl));
   ASSERT_EQ(decoder.pages().size(), 3u);                 // 32 + 32 + 6 lines
   EXPECT_EQ(decoder.pages()[0].lines.size(), 32u + 2u);  // with the page number below
   EXPECT_EQ(decoder.pages()[0].lines[0].size(), 114u);
-  const auto pages = tvtest::RenderPages(pcl, scratch_.path() + "/pages");
+  const auto pages = tv::test::RenderPages(pcl, scratch_.path() + "/pages");
   ASSERT_EQ(pages.size(), 3u);
   for (const std::string& pbm : pages) {
     const PbmImage page = PbmImage::Parse(pbm);

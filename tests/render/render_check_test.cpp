@@ -27,8 +27,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using tvtest::ReadFile;
-using tvtest::WriteFile;
+using tv::test::ReadFile;
+using tv::test::WriteFile;
 
 // A font file whose glyphs are strokes and boxes drawn from a seed of the
 // code, as real glyphs are mostly runs of black and white; every seventh is
@@ -100,7 +100,7 @@ std::string RandomDocument(unsigned seed, size_t bytes) {
 
 // The pages gpcl6 draws of a PCL file, as PBM images.
 std::vector<std::string> Render(const fs::path& pcl, const fs::path& dir) {
-  return tvtest::RenderPages(pcl.string(), dir.string());
+  return tv::test::RenderPages(pcl.string(), dir.string());
 }
 
 // A page with at least one black dot: the header line, then the dots.
@@ -123,7 +123,7 @@ class RenderCheck : public ::testing::Test {
 
   // Prints `job` with and without COMPRESS and checks both draw the same
   // pages; returns the decoded compressed job.
-  pcl2png::PclDecoder Check(const Job& job, const std::string& font, int glyph_size) {
+  tv::pcl2png::PclDecoder Check(const Job& job, const std::string& font, int glyph_size) {
     SCOPED_TRACE(job.name);
     const fs::path dir = scratch_.path() + "/" + job.name;
     fs::create_directories(dir);
@@ -138,7 +138,7 @@ class RenderCheck : public ::testing::Test {
                               " JOB.TXT </dev/null >console.txt 2>&1";
       EXPECT_EQ(std::system(run.c_str()), 0) << ReadFile(dir / "console.txt");
     }
-    pcl2png::PclDecoder plain, packed;
+    tv::pcl2png::PclDecoder plain, packed;
     plain.Decode(ReadFile(dir / "PLAIN.PCL"));
     packed.Decode(ReadFile(dir / "PACKED.PCL"));
     EXPECT_EQ(packed.errors(), std::vector<std::string>{});
@@ -157,7 +157,7 @@ class RenderCheck : public ::testing::Test {
     return packed;
   }
 
-  tvtest::ScratchDir scratch_{"tv_render"};
+  tv::test::ScratchDir scratch_{"tv_render"};
 };
 
 TEST_F(RenderCheck, SamplesPrintTheSamePagesCompressed) {
@@ -395,12 +395,12 @@ TEST_F(RenderCheck, Utf8SampleWithAUnicodeFontPrintsEachCharactersOwnGlyph) {
 
   // Where each Chinese character was placed (the cursor, from our decoder),
   // and what gpcl6 drew there.
-  pcl2png::PclDecoder decoder;
+  tv::pcl2png::PclDecoder decoder;
   decoder.Decode(ReadFile(dir / "U.PCL"));
   ASSERT_EQ(decoder.pages().size(), 1u);
   const auto pages = Render(dir / "U.PCL", dir / "pages");
   ASSERT_EQ(pages.size(), 1u);
-  std::vector<pcl2png::PrintedMark> cells;
+  std::vector<tv::pcl2png::PrintedMark> cells;
   for (const auto& mark : decoder.pages()[0].marks) {
     if (mark.chinese) cells.push_back(mark);
   }
@@ -461,10 +461,10 @@ TEST_F(RenderCheck, NinetySixDotFontPrintsEachRecordAt600DpiWhereThe300DpiJobPut
   print("OUTPUT=U300H.PCL\nGLIMRA=FONTU.96\nRESOLUTION=300\n");
 
   // The 300-dpi job's cells, as the first check finds them.
-  pcl2png::PclDecoder decoder;
+  tv::pcl2png::PclDecoder decoder;
   decoder.Decode(ReadFile(dir / "U300.PCL"));
   ASSERT_EQ(decoder.pages().size(), 1u);
-  std::vector<pcl2png::PrintedMark> cells;
+  std::vector<tv::pcl2png::PrintedMark> cells;
   for (const auto& mark : decoder.pages()[0].marks) {
     if (mark.chinese) cells.push_back(mark);
   }
@@ -481,8 +481,8 @@ TEST_F(RenderCheck, NinetySixDotFontPrintsEachRecordAt600DpiWhereThe300DpiJobPut
   };
   for (const char* job : {"U600.PCL", "U600C.PCL"}) {
     SCOPED_TRACE(job);
-    const auto pages =
-        tvtest::RenderPages((dir / job).string(), (dir / (std::string(job) + "-p")).string(), 600);
+    const auto pages = tv::test::RenderPages((dir / job).string(),
+                                             (dir / (std::string(job) + "-p")).string(), 600);
     ASSERT_EQ(pages.size(), 1u);
     // The first cell found near twice the place the 300-dpi cursor gives
     // (4 dots right of the cursor and 36 above its baseline, on a logical
@@ -571,8 +571,8 @@ TEST_F(RenderCheck, BoxDrawingLinesJoinAt600Dpi) {
     const std::string run =
         "cd '" + dir.string() + "' && '" + TOLVANE_BIN + "' LINES.TXT </dev/null >console.txt 2>&1";
     ASSERT_EQ(std::system(run.c_str()), 0) << ReadFile(dir / "console.txt");
-    const auto pages = tvtest::RenderPages((dir / "L.PCL").string(),
-                                           (dir / (std::string("p") + compress)).string(), 600);
+    const auto pages = tv::test::RenderPages((dir / "L.PCL").string(),
+                                             (dir / (std::string("p") + compress)).string(), 600);
     ASSERT_EQ(pages.size(), 1u);
     // The runs of black dots along each inked row (the page-number line
     // below aside): the ─ row is one run of 8 advances, the 一 row eight.

@@ -20,9 +20,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-using tvtest::PbmImage;
-using tvtest::ReadFile;
-using tvtest::WriteFile;
+using tv::test::PbmImage;
+using tv::test::ReadFile;
+using tv::test::WriteFile;
 
 // True when the sheet shows the 24-dot record, each dot `scale` x `scale`
 // device dots, turned a quarter counter-clockwise, with its top left corner
@@ -53,26 +53,26 @@ std::vector<std::pair<int, int>> Find(const PbmImage& page, const std::string& r
 
 TEST(TwoUpRender, PagesAtHalfSizeSideBySide) {
   TV_REQUIRE_GPCL6();
-  tvtest::ScratchDir scratch("tv_two_up");
+  tv::test::ScratchDir scratch("tv_two_up");
   const fs::path dir = scratch.path();
-  WriteFile(dir / "FONT.24", tvtest::SyntheticFontFile(24, false));
+  WriteFile(dir / "FONT.24", tv::test::SyntheticFontFile(24, false));
   // Three pages: the first two alike, the third alone on its sheet.
   WriteFile(dir / "JOB.TXT", "\xB0\xA1\xB0\xA2\f\xB0\xA1\xB0\xA2\f\xB0\xA3\r\n");
   WriteFile(dir / "TOLVANE.CFG", "OUTPUT=JOB.PCL\nGLIMRA=FONT.24\nNUP=2\nPAGENUM=OFF\n");
-  const std::string run = "cd '" + dir.string() + "' && '" + TOLVANE_BIN +
-                          "' JOB.TXT </dev/null >console.txt 2>&1";
+  const std::string run =
+      "cd '" + dir.string() + "' && '" + TOLVANE_BIN + "' JOB.TXT </dev/null >console.txt 2>&1";
   ASSERT_EQ(std::system(run.c_str()), 0) << ReadFile(dir / "console.txt");
   EXPECT_NE(ReadFile(dir / "console.txt").find("(3 pages"), std::string::npos)
       << ReadFile(dir / "console.txt");
 
-  const std::string first = tvtest::SyntheticFontRecord(0xB0A1, 24, 0);
-  const std::string second = tvtest::SyntheticFontRecord(0xB0A2, 24, 0);
-  const std::string third = tvtest::SyntheticFontRecord(0xB0A3, 24, 0);
+  const std::string first = tv::test::SyntheticFontRecord(0xB0A1, 24, 0);
+  const std::string second = tv::test::SyntheticFontRecord(0xB0A2, 24, 0);
+  const std::string third = tv::test::SyntheticFontRecord(0xB0A3, 24, 0);
   for (const int scale : {1, 2}) {
     SCOPED_TRACE(300 * scale);
     const auto sheets =
-        tvtest::RenderPages((dir / "JOB.PCL").string(),
-                            (dir / ("pages" + std::to_string(scale))).string(), 300 * scale);
+        tv::test::RenderPages((dir / "JOB.PCL").string(),
+                              (dir / ("pages" + std::to_string(scale))).string(), 300 * scale);
     ASSERT_EQ(sheets.size(), 2u);
     const PbmImage one = PbmImage::Parse(sheets[0]);
     const PbmImage two = PbmImage::Parse(sheets[1]);
@@ -98,8 +98,7 @@ TEST(TwoUpRender, PagesAtHalfSizeSideBySide) {
     EXPECT_TRUE(SmallTurnedCellShows(one, x, y - 1675 * s,
                                      reinterpret_cast<const uint8_t*>(second.data()), s));
     // The third page alone: its cell in the first half, the second white.
-    EXPECT_TRUE(
-        SmallTurnedCellShows(two, x, y, reinterpret_cast<const uint8_t*>(third.data()), s));
+    EXPECT_TRUE(SmallTurnedCellShows(two, x, y, reinterpret_cast<const uint8_t*>(third.data()), s));
     EXPECT_TRUE(two.InkBox(0, 0, two.width, 1650 * s).empty());
   }
 }

@@ -13,7 +13,7 @@
 #include "tolvane/core/settings.h"
 #include "tolvane/driver/console.h"
 
-namespace tolvane::testing {
+namespace tv::tolvane::testing {
 
 struct ConsoleHarness {
   // On the given settings, or on settings of its own.
@@ -45,4 +45,4 @@ struct ConsoleHarness {
   Console console{io, *settings};
 };
 
-}  // namespace tolvane::testing
+}  // namespace tv::tolvane::testing

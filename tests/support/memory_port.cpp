@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-namespace tolvane {
+namespace tv::tolvane {
 
-tv::PortWriteResult MemoryPort::Write(const uint8_t* data, size_t size) {
+tv::printer_port::PortWriteResult MemoryPort::Write(const uint8_t* data, size_t size) {
   ++writes;
-  tv::PortWriteResult result;
+  tv::printer_port::PortWriteResult result;
   if (refuse_all) return {0, false};
   size_t limit = size;
   if (max_per_write != 0) limit = std::min(limit, max_per_write);
@@ -30,4 +30,4 @@ tv::PortWriteResult MemoryPort::Write(const uint8_t* data, size_t size) {
   return result;
 }
 
-}  // namespace tolvane
+}  // namespace tv::tolvane

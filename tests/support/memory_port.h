@@ -10,11 +10,11 @@
 
 #include "common/printer_port/printer_port.h"
 
-namespace tolvane {
+namespace tv::tolvane {
 
-class MemoryPort : public tv::PrinterPort {
+class MemoryPort : public tv::printer_port::PrinterPort {
  public:
-  tv::PortWriteResult Write(const uint8_t* data, size_t size) override;
+  tv::printer_port::PortWriteResult Write(const uint8_t* data, size_t size) override;
   bool PrepareRetry() override {
     ++retries;
     if (reconnect_on_retry) connection_starts.push_back(received.size());
@@ -60,4 +60,4 @@ class MemoryPort : public tv::PrinterPort {
   bool raw = false;
 };
 
-}  // namespace tolvane
+}  // namespace tv::tolvane

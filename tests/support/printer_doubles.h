@@ -12,7 +12,7 @@
 
 #include "tolvane/printer/printer_operator.h"
 
-namespace tolvane::testing {
+namespace tv::tolvane::testing {
 
 class ScriptedOperator : public PrinterOperator {
  public:
@@ -89,4 +89,4 @@ class RecordingProgress : public PrintProgress {
   }
 };
 
-}  // namespace tolvane::testing
+}  // namespace tv::tolvane::testing

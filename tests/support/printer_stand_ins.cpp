@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <chrono>
 
-namespace tvtest {
+namespace tv::test {
 namespace {
 
 // Waits for `fd` to be readable for up to 50 ms; false on a timeout.
@@ -206,4 +206,4 @@ std::string StallingFifo::Received() const {
   return received_;
 }
 
-}  // namespace tvtest
+}  // namespace tv::test

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-namespace tvtest {
+namespace tv::test {
 
 // What a network printer does with one connection.
 struct ConnectionPlan {
@@ -107,4 +107,4 @@ class StallingFifo {
   std::thread thread_;
 };
 
-}  // namespace tvtest
+}  // namespace tv::test

@@ -25,7 +25,7 @@
 
 extern char** environ;
 
-namespace tvtest {
+namespace tv::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -388,4 +388,4 @@ bool PrivateScheduler::WaitUntilProcessing(int job_id, double seconds) const {
 
 std::string PrivateScheduler::ErrorLog() const { return ReadFile(root_ + "/log/error_log"); }
 
-}  // namespace tvtest
+}  // namespace tv::test

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace tvtest {
+namespace tv::test {
 
 struct CommandResult {
   int exit_code = -1;
@@ -98,4 +98,4 @@ class PrivateScheduler {
   pid_t pid_ = -1;
 };
 
-}  // namespace tvtest
+}  // namespace tv::test

@@ -14,7 +14,7 @@
 
 extern char** environ;
 
-namespace tvtest {
+namespace tv::test {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -241,4 +241,4 @@ int RunProgram(const std::string& program, const std::vector<std::string>& args,
   return run.Wait();
 }
 
-}  // namespace tvtest
+}  // namespace tv::test

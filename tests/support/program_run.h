@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tvtest {
+namespace tv::test {
 
 struct RunOptions {
   std::string dir;               // working directory; empty: the test's own
@@ -89,4 +89,4 @@ class ProgramRun {
 int RunProgram(const std::string& program, const std::vector<std::string>& args,
                RunOptions options = {});
 
-}  // namespace tvtest
+}  // namespace tv::test

@@ -11,7 +11,7 @@
 
 #include "tests/support/test_files.h"
 
-namespace tvtest {
+namespace tv::test {
 namespace {
 
 bool Executable(const std::string& path) {
@@ -136,4 +136,4 @@ PbmImage::Box PbmImage::InkBox(int x0, int y0, int x1, int y1) const {
   return box;
 }
 
-}  // namespace tvtest
+}  // namespace tv::test

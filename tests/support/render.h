@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tvtest {
+namespace tv::test {
 
 // The interpreter's path; empty when there is none.
 const std::string& Gpcl6Path();
@@ -50,15 +50,15 @@ struct PbmImage {
   Box InkBox() const { return InkBox(0, 0, width, height); }
 };
 
-}  // namespace tvtest
+}  // namespace tv::test
 
 // At the start of a test (or its SetUp) that cannot run without gpcl6.
-#define TV_REQUIRE_GPCL6()                                       \
-  do {                                                           \
-    if (::tvtest::Gpcl6Path().empty()) {                         \
-      if (::tvtest::RunningUnderCi()) {                          \
-        GTEST_FAIL() << ::tvtest::NoGpcl6Text() << " (CI=true)"; \
-      }                                                          \
-      GTEST_SKIP() << ::tvtest::NoGpcl6Text();                   \
-    }                                                            \
+#define TV_REQUIRE_GPCL6()                                         \
+  do {                                                             \
+    if (::tv::test::Gpcl6Path().empty()) {                         \
+      if (::tv::test::RunningUnderCi()) {                          \
+        GTEST_FAIL() << ::tv::test::NoGpcl6Text() << " (CI=true)"; \
+      }                                                            \
+      GTEST_SKIP() << ::tv::test::NoGpcl6Text();                   \
+    }                                                              \
   } while (false)

@@ -1,6 +1,6 @@
 #include "tests/support/synthetic_font.h"
 
-namespace tvtest {
+namespace tv::test {
 
 namespace {
 
@@ -64,4 +64,4 @@ std::optional<uint16_t> IdentifySyntheticGlyph(const Glyph48& glyph, int glyph_s
   return code;
 }
 
-}  // namespace tvtest
+}  // namespace tv::test

@@ -8,7 +8,7 @@
 
 #include "tools/pcl2png/pcl_decoder.h"
 
-namespace tvtest {
+namespace tv::test {
 
 using pcl2png::Glyph48;
 
@@ -24,4 +24,4 @@ std::string SyntheticFontFile(int glyph_size, bool skip, int header = 0, uint8_t
 // records doubled dot by dot).
 std::optional<uint16_t> IdentifySyntheticGlyph(const Glyph48& glyph, int glyph_size, uint8_t tag);
 
-}  // namespace tvtest
+}  // namespace tv::test

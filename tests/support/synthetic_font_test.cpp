@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace tvtest {
+namespace tv::test {
 namespace {
 
 TEST(SyntheticGlyph, OnlyTheExactRecordIsRecognised) {
@@ -22,4 +22,4 @@ TEST(SyntheticGlyph, OnlyTheExactRecordIsRecognised) {
 }
 
 }  // namespace
-}  // namespace tvtest
+}  // namespace tv::test

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-namespace tvtest {
+namespace tv::test {
 namespace {
 
 std::vector<int> Numbers(std::string_view params) {
@@ -200,4 +200,4 @@ int TerminalModel::Find(std::string_view text) const {
   return 0;
 }
 
-}  // namespace tvtest
+}  // namespace tv::test

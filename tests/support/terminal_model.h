@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tvtest {
+namespace tv::test {
 
 class TerminalModel {
  public:
@@ -40,4 +40,4 @@ class TerminalModel {
   std::string pending_;  // an escape sequence or UTF-8 character cut by Feed
 };
 
-}  // namespace tvtest
+}  // namespace tv::test

@@ -11,7 +11,7 @@
 #include <string>
 #include <system_error>
 
-namespace tvtest {
+namespace tv::test {
 
 inline std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -67,4 +67,4 @@ class ScratchFile {
   std::string path_;
 };
 
-}  // namespace tvtest
+}  // namespace tv::test

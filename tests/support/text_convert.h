@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-namespace tvtest {
+namespace tv::test {
 
 // `text` in charset `from` as charset `to`; nothing when it does not
 // convert (or iconv lacks one of them).
@@ -26,4 +26,4 @@ inline std::optional<std::string> ConvertText(std::string text, const char* from
   return out;
 }
 
-}  // namespace tvtest
+}  // namespace tv::test

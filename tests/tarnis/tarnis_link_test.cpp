@@ -14,13 +14,13 @@
 
 namespace {
 
-using tvtest::ConnectionPlan;
-using tvtest::NetworkPrinter;
+using tv::test::ConnectionPlan;
+using tv::test::NetworkPrinter;
 
 constexpr const char kPrompt[] = "Press ESC to exit, or any key to start...";
 
-tvtest::RunOptions AtTerminal(const tvtest::ScratchDir& dir) {
-  tvtest::RunOptions options;
+tv::test::RunOptions AtTerminal(const tv::test::ScratchDir& dir) {
+  tv::test::RunOptions options;
   options.dir = dir.path();
   options.terminal = true;
   options.stdin_pipe = false;
@@ -30,18 +30,18 @@ tvtest::RunOptions AtTerminal(const tvtest::ScratchDir& dir) {
 // A FIFO is no printing device: refused at once with the usage (before,
 // the open waited 30 seconds for a reader, then "Can't initialize").
 TEST(TarnisLink, AFifoIsRefusedAtOnce) {
-  tvtest::ScratchDir dir;
+  tv::test::ScratchDir dir;
   const std::string fifo = dir.path() + "/printer";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  tvtest::ProgramRun run(TARNIS_BIN, {fifo}, AtTerminal(dir));
+  tv::test::ProgramRun run(TARNIS_BIN, {fifo}, AtTerminal(dir));
   EXPECT_EQ(run.Wait(std::chrono::seconds(5)), 0);
   EXPECT_NE(run.out.find(fifo + " not printing device"), std::string::npos) << run.out;
 }
 
 TEST(TarnisLink, CtrlCAtTheStartPromptSendsNothing) {
-  tvtest::ScratchDir dir;
+  tv::test::ScratchDir dir;
   NetworkPrinter printer(std::vector<ConnectionPlan>{{ConnectionPlan::kReadAll, 0}});
-  tvtest::ProgramRun run(TARNIS_BIN, {printer.Name()}, AtTerminal(dir));
+  tv::test::ProgramRun run(TARNIS_BIN, {printer.Name()}, AtTerminal(dir));
   ASSERT_TRUE(run.WaitForOutput(kPrompt)) << run.out;
   EXPECT_NE(run.out.find("Port used: " + printer.Name()), std::string::npos) << run.out;
   // Typed before the key wait begins, Ctrl-C would be the terminal's
@@ -57,9 +57,9 @@ TEST(TarnisLink, CtrlCAtTheStartPromptSendsNothing) {
 // A printer that stops taking bytes: the write blocks, and one Ctrl-C
 // ends the program within moments.
 TEST(TarnisLink, OneCtrlCStopsAWriteThatBlocks) {
-  tvtest::ScratchDir dir;
+  tv::test::ScratchDir dir;
   NetworkPrinter printer(std::vector<ConnectionPlan>{{ConnectionPlan::kStopReading, 50000}});
-  tvtest::ProgramRun run(TARNIS_BIN, {printer.Name()}, AtTerminal(dir));
+  tv::test::ProgramRun run(TARNIS_BIN, {printer.Name()}, AtTerminal(dir));
   ASSERT_TRUE(run.WaitForOutput(kPrompt)) << run.out;
   run.Type(" ");
   // Wait until the printer has stopped reading and the kernel's buffers

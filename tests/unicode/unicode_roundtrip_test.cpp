@@ -25,8 +25,8 @@
 
 namespace {
 
-using tvtest::ReadFile;
-using tvtest::WriteFile;
+using tv::test::ReadFile;
+using tv::test::WriteFile;
 
 constexpr int kLineWidth = 40;
 constexpr int kPageSize = 12;
@@ -52,7 +52,7 @@ std::string Encode(char32_t c, const char* encoding) {
 struct Font {
   std::vector<char32_t> points;  // sorted
   std::string file;
-  std::map<pcl2png::Glyph48, uint16_t> ids;
+  std::map<tv::pcl2png::Glyph48, uint16_t> ids;
 
   uint16_t IdOf(char32_t c) const {
     const size_t n =
@@ -75,7 +75,7 @@ Font MakeFont(std::vector<char32_t> points) {
     font.file.append(reinterpret_cast<const char*>(small.data()), small.size());
     tv::font_format::LargeGlyph large;
     tv::font_format::StretchGlyph(small, large);
-    pcl2png::Glyph48 key;
+    tv::pcl2png::Glyph48 key;
     std::copy(large.begin(), large.end(), key.begin());
     font.ids[key] = font.IdOf(c);
   }
@@ -222,7 +222,7 @@ class UnicodeRoundTrip : public ::testing::Test {
     const std::string run = "cd '" + dir_.path() + "' && '" + TOLVANE_BIN + "' " + option +
                             " IN.TXT </dev/null >console.txt 2>&1";
     ASSERT_EQ(std::system(run.c_str()), 0) << ReadFile(dir_.File("console.txt"));
-    pcl2png::PclDecoder decoder([&](const pcl2png::Glyph48& g) -> std::optional<uint16_t> {
+    tv::pcl2png::PclDecoder decoder([&](const tv::pcl2png::Glyph48& g) -> std::optional<uint16_t> {
       const auto it = font_.ids.find(g);
       if (it == font_.ids.end()) return std::nullopt;
       return it->second;
@@ -241,7 +241,7 @@ class UnicodeRoundTrip : public ::testing::Test {
     }
   }
 
-  tvtest::ScratchDir dir_{"tv_unicode_roundtrip"};
+  tv::test::ScratchDir dir_{"tv_unicode_roundtrip"};
   Font font_;
   std::vector<char32_t> missing_;
 };

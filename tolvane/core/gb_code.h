@@ -9,7 +9,7 @@
 
 #include "common/unicode/double_byte.h"
 
-namespace tolvane {
+namespace tv::tolvane {
 
 class GbCode {
  public:
@@ -43,4 +43,4 @@ constexpr bool IsTableGbCode(GbCode code) {
   return tv::unicode::IsGbRowByte(GbRowByte(code)) && tv::unicode::IsGbCellByte(GbCellByte(code));
 }
 
-}  // namespace tolvane
+}  // namespace tv::tolvane

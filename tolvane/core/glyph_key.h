@@ -15,7 +15,7 @@
 
 #include "tolvane/core/gb_code.h"
 
-namespace tolvane {
+namespace tv::tolvane {
 
 class GlyphKey {
  public:
@@ -65,4 +65,4 @@ static_assert(!std::is_convertible_v<uint32_t, GlyphKey> &&
 static_assert(!std::is_convertible_v<GlyphKey, GbCode> && !std::is_convertible_v<PageRef, GbCode>);
 static_assert(!std::is_convertible_v<int, PageRef> && !std::is_convertible_v<GbCode, PageRef>);
 
-}  // namespace tolvane
+}  // namespace tv::tolvane

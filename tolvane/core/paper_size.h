@@ -10,7 +10,7 @@
 #include <span>
 #include <string_view>
 
-namespace tolvane {
+namespace tv::tolvane {
 
 enum class PaperSize : uint8_t { kUnset, kLetter, kLegal, kExecutive, kA4, kA5, kB5 };
 
@@ -60,4 +60,4 @@ constexpr PaperLines LinesForPaper(const PaperSheet& p, bool landscape) {
   return {static_cast<uint8_t>(lines), static_cast<uint8_t>(width < widest ? width : widest)};
 }
 
-}  // namespace tolvane
+}  // namespace tv::tolvane

@@ -5,7 +5,7 @@
 #include "tolvane/core/setting_table.h"
 #include "tolvane/core/settings.h"
 
-namespace tolvane {
+namespace tv::tolvane {
 namespace {
 
 // PAPERSIZE fits the lines to the paper where they stand at what fitted
@@ -46,4 +46,4 @@ TEST(PaperSizeTest, LinesFitThePaperUnlessSetOtherwise) {
 }
 
 }  // namespace
-}  // namespace tolvane
+}  // namespace tv::tolvane

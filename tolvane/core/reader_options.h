@@ -7,7 +7,7 @@
 
 #include "tolvane/core/settings.h"
 
-namespace tolvane {
+namespace tv::tolvane {
 
 // The encodings that the page readers read; one reader each.
 enum class TextEncoding : uint8_t {
@@ -75,4 +75,4 @@ inline PageRange PageRangeOf(const PrintSettings& s) {
   return {s.FirstPageNumber, s.PrintFrom, s.PrintTo};
 }
 
-}  // namespace tolvane
+}  // namespace tv::tolvane

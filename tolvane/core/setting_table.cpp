@@ -5,7 +5,7 @@
 
 #include "common/text_util.h"
 
-namespace tolvane {
+namespace tv::tolvane {
 namespace {
 
 // Field access for the rows, from a pointer to the field.
@@ -421,4 +421,4 @@ bool SetEncodingByName(PrintSettings& s, std::string_view name) {
   return StoreChoice(*SettingOfKey("ENCODING"), s, name) == SetOutcome::kSet;
 }
 
-}  // namespace tolvane
+}  // namespace tv::tolvane

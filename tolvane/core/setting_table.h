@@ -17,7 +17,7 @@
 
 #include "tolvane/core/settings.h"
 
-namespace tolvane {
+namespace tv::tolvane {
 
 enum class SettingType : uint8_t { kText, kNumber, kFlag, kDecimal, kChoice };
 
@@ -121,4 +121,4 @@ std::string ShownValue(const SettingDescriptor& d, const PrintSettings& s);
 // Any other value changes nothing and gives false.
 bool SetEncodingByName(PrintSettings& s, std::string_view name);
 
-}  // namespace tolvane
+}  // namespace tv::tolvane

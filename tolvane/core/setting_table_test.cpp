@@ -7,7 +7,7 @@
 #include <set>
 #include <utility>
 
-namespace tolvane {
+namespace tv::tolvane {
 namespace {
 
 const SettingDescriptor& Row(std::string_view key) {
@@ -135,4 +135,4 @@ TEST(SettingTable, RangesAsMessagesSayThem) {
 }
 
 }  // namespace
-}  // namespace tolvane
+}  // namespace tv::tolvane

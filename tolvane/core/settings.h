@@ -11,7 +11,7 @@
 #include "common/text_util.h"
 #include "tolvane/core/paper_size.h"
 
-namespace tolvane {
+namespace tv::tolvane {
 
 // Page numbers and the print range are held wider than the 16 bits that are
 // shown to the user, so that nothing wraps on a very long run. kNoLastPage
@@ -146,4 +146,4 @@ inline constexpr size_t kNameLimit = 80;
 // A name of the settings as messages show it: upper-cased, as DOS did.
 inline std::string ShownName(std::string_view name) { return tv::UpperCase(name); }
 
-}  // namespace tolvane
+}  // namespace tv::tolvane

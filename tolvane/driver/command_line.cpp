@@ -19,7 +19,7 @@
 #include "tolvane/core/setting_table.h"
 #include "tolvane/printer/printer_setup.h"
 
-namespace tolvane {
+namespace tv::tolvane {
 namespace {
 
 uint16_t Low16(int32_t v) { return static_cast<uint16_t>(static_cast<uint32_t>(v) & 0xFFFF); }
@@ -430,4 +430,4 @@ void CommandLine::HandleFileArgument(const std::string& argument) {
   }
 }
 
-}  // namespace tolvane
+}  // namespace tv::tolvane

@@ -12,7 +12,7 @@
 #include "tolvane/core/settings.h"
 #include "tolvane/driver/console.h"
 
-namespace tolvane {
+namespace tv::tolvane {
 
 // An option other than "/z" is read up to this many bytes.
 inline constexpr size_t kOptionLimit = 79;
@@ -102,4 +102,4 @@ std::vector<std::string> FilesReadBy(std::span<const std::string> arguments);
 // last; "#-" leaves the range open (kNoLastPage). False for anything else.
 bool ParsePageRange(std::string_view value, uint32_t& from, uint32_t& to);
 
-}  // namespace tolvane
+}  // namespace tv::tolvane

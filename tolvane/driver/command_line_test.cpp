@@ -13,12 +13,12 @@
 #include "tests/support/console_harness.h"
 #include "tests/support/test_files.h"
 
-namespace tolvane {
+namespace tv::tolvane {
 namespace {
 
 using testing::ConsoleHarness;
-using tvtest::ReadFile;
-using tvtest::ScratchDir;
+using tv::test::ReadFile;
+using tv::test::ScratchDir;
 using Events = std::vector<std::string>;
 using Fields = std::map<std::string, std::string>;
 
@@ -397,4 +397,4 @@ TEST_F(StdinTest, NoTemporaryFile) {
 }
 
 }  // namespace
-}  // namespace tolvane
+}  // namespace tv::tolvane

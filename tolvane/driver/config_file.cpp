@@ -14,7 +14,7 @@
 #include "common/text_util.h"
 #include "tolvane/core/setting_table.h"
 
-namespace tolvane {
+namespace tv::tolvane {
 namespace {
 
 bool FlagValue(std::string_view value) { return value == "ON" || value == "YES" || value == "1"; }
@@ -175,4 +175,4 @@ StartupConfig ReadStartupConfig(std::string_view program_path, std::string_view 
   return config;
 }
 
-}  // namespace tolvane
+}  // namespace tv::tolvane

@@ -11,7 +11,7 @@
 #include "common/expected.h"
 #include "tolvane/core/settings.h"
 
-namespace tolvane {
+namespace tv::tolvane {
 
 inline constexpr const char kConfigFileName[] = "TOLVANE.CFG";
 // A configuration line is read up to this many bytes; the rest is skipped.
@@ -59,4 +59,4 @@ struct StartupConfig {
 };
 StartupConfig ReadStartupConfig(std::string_view program_path, std::string_view current_dir = {});
 
-}  // namespace tolvane
+}  // namespace tv::tolvane

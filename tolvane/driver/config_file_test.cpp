@@ -10,10 +10,10 @@
 #include "tests/support/console_harness.h"
 #include "tests/support/test_files.h"
 
-namespace tolvane {
+namespace tv::tolvane {
 namespace {
 
-using tvtest::ScratchDir;
+using tv::test::ScratchDir;
 using Fields = std::map<std::string, std::string>;
 
 // Every field that the configuration file can set, as text.
@@ -248,4 +248,4 @@ TEST_F(ConfigFileTest, ReadUpToASaneSize) {
 }
 
 }  // namespace
-}  // namespace tolvane
+}  // namespace tv::tolvane

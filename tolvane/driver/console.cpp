@@ -3,7 +3,7 @@
 #include "common/platform/program_exit.h"
 #include "common/text_util.h"
 
-namespace tolvane {
+namespace tv::tolvane {
 
 namespace {
 
@@ -97,4 +97,4 @@ void Console::PrintingErrorPrompt() {
   throw platform::ProgramExit{io_.keyboard().HasTerminal() ? 0 : kUnansweredPromptExitCode};
 }
 
-}  // namespace tolvane
+}  // namespace tv::tolvane

@@ -11,7 +11,7 @@
 #include "common/platform/text_console.h"
 #include "tolvane/core/settings.h"
 
-namespace tolvane {
+namespace tv::tolvane {
 
 inline constexpr const char kStatusLineText[] = "To stop printing, press CTRL-BREAK...";
 inline constexpr const char kPrintingErrorText[] =
@@ -61,4 +61,4 @@ class Console {
   const PrintSettings& settings_;
 };
 
-}  // namespace tolvane
+}  // namespace tv::tolvane

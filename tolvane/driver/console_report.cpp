@@ -6,7 +6,7 @@
 #include "common/platform/keyboard.h"
 #include "tolvane/driver/print_job.h"
 
-namespace tolvane {
+namespace tv::tolvane {
 namespace {
 
 // The position `back` columns before `p`, going back over the start of a
@@ -163,4 +163,4 @@ PauseReply ConsoleReport::PauseAfterPage() {
   return asked == Reply::kStop ? PauseReply::kStop : reply;
 }
 
-}  // namespace tolvane
+}  // namespace tv::tolvane

@@ -19,7 +19,7 @@
 #include "tolvane/driver/console.h"
 #include "tolvane/printer/printer_operator.h"
 
-namespace tolvane {
+namespace tv::tolvane {
 
 // The characters of the download status spinner, in turn.
 inline constexpr std::string_view kSpinner = "|\\-/";
@@ -76,4 +76,4 @@ class ConsoleReport final : public PrintProgress, public PrinterOperator {
   Reply Guard(Body body);
 };
 
-}  // namespace tolvane
+}  // namespace tv::tolvane

@@ -10,7 +10,7 @@
 #include "tests/support/memory_port.h"
 #include "tolvane/printer/printer_output.h"
 
-namespace tolvane {
+namespace tv::tolvane {
 namespace {
 
 using testing::ConsoleHarness;
@@ -123,4 +123,4 @@ TEST_F(ConsoleReportTest, PausePromptAtTheStatusPosition) {
 }
 
 }  // namespace
-}  // namespace tolvane
+}  // namespace tv::tolvane

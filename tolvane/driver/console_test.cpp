@@ -8,7 +8,7 @@
 
 #include "common/platform/program_exit.h"
 
-namespace tolvane {
+namespace tv::tolvane {
 namespace {
 
 using Tones = std::vector<std::pair<int, int>>;
@@ -184,4 +184,4 @@ TEST_F(ConsoleTest, CtrlBreakAtAPromptEndsWith255) {
 }
 
 }  // namespace
-}  // namespace tolvane
+}  // namespace tv::tolvane

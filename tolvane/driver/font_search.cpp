@@ -10,7 +10,7 @@
 #define TOLVANE_FONT_DIR_FROM_PROGRAM "../share/tolvane"
 #endif
 
-namespace tolvane {
+namespace tv::tolvane {
 
 std::vector<std::string> InstalledFontDirectories(std::string_view program_path) {
   return platform::InstalledDataCandidates(program_path, TOLVANE_FONT_DIR_FROM_PROGRAM,
@@ -35,4 +35,4 @@ std::string FontFileToOpen(std::string_view name, std::string_view program_path,
   return written;
 }
 
-}  // namespace tolvane
+}  // namespace tv::tolvane

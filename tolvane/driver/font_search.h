@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tolvane {
+namespace tv::tolvane {
 
 // The directories of the installed font files for the program at
 // `program_path`, in the order they are tried: the one that lies where the
@@ -22,4 +22,4 @@ std::vector<std::string> InstalledFontDirectories(std::string_view program_path)
 std::string FontFileToOpen(std::string_view name, std::string_view program_path,
                            const std::vector<std::string>& installed_dirs);
 
-}  // namespace tolvane
+}  // namespace tv::tolvane

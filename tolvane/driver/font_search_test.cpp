@@ -7,7 +7,7 @@
 
 #include "tests/support/test_files.h"
 
-namespace tolvane {
+namespace tv::tolvane {
 namespace {
 
 namespace fs = std::filesystem;
@@ -29,7 +29,7 @@ class FontSearchTest : public testing::Test {
                           {root_.File("share/a"), root_.File("share/b")});
   }
 
-  tvtest::ScratchDir root_{"tv_font_search"};
+  tv::test::ScratchDir root_{"tv_font_search"};
   fs::path previous_;
 };
 
@@ -68,4 +68,4 @@ TEST(InstalledFontDirectoriesTest, BesideTheProgramFirst) {
 }
 
 }  // namespace
-}  // namespace tolvane
+}  // namespace tv::tolvane

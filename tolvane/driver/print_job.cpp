@@ -7,7 +7,7 @@
 #include "tolvane/core/reader_options.h"
 #include "tolvane/printer/page_header.h"
 
-namespace tolvane {
+namespace tv::tolvane {
 namespace {
 
 int SecondsOfDay(platform::TimeOfDay t) { return t.hour * 3600 + t.minute * 60 + t.second; }
@@ -73,4 +73,4 @@ void PrintJob(JobContext& job, const std::string& path, std::string_view shown_n
   job.report.EndJob();
 }
 
-}  // namespace tolvane
+}  // namespace tv::tolvane

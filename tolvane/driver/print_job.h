@@ -15,7 +15,7 @@
 #include "tolvane/printer/document_pipeline.h"
 #include "tolvane/printer/print_session.h"
 
-namespace tolvane {
+namespace tv::tolvane {
 
 // Everything one job works on; owned by the program.
 struct JobContext {
@@ -44,4 +44,4 @@ std::string PageCountText(uint64_t pages, uint64_t not_in_font = 0);
 // are any, then the seconds and " sec)". Passing midnight once is allowed.
 std::string ElapsedTimeText(platform::TimeOfDay start, platform::TimeOfDay end);
 
-}  // namespace tolvane
+}  // namespace tv::tolvane

@@ -7,12 +7,12 @@
 #include "tests/support/console_harness.h"
 #include "tests/support/test_files.h"
 
-namespace tolvane {
+namespace tv::tolvane {
 namespace {
 
 using platform::TimeOfDay;
 using testing::ConsoleHarness;
-using tvtest::ScratchDir;
+using tv::test::ScratchDir;
 
 TEST(ElapsedTimeTest, Report) {
   struct Case {
@@ -241,4 +241,4 @@ TEST_F(PrintJobTest, Utf8FilesAreFoundAndTheirMissingCharactersCounted) {
 }
 
 }  // namespace
-}  // namespace tolvane
+}  // namespace tv::tolvane

@@ -12,7 +12,7 @@
 #include "tolvane/printer/page_emitter.h"
 #include "tolvane/printer/printer_setup.h"
 
-namespace tolvane {
+namespace tv::tolvane {
 
 const char* const kUsageLines[19] = {
     "Usage: Tolvane [options] file1 [[options] file2 ...]",
@@ -145,7 +145,7 @@ void Program::Startup(const std::vector<std::string>& arguments) {
   RefuseOutputThatIsRead(arguments, config.path);
   // A wait on the printer shows the screen first, ends at a Ctrl-Break,
   // and becomes a printing error after STALLTIME seconds without progress.
-  tv::PortOptions port_options;
+  tv::printer_port::PortOptions port_options;
   port_options.break_pending = [&ctrl_break = services_.io.ctrl_break()] {
     return ctrl_break.Pending();
   };
@@ -273,4 +273,4 @@ bool Program::CanOpenForReading(const std::string& path) {
   return !is_output;
 }
 
-}  // namespace tolvane
+}  // namespace tv::tolvane

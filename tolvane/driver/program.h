@@ -23,7 +23,7 @@
 #include "tolvane/driver/print_job.h"
 #include "tolvane/printer/print_session.h"
 
-namespace tolvane {
+namespace tv::tolvane {
 
 inline constexpr const char kBannerLine1[] = "Tolvane v2.6";
 inline constexpr const char kBannerLine2[] =
@@ -31,11 +31,11 @@ inline constexpr const char kBannerLine2[] =
 // The usage text, one line per entry.
 extern const char* const kUsageLines[19];
 
-// Opens the printer output (tv::OpenPrinterPort); the program gives the
+// Opens the printer output (tv::printer_port::OpenPrinterPort); the program gives the
 // options: Ctrl-Break ends a wait on the device.
-using PortOpenResult = tv::Expected<std::unique_ptr<tv::PrinterPort>>;
-using PortOpener =
-    std::function<PortOpenResult(std::string_view output_name, const tv::PortOptions& options)>;
+using PortOpenResult = tv::Expected<std::unique_ptr<tv::printer_port::PrinterPort>>;
+using PortOpener = std::function<PortOpenResult(std::string_view output_name,
+                                                const tv::printer_port::PortOptions& options)>;
 
 // What the program is given from outside.
 struct ProgramServices {
@@ -47,7 +47,7 @@ struct ProgramServices {
   // it the start-up reads the file (in config_dir, else beside the program).
   std::optional<StartupConfig> config;
   StdinSource stdin_source;
-  PortOpener open_port = tv::OpenPrinterPort;
+  PortOpener open_port = tv::printer_port::OpenPrinterPort;
 };
 
 class Program : private ArgumentActions {
@@ -114,4 +114,4 @@ class Program : private ArgumentActions {
   bool ResendLastJob();
 };
 
-}  // namespace tolvane
+}  // namespace tv::tolvane

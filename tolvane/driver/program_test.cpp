@@ -9,10 +9,10 @@
 #include "tests/support/memory_port.h"
 #include "tests/support/test_files.h"
 
-namespace tolvane {
+namespace tv::tolvane {
 namespace {
 
-using tvtest::ScratchDir;
+using tv::test::ScratchDir;
 
 // A clock that runs a test's action at its first reading (the start of the
 // first job's page loop), then reads 9:00:00.
@@ -44,12 +44,13 @@ class ProgramTest : public ::testing::Test {
         .config_dir = dir_.File(""),
         .config = {},
         .stdin_source = {},
-        .open_port = [this](std::string_view name, const tv::PortOptions&) -> PortOpenResult {
+        .open_port = [this](std::string_view name,
+                            const tv::printer_port::PortOptions&) -> PortOpenResult {
           opened_.emplace_back(name);
           if (on_open_) on_open_();
           auto port = std::make_unique<MemoryPort>();
           port_ = port.get();
-          return std::unique_ptr<tv::PrinterPort>(std::move(port));
+          return std::unique_ptr<tv::printer_port::PrinterPort>(std::move(port));
         }});
     int code;
     try {
@@ -185,16 +186,16 @@ TEST_F(ProgramTest, PageLinesFollowSizeAndWidth) {
 TEST_F(ProgramTest, UnopenablePrinterIsFatal) {
   program_ = nullptr;
   Config("");
-  auto services =
-      ProgramServices{.io = console_.io,
-                      .clock = clock_,
-                      .program_path = "/nonexistent/tolvane",
-                      .config_dir = dir_.File(""),
-                      .config = {},
-                      .stdin_source = {},
-                      .open_port = [](std::string_view, const tv::PortOptions&) -> PortOpenResult {
-                        return tv::Error{"refused"};
-                      }};
+  auto services = ProgramServices{
+      .io = console_.io,
+      .clock = clock_,
+      .program_path = "/nonexistent/tolvane",
+      .config_dir = dir_.File(""),
+      .config = {},
+      .stdin_source = {},
+      .open_port = [](std::string_view, const tv::printer_port::PortOptions&) -> PortOpenResult {
+        return tv::Error{"refused"};
+      }};
   Program program(services);
   int code = 0;
   try {
@@ -211,19 +212,20 @@ TEST_F(ProgramTest, UnopenablePrinterIsFatal) {
 
 TEST_F(ProgramTest, RefusedSetUpByteIsFatal) {
   // The port refuses its 10th byte: the set-up stops there.
-  program_ = std::make_unique<Program>(ProgramServices{
-      .io = console_.io,
-      .clock = clock_,
-      .program_path = "/nonexistent/tolvane",
-      .config_dir = dir_.File(""),
-      .config = {},
-      .stdin_source = {},
-      .open_port = [this](std::string_view, const tv::PortOptions&) -> PortOpenResult {
-        auto port = std::make_unique<MemoryPort>();
-        port->FailAt(9);
-        port_ = port.get();
-        return std::unique_ptr<tv::PrinterPort>(std::move(port));
-      }});
+  program_ = std::make_unique<Program>(
+      ProgramServices{.io = console_.io,
+                      .clock = clock_,
+                      .program_path = "/nonexistent/tolvane",
+                      .config_dir = dir_.File(""),
+                      .config = {},
+                      .stdin_source = {},
+                      .open_port = [this](std::string_view,
+                                          const tv::printer_port::PortOptions&) -> PortOpenResult {
+                        auto port = std::make_unique<MemoryPort>();
+                        port->FailAt(9);
+                        port_ = port.get();
+                        return std::unique_ptr<tv::printer_port::PrinterPort>(std::move(port));
+                      }});
   int code = 0;
   try {
     program_->Run({"a"});
@@ -239,4 +241,4 @@ TEST_F(ProgramTest, RefusedSetUpByteIsFatal) {
 }
 
 }  // namespace
-}  // namespace tolvane
+}  // namespace tv::tolvane

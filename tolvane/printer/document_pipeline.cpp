@@ -7,7 +7,7 @@
 #include "tolvane/printer/download_pass.h"
 #include "tolvane/printer/page_emitter.h"
 
-namespace tolvane {
+namespace tv::tolvane {
 
 namespace {
 
@@ -151,4 +151,4 @@ tv::Expected<uint64_t> PrintDocument(Document& doc, PagePrinter& printer, PrintP
   }
 }
 
-}  // namespace tolvane
+}  // namespace tv::tolvane

@@ -20,7 +20,7 @@
 #include "tolvane/text/page_reader.h"
 #include "tolvane/text/prescan.h"
 
-namespace tolvane {
+namespace tv::tolvane {
 
 // A page in the print range, as it goes to the printer. `pause` is the
 // document's pause flag (the operator may turn it off).
@@ -104,4 +104,4 @@ struct Document {
 tv::Expected<uint64_t> PrintDocument(Document& doc, PagePrinter& printer, PrintProgress& progress,
                                      std::string_view file_name);
 
-}  // namespace tolvane
+}  // namespace tv::tolvane

@@ -1,6 +1,6 @@
 #include "tolvane/printer/download_pass.h"
 
-namespace tolvane {
+namespace tv::tolvane {
 
 int GlyphsToSend(const SlotCache& cache, const PageCodeList& list) {
   int missing = 0;
@@ -38,4 +38,4 @@ tv::Status DownloadPagePass(SlotCache& cache, const PageCodeList& list, uint64_t
   return {};
 }
 
-}  // namespace tolvane
+}  // namespace tv::tolvane

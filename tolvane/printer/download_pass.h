@@ -14,7 +14,7 @@
 #include "tolvane/printer/slot_cache.h"
 #include "tolvane/text/page_buffer.h"
 
-namespace tolvane {
+namespace tv::tolvane {
 
 // The codes of the list that the printer does not hold.
 int GlyphsToSend(const SlotCache& cache, const PageCodeList& list);
@@ -25,4 +25,4 @@ int GlyphsToSend(const SlotCache& cache, const PageCodeList& list);
 tv::Status DownloadPagePass(SlotCache& cache, const PageCodeList& list, uint64_t page_number,
                             FontFile& font, PrinterOutput& printer, PrintProgress& progress);
 
-}  // namespace tolvane
+}  // namespace tv::tolvane

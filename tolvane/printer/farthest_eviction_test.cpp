@@ -14,7 +14,7 @@
 #include "tolvane/printer/slot_cache.h"
 #include "tolvane/text/text_test_support.h"
 
-namespace tolvane {
+namespace tv::tolvane {
 namespace {
 
 using testing::RecordingProgress;
@@ -297,7 +297,7 @@ std::string ZipfDocument(std::mt19937& rng, int chars) {
 }
 
 TEST(FarthestEviction, SamePagesAsTheQueueOrderAndTheFewestDownloads) {
-  TempFile font(tvtest::SyntheticFontFile(24, false));
+  TempFile font(tv::test::SyntheticFontFile(24, false));
   std::mt19937 rng(7);
   uint64_t queue_total = 0, farthest_total = 0;
   for (int trial = 0; trial < 6; ++trial) {
@@ -309,7 +309,7 @@ TEST(FarthestEviction, SamePagesAsTheQueueOrderAndTheFewestDownloads) {
     if (::testing::Test::HasFailure()) return;
 
     auto identify = [](const pcl2png::Glyph48& g) {
-      return tvtest::IdentifySyntheticGlyph(g, 24, 0);
+      return tv::test::IdentifySyntheticGlyph(g, 24, 0);
     };
     pcl2png::PclDecoder a(identify), b(identify);
     a.Decode(queue.pcl);
@@ -333,7 +333,7 @@ TEST(FarthestEviction, SamePagesAsTheQueueOrderAndTheFewestDownloads) {
 }
 
 TEST(FarthestEviction, OneFileNeedsExactlyTheBound) {
-  TempFile font(tvtest::SyntheticFontFile(24, false));
+  TempFile font(tv::test::SyntheticFontFile(24, false));
   std::mt19937 rng(11);
   for (uint8_t hpsoft = 1; hpsoft <= 2; ++hpsoft) {
     const std::vector<std::string> docs = {ZipfDocument(rng, 4000)};
@@ -343,4 +343,4 @@ TEST(FarthestEviction, OneFileNeedsExactlyTheBound) {
 }
 
 }  // namespace
-}  // namespace tolvane
+}  // namespace tv::tolvane

@@ -16,7 +16,7 @@
 #include "common/platform/files.h"
 #include "common/platform/program_exit.h"
 
-namespace tolvane {
+namespace tv::tolvane {
 
 int64_t GlyphRecordPosition(GbCode code, int32_t header, int glyph_size, bool skip) {
   const std::optional<int> index =
@@ -292,4 +292,4 @@ tv::Status FontFile::DownloadGlyph(GlyphKey key, FontSlot slot, PrinterOutput& p
   return {};
 }
 
-}  // namespace tolvane
+}  // namespace tv::tolvane

@@ -24,9 +24,7 @@
 #include "tolvane/printer/resident_map.h"
 #include "tolvane/text/glyph_map.h"
 
-namespace tolvane {
-
-namespace font_format = tv::font_format;
+namespace tv::tolvane {
 
 using font_format::FineGlyph;
 using font_format::kLargeGlyphBytes;
@@ -182,4 +180,4 @@ class FontFile {
   KeptDownloads kept_;
 };
 
-}  // namespace tolvane
+}  // namespace tv::tolvane

@@ -13,7 +13,7 @@
 #include "tests/support/test_files.h"
 #include "tolvane/printer/printer_test_support.h"
 
-namespace tolvane {
+namespace tv::tolvane {
 namespace {
 
 using testing::PrinterHarness;
@@ -38,7 +38,7 @@ class FontFixture {
   const std::string& path() const { return path_; }
 
  private:
-  tvtest::ScratchDir dir_{"tv_font"};
+  tv::test::ScratchDir dir_{"tv_font"};
   std::string path_;
 };
 
@@ -124,7 +124,7 @@ TEST(DownloadGlyph, SendsTheCharacterDownload) {
     for (bool skip : {false, true}) {
       for (FontFileAccess access : kAccesses) {
         FontFixture font;
-        font.WriteBytes(tvtest::SyntheticFontFile(size, skip, 7));
+        font.WriteBytes(tv::test::SyntheticFontFile(size, skip, 7));
         PrintSettings s;
         s.FontFileName = font.path();
         s.HZSIZE = static_cast<uint8_t>(size);
@@ -147,7 +147,7 @@ TEST(DownloadGlyph, SendsTheCharacterDownload) {
                     std::string(reinterpret_cast<const char*>(pcl::kCharDescriptor.data()), 16));
           pcl2png::Glyph48 glyph;
           std::copy(got.end() - 288, got.end(), glyph.begin());
-          EXPECT_EQ(tvtest::IdentifySyntheticGlyph(glyph, size, 0), code) << size << skip;
+          EXPECT_EQ(tv::test::IdentifySyntheticGlyph(glyph, size, 0), code) << size << skip;
         }
       }
     }
@@ -158,7 +158,7 @@ TEST(DownloadGlyph, RecordPastTheEndIsAnErrorAndSendsNothing) {
   for (FontFileAccess access : kAccesses) {
     FontFixture font;
     // Rows 1..9 only: row 16 lies past the end.
-    font.WriteBytes(tvtest::SyntheticFontFile(24, false).substr(0, 9 * 94 * 72));
+    font.WriteBytes(tv::test::SyntheticFontFile(24, false).substr(0, 9 * 94 * 72));
     PrintSettings s;
     s.FontFileName = font.path();
     PrinterHarness out;
@@ -201,4 +201,4 @@ TEST(OpenFontFile, FifoOrDirectoryIsRefused) {
 }
 
 }  // namespace
-}  // namespace tolvane
+}  // namespace tv::tolvane

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace tolvane {
+namespace tv::tolvane {
 namespace {
 
 // The unit that says a key of more than 16 bits follows.
@@ -99,4 +99,4 @@ uint64_t FutureUses::NextUseAfter(GlyphKey key, uint64_t page_number) {
   return c < end ? first_page_ + uses_[c] : kNever;
 }
 
-}  // namespace tolvane
+}  // namespace tv::tolvane

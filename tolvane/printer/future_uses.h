@@ -14,7 +14,7 @@
 #include "tolvane/text/page_buffer.h"
 #include "tolvane/text/prescan.h"
 
-namespace tolvane {
+namespace tv::tolvane {
 
 class FutureUses : public PreScanObserver {
  public:
@@ -74,4 +74,4 @@ class FutureUses : public PreScanObserver {
   std::vector<uint32_t> cursor_;
 };
 
-}  // namespace tolvane
+}  // namespace tv::tolvane

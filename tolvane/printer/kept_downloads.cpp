@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace tolvane {
+namespace tv::tolvane {
 
 void KeptDownloads::Reset(size_t glyphs) {
   where_.Assign(glyphs);
@@ -39,4 +39,4 @@ void KeptDownloads::Keep(GlyphKey key, std::string_view data) {
   head_ += bytes;
 }
 
-}  // namespace tolvane
+}  // namespace tv::tolvane

@@ -23,7 +23,7 @@
 #include "common/zeroed_array.h"
 #include "tolvane/core/glyph_key.h"
 
-namespace tolvane {
+namespace tv::tolvane {
 
 class KeptDownloads {
  public:
@@ -62,4 +62,4 @@ class KeptDownloads {
   uint64_t head_ = 0;
 };
 
-}  // namespace tolvane
+}  // namespace tv::tolvane

@@ -11,7 +11,7 @@
 #include "tolvane/printer/font_file.h"
 #include "tolvane/printer/printer_test_support.h"
 
-namespace tolvane {
+namespace tv::tolvane {
 namespace {
 
 using testing::PrinterHarness;
@@ -52,9 +52,9 @@ TEST(KeptDownloads, RingWritesOverTheOldestOnly) {
 TEST(KeptDownloads, DownloadsAgainAreTheFreshBytes) {
   // Blank glyphs, which compressed rows make smaller, and the patterns of
   // the synthetic font, which they do not.
-  const std::string synthetic = tvtest::SyntheticFontFile(24, false);
-  tvtest::ScratchFile font_a(std::string(synthetic.size(), '\0'));
-  tvtest::ScratchFile font_b(synthetic);
+  const std::string synthetic = tv::test::SyntheticFontFile(24, false);
+  tv::test::ScratchFile font_a(std::string(synthetic.size(), '\0'));
+  tv::test::ScratchFile font_b(synthetic);
   PrintSettings a;
   a.FontFileName = font_a.path();
   PrintSettings b = a;
@@ -99,4 +99,4 @@ TEST(KeptDownloads, DownloadsAgainAreTheFreshBytes) {
 }
 
 }  // namespace
-}  // namespace tolvane
+}  // namespace tv::tolvane

@@ -8,7 +8,7 @@
 #include "common/check.h"
 #include "common/pcl/printer_commands.h"
 
-namespace tolvane {
+namespace tv::tolvane {
 namespace {
 
 // The selection command of every soft font ID, made once: a line appends
@@ -280,4 +280,4 @@ tv::Status EmitPage(const EmitPageContext& c) {
   return {};
 }
 
-}  // namespace tolvane
+}  // namespace tv::tolvane

@@ -14,7 +14,7 @@
 #include "tolvane/printer/slot_cache.h"
 #include "tolvane/text/page_buffer.h"
 
-namespace tolvane {
+namespace tv::tolvane {
 
 // The page-number line: the number, with FILENAME on " - " and the file
 // name, placed by PAGEPOS in a line of LINEWIDTH bytes (1, 4: left; 2, 5:
@@ -72,4 +72,4 @@ struct EmitPageContext {
 // the pause.
 tv::Status EmitPage(const EmitPageContext& c);
 
-}  // namespace tolvane
+}  // namespace tv::tolvane

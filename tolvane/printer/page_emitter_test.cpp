@@ -6,7 +6,7 @@
 
 #include "tolvane/printer/printer_test_support.h"
 
-namespace tolvane {
+namespace tv::tolvane {
 namespace {
 
 using testing::PrinterHarness;
@@ -194,4 +194,4 @@ TEST_F(EmitFixture, PauseAfterThePage) {
 }
 
 }  // namespace
-}  // namespace tolvane
+}  // namespace tv::tolvane

@@ -5,7 +5,7 @@
 
 #include "tolvane/text/page_reader.h"
 
-namespace tolvane {
+namespace tv::tolvane {
 namespace {
 
 // The longest start of `name` of at most `bytes` bytes that ends between
@@ -77,4 +77,4 @@ tv::Status HeaderPagePrinter::PrintPage(const PrintedPage& page) {
   return inner_.PrintPage(with_header);
 }
 
-}  // namespace tolvane
+}  // namespace tv::tolvane

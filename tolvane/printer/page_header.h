@@ -13,7 +13,7 @@
 #include "tolvane/printer/document_pipeline.h"
 #include "tolvane/printer/page_title.h"
 
-namespace tolvane {
+namespace tv::tolvane {
 
 // The header line of `width` bytes: the name on the left, the date in the
 // middle, "page N of M" on the right, a space at least between them. The
@@ -53,4 +53,4 @@ class HeaderPagePrinter final : public PagePrinter {
   bool reserved_ = false;
 };
 
-}  // namespace tolvane
+}  // namespace tv::tolvane

@@ -4,7 +4,7 @@
 
 #include <regex>
 
-namespace tolvane {
+namespace tv::tolvane {
 namespace {
 
 TEST(HeaderLine, NameDateAndPageFitTheWidth) {
@@ -30,4 +30,4 @@ TEST(HeaderLine, NameDateAndPageFitTheWidth) {
 }
 
 }  // namespace
-}  // namespace tolvane
+}  // namespace tv::tolvane

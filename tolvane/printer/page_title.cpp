@@ -10,7 +10,7 @@
 #include "tolvane/text/input_file.h"
 #include "tolvane/text/unicode_reader.h"
 
-namespace tolvane {
+namespace tv::tolvane {
 namespace {
 
 // A file of its own under $TMPDIR (else /tmp) holding `bytes`, removed as
@@ -120,4 +120,4 @@ std::string PageTitle::OnPage(PageCodeList& list) const {
   return bytes;
 }
 
-}  // namespace tolvane
+}  // namespace tv::tolvane

@@ -17,7 +17,7 @@
 #include "tolvane/text/page_buffer.h"
 #include "tolvane/text/page_reader.h"
 
-namespace tolvane {
+namespace tv::tolvane {
 
 class PageTitle {
  public:
@@ -51,4 +51,4 @@ class PageTitle {
   int room_ = 0;  // the list's limit before ReserveRoom
 };
 
-}  // namespace tolvane
+}  // namespace tv::tolvane

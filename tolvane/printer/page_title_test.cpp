@@ -5,11 +5,11 @@
 #include "tests/support/text_convert.h"
 #include "tolvane/text/unicode_reader.h"
 
-namespace tolvane {
+namespace tv::tolvane {
 namespace {
 
 std::string Gb(const std::string& utf8) {
-  return tvtest::ConvertText(utf8, "UTF-8", "GB2312").value_or("(not GB2312)");
+  return tv::test::ConvertText(utf8, "UTF-8", "GB2312").value_or("(not GB2312)");
 }
 
 // A title read as UTF-8 for a font file in GB2312 order: on a page that
@@ -72,4 +72,4 @@ TEST(PageTitleTest, GlyphsAreListedWithThePagesOwn) {
 }
 
 }  // namespace
-}  // namespace tolvane
+}  // namespace tv::tolvane

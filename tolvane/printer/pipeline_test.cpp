@@ -17,7 +17,7 @@
 #include "tolvane/printer/printer_test_support.h"
 #include "tolvane/text/text_test_support.h"
 
-namespace tolvane {
+namespace tv::tolvane {
 namespace {
 
 using testing::RecordingProgress;
@@ -27,9 +27,9 @@ using testing::TempFile;
 // Synthetic fonts, made once and removed at exit: 24 x 24 full, 24 x 24
 // without rows 10..15, and 48 x 48 full.
 struct Fonts {
-  TempFile full24{tvtest::SyntheticFontFile(24, false)};
-  TempFile short24{tvtest::SyntheticFontFile(24, true)};
-  TempFile full48{tvtest::SyntheticFontFile(48, false, 32)};
+  TempFile full24{tv::test::SyntheticFontFile(24, false)};
+  TempFile short24{tv::test::SyntheticFontFile(24, true)};
+  TempFile full48{tv::test::SyntheticFontFile(48, false, 32)};
 };
 const Fonts& TheFonts() {
   static const Fonts fonts;
@@ -127,7 +127,7 @@ class Pipeline {
   // reader produced.
   void CheckPrintout() {
     pcl2png::PclDecoder decoder([size = glyph_size_](const pcl2png::Glyph48& g) {
-      return tvtest::IdentifySyntheticGlyph(g, size, 0);
+      return tv::test::IdentifySyntheticGlyph(g, size, 0);
     });
     decoder.Decode(port->received);
     downloads = decoder.downloads();
@@ -465,4 +465,4 @@ TEST(Pipeline, DocumentPrintedAgainAfterALostConnectionKeepsItsUses) {
 }
 
 }  // namespace
-}  // namespace tolvane
+}  // namespace tv::tolvane

@@ -6,7 +6,7 @@
 #include "tolvane/core/reader_options.h"
 #include "tolvane/printer/printer_setup.h"
 
-namespace tolvane {
+namespace tv::tolvane {
 
 PrintSession::PrintSession(PrintSettings& settings, PrinterOperator& op, PrintProgress& progress)
     : settings_(settings), op_(op), progress_(progress) {
@@ -18,8 +18,8 @@ PrintSession::PrintSession(PrintSettings& settings, PrinterOperator& op, PrintPr
 PrintSession::~PrintSession() = default;
 
 tv::Expected<std::unique_ptr<PrintSession>> PrintSession::Start(
-    PrintSettings& settings, std::unique_ptr<tv::PrinterPort> port, PrinterOperator& op,
-    PrintProgress& progress) {
+    PrintSettings& settings, std::unique_ptr<tv::printer_port::PrinterPort> port,
+    PrinterOperator& op, PrintProgress& progress) {
   auto session = std::make_unique<PrintSession>(settings, op, progress);
   if (const tv::Expected<FontFileCheck> font = session->OpenFont(); !font) return font.failure();
   if (tv::Status connected = session->Connect(std::move(port)); !connected) {
@@ -56,7 +56,7 @@ tv::Expected<FontFileCheck> PrintSession::OpenFont(std::string_view path) {
   return check;
 }
 
-tv::Status PrintSession::Connect(std::unique_ptr<tv::PrinterPort> port) {
+tv::Status PrintSession::Connect(std::unique_ptr<tv::printer_port::PrinterPort> port) {
   TV_CHECK(printer_ == nullptr, "a session connects once");
   printer_ = std::make_unique<PrinterOutput>(std::move(port), op_);
   // A network printer that comes back after a lost connection is a new
@@ -109,4 +109,4 @@ void PrintSession::DeliverPending(bool at_once) {
 
 bool PrintSession::Close() { return printer_ ? printer_->Close() : true; }
 
-}  // namespace tolvane
+}  // namespace tv::tolvane

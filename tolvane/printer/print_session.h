@@ -24,7 +24,7 @@
 #include "tolvane/text/page_buffer.h"
 #include "tolvane/text/page_reader.h"
 
-namespace tolvane {
+namespace tv::tolvane {
 
 class PrintSession {
  public:
@@ -39,10 +39,9 @@ class PrintSession {
 
   // A whole session on `port`: OpenFont, then Connect. The error of the
   // first that failed.
-  static tv::Expected<std::unique_ptr<PrintSession>> Start(PrintSettings& settings,
-                                                           std::unique_ptr<tv::PrinterPort> port,
-                                                           PrinterOperator& op,
-                                                           PrintProgress& progress);
+  static tv::Expected<std::unique_ptr<PrintSession>> Start(
+      PrintSettings& settings, std::unique_ptr<tv::printer_port::PrinterPort> port,
+      PrinterOperator& op, PrintProgress& progress);
 
   // Opens the font file the settings name (closing the one open before:
   // "/z"), sets HZSKIP to what it tells, and makes the tables keyed by its
@@ -54,7 +53,7 @@ class PrintSession {
   // The printer output on `port`, and the set-up sent with plain writes (a
   // new printer after a lost connection gets it again, from the settings as
   // they then stand). An error when the device refused a byte of it.
-  tv::Status Connect(std::unique_ptr<tv::PrinterPort> port);
+  tv::Status Connect(std::unique_ptr<tv::printer_port::PrinterPort> port);
   bool Connected() const { return printer_ != nullptr; }
 
   // The page lines made again for PAGESIZE and LINEWIDTH as they now stand.
@@ -107,4 +106,4 @@ class PrintSession {
   std::unique_ptr<SoftFontPagePrinter> page_printer_;
 };
 
-}  // namespace tolvane
+}  // namespace tv::tolvane

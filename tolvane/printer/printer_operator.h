@@ -9,7 +9,7 @@
 
 #include "common/expected.h"
 
-namespace tolvane {
+namespace tv::tolvane {
 
 // What the front end answers when the printer side tells it something or
 // waits on it: go on, or stop the document now (Ctrl-C at the console, a
@@ -74,4 +74,4 @@ class PrintProgress {
   }
 };
 
-}  // namespace tolvane
+}  // namespace tv::tolvane

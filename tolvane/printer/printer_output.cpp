@@ -4,9 +4,10 @@
 
 #include "common/pcl/printer_commands.h"
 
-namespace tolvane {
+namespace tv::tolvane {
 
-PrinterOutput::PrinterOutput(std::unique_ptr<tv::PrinterPort> port, PrinterOperator& op)
+PrinterOutput::PrinterOutput(std::unique_ptr<tv::printer_port::PrinterPort> port,
+                             PrinterOperator& op)
     : port_(std::move(port)), operator_(op) {
   buffer_.reserve(size_t{64} << 10);
 }
@@ -29,7 +30,7 @@ bool PrinterOutput::WriteOut(bool at_exit, bool at_once) {
   while (written_ < buffer_.size()) {
     const size_t offered = buffer_.size() - written_;
     const uint8_t* data = reinterpret_cast<const uint8_t*>(buffer_.data()) + written_;
-    const tv::PortWriteResult r =
+    const tv::printer_port::PortWriteResult r =
         at_once ? port_->WriteAvailable(data, offered) : port_->Write(data, offered);
     const size_t taken = r.taken < offered ? r.taken : offered;
     written_ += taken;
@@ -90,11 +91,12 @@ bool PrinterOutput::RetryAfterFailure() {
   return true;
 }
 
-void PrinterOutput::WaitWithRetry(tv::PortWriteResult (tv::PrinterPort::*wait)()) {
+void PrinterOutput::WaitWithRetry(
+    tv::printer_port::PortWriteResult (tv::printer_port::PrinterPort::*wait)()) {
   for (;;) {
     Flush();
     if (given_up_ || stopped_) return;
-    const tv::PortWriteResult r = (port_.get()->*wait)();
+    const tv::printer_port::PortWriteResult r = (port_.get()->*wait)();
     if (r.ok && !r.interrupted) return;
     if (r.interrupted) {
       if (operator_.WaitInterrupted() == Reply::kStop) {
@@ -119,7 +121,7 @@ void PrinterOutput::BeginPage() {
 }
 
 bool PrinterOutput::EndPage() {
-  WaitWithRetry(&tv::PrinterPort::Drain);
+  WaitWithRetry(&tv::printer_port::PrinterPort::Drain);
   in_page_ = false;
   return !std::exchange(page_lost_, false);
 }
@@ -154,10 +156,10 @@ bool PrinterOutput::Close() {
   if (!port_) return true;
   in_page_ = false;  // what is lost now is the whole job's end
   if (!plain_failed_ && !given_up_ && !stopped_) {
-    WaitWithRetry(&tv::PrinterPort::Drain);
-    if (!lost_at_end_) WaitWithRetry(&tv::PrinterPort::Finish);
+    WaitWithRetry(&tv::printer_port::PrinterPort::Drain);
+    if (!lost_at_end_) WaitWithRetry(&tv::printer_port::PrinterPort::Finish);
   }
   return port_->Close() && !lost_at_end_;
 }
 
-}  // namespace tolvane
+}  // namespace tv::tolvane

@@ -36,7 +36,7 @@
 #include "common/printer_port/printer_port.h"
 #include "tolvane/printer/printer_operator.h"
 
-namespace tolvane {
+namespace tv::tolvane {
 
 // The message of the error that ends a document when the operator gives up.
 inline constexpr const char kGivenUpText[] = "printing given up at a printing error";
@@ -47,7 +47,7 @@ inline constexpr const char kLostAtEndText[] =
 class PrinterOutput {
  public:
   // `op` is asked at a printing error; it outlives this object.
-  PrinterOutput(std::unique_ptr<tv::PrinterPort> port, PrinterOperator& op);
+  PrinterOutput(std::unique_ptr<tv::printer_port::PrinterPort> port, PrinterOperator& op);
 
   // The printer write with operator retry. The bytes count as sent when the
   // call returns; they reach the device at the next Flush at the latest.
@@ -143,9 +143,9 @@ class PrinterOutput {
   // printer acknowledging everything written (PrinterPort::Drain) or ending
   // the job (PrinterPort::Finish). A connection lost outside a page is
   // LostAtEnd: the whole job goes again, not the bytes from the failed one.
-  void WaitWithRetry(tv::PortWriteResult (tv::PrinterPort::*wait)());
+  void WaitWithRetry(tv::printer_port::PortWriteResult (tv::printer_port::PrinterPort::*wait)());
 
-  std::unique_ptr<tv::PrinterPort> port_;
+  std::unique_ptr<tv::printer_port::PrinterPort> port_;
   PrinterOperator& operator_;
   std::string buffer_;  // appended to with plain copies
   size_t written_ = 0;  // bytes of buffer_ the device has taken
@@ -164,4 +164,4 @@ class PrinterOutput {
   bool lost_at_end_ = false;
 };
 
-}  // namespace tolvane
+}  // namespace tv::tolvane

@@ -16,7 +16,7 @@
 #include "tests/support/test_files.h"
 #include "tolvane/printer/printer_test_support.h"
 
-namespace tolvane {
+namespace tv::tolvane {
 namespace {
 
 using testing::PrinterHarness;
@@ -144,4 +144,4 @@ TEST(PrinterOutput, InterruptedWriteTellsTheOperatorAndResumes) {
 }
 
 }  // namespace
-}  // namespace tolvane
+}  // namespace tv::tolvane

@@ -2,7 +2,7 @@
 
 #include "common/pcl/soft_font.h"
 
-namespace tolvane {
+namespace tv::tolvane {
 
 std::string PageSetupString(const PrintSettings& settings) {
   const PaperSheet* paper = SheetOf(settings.PAPERSIZE);
@@ -56,4 +56,4 @@ void SetAsciiTypeface(PrintSettings& settings, char typeface) {
   settings.AsciiFontMacro = pcl::AsciiFontMacro(typeface);
 }
 
-}  // namespace tolvane
+}  // namespace tv::tolvane

@@ -9,7 +9,7 @@
 #include "tolvane/core/settings.h"
 #include "tolvane/printer/printer_output.h"
 
-namespace tolvane {
+namespace tv::tolvane {
 
 // LineSpacingCommand for LINESPACING (see pcl::BuildLineSpacingCommand).
 using pcl::BuildLineSpacingCommand;
@@ -47,4 +47,4 @@ pcl::Orientation FontOrientation(const PrintSettings& settings);
 // Sets AsciiTypeface (for "/g") and AsciiFontMacro with it.
 void SetAsciiTypeface(PrintSettings& settings, char typeface);
 
-}  // namespace tolvane
+}  // namespace tv::tolvane

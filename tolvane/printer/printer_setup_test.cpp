@@ -5,7 +5,7 @@
 #include "common/pcl/pcl_formats.h"
 #include "tolvane/printer/printer_test_support.h"
 
-namespace tolvane {
+namespace tv::tolvane {
 namespace {
 
 std::string Header() {
@@ -97,4 +97,4 @@ TEST(PrinterSetup, FirstFailureStopsIt) {
 }
 
 }  // namespace
-}  // namespace tolvane
+}  // namespace tv::tolvane

@@ -9,7 +9,7 @@
 #include "tests/support/printer_doubles.h"
 #include "tolvane/printer/printer_output.h"
 
-namespace tolvane::testing {
+namespace tv::tolvane::testing {
 
 // A printer output whose bytes go to a MemoryPort.
 struct PrinterHarness {
@@ -23,4 +23,4 @@ struct PrinterHarness {
   std::unique_ptr<PrinterOutput> printer;
 };
 
-}  // namespace tolvane::testing
+}  // namespace tv::tolvane::testing

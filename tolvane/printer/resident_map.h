@@ -9,7 +9,7 @@
 #include "common/zeroed_array.h"
 #include "tolvane/core/glyph_key.h"
 
-namespace tolvane {
+namespace tv::tolvane {
 
 // One character position of the printer's soft-font memory: soft font ID
 // 1..HPSOFT and character code 33..126.
@@ -33,4 +33,4 @@ class ResidentMap {
   tv::ZeroedArray<FontSlot> slots_ = tv::ZeroedArray<FontSlot>(kGbTableSize);
 };
 
-}  // namespace tolvane
+}  // namespace tv::tolvane

@@ -5,7 +5,7 @@
 #include "common/check.h"
 #include "tolvane/printer/future_uses.h"
 
-namespace tolvane {
+namespace tv::tolvane {
 
 void SlotCache::Create(uint8_t hpsoft, size_t glyphs) {
   hpsoft_ = hpsoft;
@@ -236,4 +236,4 @@ std::string SlotCache::CheckInvariants(const PageCodeList* page) const {
   return "";
 }
 
-}  // namespace tolvane
+}  // namespace tv::tolvane

@@ -27,7 +27,7 @@
 #include "tolvane/printer/resident_map.h"
 #include "tolvane/text/page_buffer.h"
 
-namespace tolvane {
+namespace tv::tolvane {
 
 class FutureUses;
 
@@ -129,4 +129,4 @@ class SlotCache {
   bool candidates_ranked_ = false;
 };
 
-}  // namespace tolvane
+}  // namespace tv::tolvane

@@ -19,7 +19,7 @@
 #include "tolvane/printer/font_file.h"
 #include "tolvane/printer/printer_test_support.h"
 
-namespace tolvane {
+namespace tv::tolvane {
 namespace {
 
 using testing::PrinterHarness;
@@ -33,7 +33,7 @@ GbCode Code(int n) {  // the n-th code of GB2312 order, n >= 0
 class CacheFixture : public ::testing::Test {
  protected:
   void SetUpCache(uint8_t hpsoft) {
-    font_file_ = std::make_unique<tvtest::ScratchFile>(tvtest::SyntheticFontFile(24, false));
+    font_file_ = std::make_unique<tv::test::ScratchFile>(tv::test::SyntheticFontFile(24, false));
     settings.FontFileName = font_file_->path();
     settings.HPSOFT = hpsoft;
     ASSERT_TRUE(font.OpenFontFile(settings));
@@ -69,7 +69,7 @@ class CacheFixture : public ::testing::Test {
   FontFile font;
   SlotCache cache;
   PageCodeList list;
-  std::unique_ptr<tvtest::ScratchFile> font_file_;
+  std::unique_ptr<tv::test::ScratchFile> font_file_;
 };
 
 // The cache's order, kept the plain way: a vector searched and shifted at
@@ -214,7 +214,7 @@ TEST_F(CacheFixture, FirstPageAndProgress) {
   // The downloads, decoded: each slot holds its own code's glyph.
   out.printer->Flush();
   pcl2png::PclDecoder decoder(
-      [](const pcl2png::Glyph48& g) { return tvtest::IdentifySyntheticGlyph(g, 24, 0); });
+      [](const pcl2png::Glyph48& g) { return tv::test::IdentifySyntheticGlyph(g, 24, 0); });
   decoder.Decode("\x1b*c1D\x1b)s26W" +
                  std::string(reinterpret_cast<const char*>(pcl::kSoftFontHeader.data()), 26) +
                  out.port->received);
@@ -307,8 +307,8 @@ TEST_F(CacheFixture, CodeNotOnThePageIsAnInternalFault) {
 // A glyph that cannot be read is an error of the pass, and nothing of it
 // is sent.
 TEST_F(CacheFixture, UnreadableGlyphIsAnError) {
-  font_file_ = std::make_unique<tvtest::ScratchFile>(
-      tvtest::SyntheticFontFile(24, false).substr(0, 72 * 10));
+  font_file_ = std::make_unique<tv::test::ScratchFile>(
+      tv::test::SyntheticFontFile(24, false).substr(0, 72 * 10));
   settings.FontFileName = font_file_->path();
   ASSERT_TRUE(font.OpenFontFile(settings));
   cache.Create(1);
@@ -322,4 +322,4 @@ TEST_F(CacheFixture, UnreadableGlyphIsAnError) {
 }
 
 }  // namespace
-}  // namespace tolvane
+}  // namespace tv::tolvane

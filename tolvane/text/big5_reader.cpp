@@ -7,7 +7,7 @@
 #include "tolvane/text/page_cursor.h"
 #include "tolvane/text/page_reader.h"
 
-namespace tolvane {
+namespace tv::tolvane {
 namespace {
 
 constexpr uint8_t kTab = 0x09;
@@ -45,4 +45,4 @@ void ReadBig5Page(PageReadState& state) {
   }
 }
 
-}  // namespace tolvane
+}  // namespace tv::tolvane

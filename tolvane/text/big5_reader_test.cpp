@@ -9,7 +9,7 @@
 #include "tolvane/text/page_reader.h"
 #include "tolvane/text/text_test_support.h"
 
-namespace tolvane {
+namespace tv::tolvane {
 namespace {
 
 using testing::ReaderHarness;
@@ -197,4 +197,4 @@ TEST(ReadBig5PageTest, EveryBig5CodeReadsTheSameWithAndWithoutHzskip) {
 }
 
 }  // namespace
-}  // namespace tolvane
+}  // namespace tv::tolvane

@@ -10,7 +10,7 @@
 #include "common/unicode/double_byte.h"
 #include "tolvane/core/gb_code.h"
 
-namespace tolvane {
+namespace tv::tolvane {
 
 using tv::unicode::Big5Column;
 using tv::unicode::IsBig5Lead;
@@ -25,4 +25,4 @@ inline GbCode Big5ToGb(uint8_t lead, uint8_t trail) {
   return MakeGbCode(Big5ToGbTable[at], Big5ToGbTable[at + 1]);
 }
 
-}  // namespace tolvane
+}  // namespace tv::tolvane

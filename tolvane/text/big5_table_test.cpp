@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-namespace tolvane {
+namespace tv::tolvane {
 namespace {
 
 std::string Hex(unsigned code) {
@@ -142,4 +142,4 @@ TEST(Big5ToGbTableTest, PairsOutsideTheTableGiveTheWhiteSquare) {
 }
 
 }  // namespace
-}  // namespace tolvane
+}  // namespace tv::tolvane

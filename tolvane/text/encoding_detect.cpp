@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace tolvane {
+namespace tv::tolvane {
 namespace {
 
 // The end of the input's bytes in [begin, end): before a SUB byte, if one
@@ -56,4 +56,4 @@ tv::Expected<AutoVerdict> TellWholeInput(InputFile& input) {
   return evidence.Verdict();
 }
 
-}  // namespace tolvane
+}  // namespace tv::tolvane

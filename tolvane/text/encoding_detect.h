@@ -8,7 +8,7 @@
 #include "tolvane/text/encoding_evidence.h"
 #include "tolvane/text/input_file.h"
 
-namespace tolvane {
+namespace tv::tolvane {
 
 // What the first buffer of a file (the input at its first byte) tells,
 // without reading it: `settled` when it holds the whole input, or enough
@@ -28,4 +28,4 @@ tv::Expected<AutoVerdict> TellWholeInput(InputFile& input);
 // stand for the file's.
 inline constexpr uint32_t kSettlingEvidence = 256;
 
-}  // namespace tolvane
+}  // namespace tv::tolvane

@@ -4,7 +4,7 @@
 
 #include "common/unicode/gb2312.h"
 
-namespace tolvane {
+namespace tv::tolvane {
 namespace {
 
 constexpr bool IsAsciiLetter(char32_t c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
@@ -294,4 +294,4 @@ AutoVerdict TellEncoding(const uint8_t* p, const uint8_t* end) {
   return evidence.Verdict();
 }
 
-}  // namespace tolvane
+}  // namespace tv::tolvane

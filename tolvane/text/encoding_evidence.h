@@ -24,7 +24,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace tolvane {
+namespace tv::tolvane {
 
 enum class AutoEncoding : uint8_t { kGbHz, kUtf8, kUtf16Le, kUtf16Be };
 
@@ -130,4 +130,4 @@ class EncodingEvidence {
 // The whole verdict on a text held in memory.
 AutoVerdict TellEncoding(const uint8_t* p, const uint8_t* end);
 
-}  // namespace tolvane
+}  // namespace tv::tolvane

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace tolvane {
+namespace tv::tolvane {
 namespace {
 
 AutoVerdict Tell(const std::string& text) {
@@ -122,4 +122,4 @@ TEST(EncodingEvidenceTest, ChunksTellAsTheWholeText) {
 }
 
 }  // namespace
-}  // namespace tolvane
+}  // namespace tv::tolvane

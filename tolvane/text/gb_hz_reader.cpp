@@ -6,7 +6,7 @@
 #include "tolvane/text/page_cursor.h"
 #include "tolvane/text/page_reader.h"
 
-namespace tolvane {
+namespace tv::tolvane {
 namespace {
 
 constexpr uint8_t kTab = 0x09;
@@ -231,4 +231,4 @@ void ReadGbHzPage(PageReadState& state) { ReadPage<true>(state); }
 
 void ReadGbHzPageByRules(PageReadState& state) { ReadPage<false>(state); }
 
-}  // namespace tolvane
+}  // namespace tv::tolvane

@@ -5,8 +5,8 @@
 
 #include "tolvane/text/page_reader.h"
 
-namespace tolvane {
+namespace tv::tolvane {
 
 void ReadGbHzPageByRules(PageReadState& state);
 
-}  // namespace tolvane
+}  // namespace tv::tolvane

@@ -11,7 +11,7 @@
 #include "tolvane/text/page_reader.h"
 #include "tolvane/text/text_test_support.h"
 
-namespace tolvane {
+namespace tv::tolvane {
 namespace {
 
 using testing::ReaderHarness;
@@ -305,4 +305,4 @@ TEST(GbHzReader, RandomTextOverManySettings) {
 }
 
 }  // namespace
-}  // namespace tolvane
+}  // namespace tv::tolvane

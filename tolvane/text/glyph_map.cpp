@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace tolvane {
+namespace tv::tolvane {
 
 const UnicodeGlyphMap::Block UnicodeGlyphMap::kUnmadeBlock{};
 
@@ -76,4 +76,4 @@ size_t UnicodeGlyphMap::MemoryBytes() const {
          records_.size() * sizeof(uint32_t);
 }
 
-}  // namespace tolvane
+}  // namespace tv::tolvane

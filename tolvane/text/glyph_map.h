@@ -17,7 +17,7 @@
 
 #include "tolvane/core/glyph_key.h"
 
-namespace tolvane {
+namespace tv::tolvane {
 
 class UnicodeGlyphMap {
  public:
@@ -82,4 +82,4 @@ class UnicodeGlyphMap {
   std::vector<uint32_t> records_;                // per key
 };
 
-}  // namespace tolvane
+}  // namespace tv::tolvane

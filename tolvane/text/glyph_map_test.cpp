@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace tolvane {
+namespace tv::tolvane {
 namespace {
 
 TEST(UnicodeGlyphMap, KeysInTheOrderCharactersAreMetEachForItsRecord) {
@@ -42,4 +42,4 @@ TEST(UnicodeGlyphMap, KeysPastSixteenBitsInTheBasicPlane) {
 }
 
 }  // namespace
-}  // namespace tolvane
+}  // namespace tv::tolvane

@@ -9,7 +9,7 @@
 #include "common/platform/files.h"
 #include "common/platform/program_exit.h"
 
-namespace tolvane {
+namespace tv::tolvane {
 
 InputFile::~InputFile() { (void)Close(); }
 
@@ -91,4 +91,4 @@ tv::Status InputFile::Rewind() {
   return {};
 }
 
-}  // namespace tolvane
+}  // namespace tv::tolvane

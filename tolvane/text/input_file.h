@@ -13,7 +13,7 @@
 
 #include "common/expected.h"
 
-namespace tolvane {
+namespace tv::tolvane {
 
 inline constexpr size_t kInputBufferSize = 32768;
 inline constexpr uint8_t kSub = 0x1A;
@@ -85,4 +85,4 @@ class InputFile {
   std::optional<tv::Error> failure_;
 };
 
-}  // namespace tolvane
+}  // namespace tv::tolvane

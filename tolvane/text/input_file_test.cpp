@@ -6,7 +6,7 @@
 
 #include "tolvane/text/text_test_support.h"
 
-namespace tolvane {
+namespace tv::tolvane {
 namespace {
 
 using testing::TempFile;
@@ -73,4 +73,4 @@ TEST(InputFile, ReadErrorEndsTheInputAndIsKept) {
 }
 
 }  // namespace
-}  // namespace tolvane
+}  // namespace tv::tolvane

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace tolvane {
+namespace tv::tolvane {
 
 void PageBuffer::Create(uint8_t pagesize, uint8_t linewidth) {
   pagesize_ = pagesize;
@@ -13,4 +13,4 @@ void PageBuffer::Create(uint8_t pagesize, uint8_t linewidth) {
 
 void PageBuffer::ClearLines() { std::fill(lengths_.begin(), lengths_.end(), 0); }
 
-}  // namespace tolvane
+}  // namespace tv::tolvane

@@ -12,7 +12,7 @@
 #include "tolvane/core/gb_code.h"
 #include "tolvane/core/glyph_key.h"
 
-namespace tolvane {
+namespace tv::tolvane {
 
 // Lines 1..PAGESIZE of the current page. Each line has room for
 // LINEWIDTH + 1 bytes and holds only bytes 0x20..0x7F and whole GbCodes.
@@ -117,4 +117,4 @@ class PendingUses {
   tv::ZeroedArray<uint32_t> counts_ = tv::ZeroedArray<uint32_t>(kGbTableSize);
 };
 
-}  // namespace tolvane
+}  // namespace tv::tolvane

@@ -10,7 +10,7 @@
 
 #include "tolvane/text/page_reader.h"
 
-namespace tolvane {
+namespace tv::tolvane {
 
 class PageCursor {
  public:
@@ -194,4 +194,4 @@ inline bool AppendAsciiByte(PageCursor& cursor, uint8_t b) {
   }
 }
 
-}  // namespace tolvane
+}  // namespace tv::tolvane

@@ -11,7 +11,7 @@
 
 #include "tolvane/text/page_buffer.h"
 
-namespace tolvane {
+namespace tv::tolvane {
 
 // Empty when the page is sound, else what is wrong with it.
 inline std::string CheckPageInvariants(const PageBuffer& page, const PageCodeList& list) {
@@ -47,4 +47,4 @@ inline std::string CheckPageInvariants(const PageBuffer& page, const PageCodeLis
   return {};
 }
 
-}  // namespace tolvane
+}  // namespace tv::tolvane

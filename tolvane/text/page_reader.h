@@ -21,7 +21,7 @@
 #include "tolvane/text/input_file.h"
 #include "tolvane/text/page_buffer.h"
 
-namespace tolvane {
+namespace tv::tolvane {
 
 // What the Unicode readers (unicode_reader.h) keep from call to call.
 struct UnicodeReadState {
@@ -116,4 +116,4 @@ inline PageReader SelectPageReader(TextEncoding encoding, bool unicode_font = fa
   return unicode_font ? ReadGbHzPageToGlyphs : ReadGbHzPage;
 }
 
-}  // namespace tolvane
+}  // namespace tv::tolvane

@@ -2,7 +2,7 @@
 
 #include "tolvane/text/encoding_detect.h"
 
-namespace tolvane {
+namespace tv::tolvane {
 namespace {
 
 // Adds every glyph of the page's lines to `uses`. In a line every byte
@@ -124,4 +124,4 @@ tv::Expected<uint64_t> CountPendingUses(PageReadState& state, PageReader reader,
   return printed;
 }
 
-}  // namespace tolvane
+}  // namespace tv::tolvane

@@ -14,7 +14,7 @@
 #include "tolvane/text/page_buffer.h"
 #include "tolvane/text/page_reader.h"
 
-namespace tolvane {
+namespace tv::tolvane {
 
 // Told of the pages the pre-scan reads: Begin before the first, Page for
 // every page in the print range (with the PageCodeList the reader built for
@@ -68,4 +68,4 @@ tv::Expected<uint64_t> CountPendingUses(PageReadState& state, PageReader reader,
                                         const PageRange& range, PendingUses& uses,
                                         PreScanObserver* observer = nullptr);
 
-}  // namespace tolvane
+}  // namespace tv::tolvane

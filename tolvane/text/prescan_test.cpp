@@ -8,7 +8,7 @@
 #include "tolvane/text/encoding_detect.h"
 #include "tolvane/text/text_test_support.h"
 
-namespace tolvane {
+namespace tv::tolvane {
 namespace {
 
 using testing::ReaderHarness;
@@ -181,4 +181,4 @@ TEST(PreScan, TellingScansWithTheReaderItChose) {
 }
 
 }  // namespace
-}  // namespace tolvane
+}  // namespace tv::tolvane

@@ -10,10 +10,10 @@
 #include "tests/support/test_files.h"
 #include "tolvane/text/page_reader.h"
 
-namespace tolvane::testing {
+namespace tv::tolvane::testing {
 
 // A file holding the given bytes, removed when done.
-using TempFile = tvtest::ScratchFile;
+using TempFile = tv::test::ScratchFile;
 
 struct ReaderSetup {
   uint8_t pagesize = 44;
@@ -56,4 +56,4 @@ class ReaderHarness {
   TempFile file_;
 };
 
-}  // namespace tolvane::testing
+}  // namespace tv::tolvane::testing

@@ -13,7 +13,7 @@
 #include "common/unicode/width.h"
 #include "tolvane/text/page_cursor.h"
 
-namespace tolvane {
+namespace tv::tolvane {
 namespace {
 
 namespace uc = tv::unicode;
@@ -548,4 +548,4 @@ void ReadGbHzPageToGlyphs(PageReadState& state) {
   list.glyph_refs = true;
 }
 
-}  // namespace tolvane
+}  // namespace tv::tolvane

@@ -23,7 +23,7 @@
 
 #include "tolvane/text/page_reader.h"
 
-namespace tolvane {
+namespace tv::tolvane {
 
 // The twin of a Unicode reader (ReadUtf8Page, ReadGb18030Page, the UTF-16,
 // Shift_JIS, EUC-JP and EUC-KR readers, ReadBig5UnicodePage) without its
@@ -32,4 +32,4 @@ namespace tolvane {
 // other. nullptr for any other reader.
 PageReader UnicodeReaderByRules(PageReader reader);
 
-}  // namespace tolvane
+}  // namespace tv::tolvane

@@ -12,7 +12,7 @@
 #include "tolvane/text/page_invariants.h"
 #include "tolvane/text/text_test_support.h"
 
-namespace tolvane {
+namespace tv::tolvane {
 namespace {
 
 using testing::ReaderHarness;
@@ -281,4 +281,4 @@ TEST(Utf8ReaderTest, WithAUnicodeFontEveryGlyphIsKeyedOnItsPage) {
 }
 
 }  // namespace
-}  // namespace tolvane
+}  // namespace tv::tolvane

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <functional>
 
-namespace mkcclib {
+namespace tv::mkcclib {
 namespace {
 
 std::optional<int64_t> ParseCount(const std::string& text) {
@@ -163,4 +163,4 @@ Expected<CommandLine> ParseCommandLine(const std::vector<std::string>& args) {
   return FinishBuild(std::move(result), given);
 }
 
-}  // namespace mkcclib
+}  // namespace tv::mkcclib

@@ -9,7 +9,7 @@
 #include "tools/mkcclib/record_dump.h"
 #include "tools/mkcclib/unicode_font_builder.h"
 
-namespace mkcclib {
+namespace tv::mkcclib {
 
 inline constexpr const char kUsage[] =
     "Usage: mkcclib [options] FONT OUT\n"
@@ -69,4 +69,4 @@ struct CommandLine {
 // Parses the arguments after the program name.
 tv::Expected<CommandLine> ParseCommandLine(const std::vector<std::string>& args);
 
-}  // namespace mkcclib
+}  // namespace tv::mkcclib

@@ -5,7 +5,7 @@
 #include "tools/mkcclib/test_font.h"
 #include "tools/mkcclib/unicode_font_builder.h"
 
-namespace mkcclib {
+namespace tv::mkcclib {
 namespace {
 
 TEST(ParseCommandLine, BuildOptions) {
@@ -164,4 +164,4 @@ TEST(DumpGlyph, AUnicodeFontFileIsToldByItsHeader) {
 }
 
 }  // namespace
-}  // namespace mkcclib
+}  // namespace tv::mkcclib

@@ -2,7 +2,7 @@
 // database 14.0.0; do not edit.
 #include "tools/mkcclib/compatibility_ideographs.h"
 
-namespace mkcclib {
+namespace tv::mkcclib {
 namespace {
 
 constexpr CompatibilityIdeograph kTable[] = {
@@ -1014,4 +1014,4 @@ constexpr CompatibilityIdeograph kTable[] = {
 
 std::span<const CompatibilityIdeograph> CompatibilityIdeographs() { return kTable; }
 
-}  // namespace mkcclib
+}  // namespace tv::mkcclib

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <span>
 
-namespace mkcclib {
+namespace tv::mkcclib {
 
 struct CompatibilityIdeograph {
   char32_t compatibility;
@@ -25,4 +25,4 @@ inline char32_t CanonicalIdeograph(char32_t c) {
   return it != table.end() && it->compatibility == c ? it->unified : 0;
 }
 
-}  // namespace mkcclib
+}  // namespace tv::mkcclib

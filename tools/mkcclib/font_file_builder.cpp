@@ -5,7 +5,7 @@
 #include "common/font_format/gb_font_layout.h"
 #include "tools/mkcclib/output_file.h"
 
-namespace mkcclib {
+namespace tv::mkcclib {
 namespace {
 
 constexpr int kFirstIdeographRow = 16;  // GB rows 16..87 hold the ideographs
@@ -76,4 +76,4 @@ Expected<BuildReport> BuildFontFile(const BuildOptions& options, const ProgressF
   return report;
 }
 
-}  // namespace mkcclib
+}  // namespace tv::mkcclib

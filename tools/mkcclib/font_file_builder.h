@@ -12,7 +12,7 @@
 #include "tools/mkcclib/gb_unicode.h"
 #include "tools/mkcclib/glyph_renderer.h"
 
-namespace mkcclib {
+namespace tv::mkcclib {
 
 struct BuildOptions {
   std::string font_path;
@@ -47,4 +47,4 @@ Expected<BuildReport> BuildFontFile(const BuildOptions& options, const ProgressF
 // The largest header accepted: the driver keeps it as a 32-bit signed number.
 inline constexpr int64_t kMaxHeader = 0x7FFFFFFF;
 
-}  // namespace mkcclib
+}  // namespace tv::mkcclib

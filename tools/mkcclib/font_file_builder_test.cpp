@@ -13,7 +13,7 @@
 #include "tools/mkcclib/test_font.h"
 #include "tools/mkcclib/unicode_font_builder.h"
 
-namespace mkcclib {
+namespace tv::mkcclib {
 namespace {
 
 using testing::DotAt;
@@ -431,4 +431,4 @@ TEST(BuildFontFile, WenQuanYiUsesItsBitmapsAt16) {
 }
 
 }  // namespace
-}  // namespace mkcclib
+}  // namespace tv::mkcclib

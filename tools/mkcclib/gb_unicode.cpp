@@ -6,7 +6,7 @@
 #include <charconv>
 #include <utility>
 
-namespace mkcclib {
+namespace tv::mkcclib {
 namespace {
 
 // An open iconv converter, closed when it goes.
@@ -181,4 +181,4 @@ std::optional<GbPosition> ParseGbHex(std::string_view text) {
   return p;
 }
 
-}  // namespace mkcclib
+}  // namespace tv::mkcclib

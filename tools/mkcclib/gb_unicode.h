@@ -12,12 +12,11 @@
 #include "common/expected.h"
 #include "common/font_format/gb_font_layout.h"
 
-namespace mkcclib {
+namespace tv::mkcclib {
 
 // mkcclib reports errors as the suite's values.
 using tv::Error;
 using tv::Expected;
-namespace font_format = tv::font_format;
 
 // A GB2312 character as its two bytes (row byte, cell byte, 0xA1..0xFE).
 struct GbPosition {
@@ -64,4 +63,4 @@ std::string ToUtf8(char32_t c);
 // each byte 0xA1..0xFE.
 std::optional<GbPosition> ParseGbHex(std::string_view text);
 
-}  // namespace mkcclib
+}  // namespace tv::mkcclib

@@ -4,7 +4,7 @@
 
 #include "common/font_format/gb_font_layout.h"
 
-namespace mkcclib {
+namespace tv::mkcclib {
 namespace {
 
 TEST(GbUnicodeTable, HoldsTheAssignedCharactersOfRows1To87) {
@@ -51,4 +51,4 @@ TEST(GbCodes, TypedAsHexOrAsTheCharacter) {
 }
 
 }  // namespace
-}  // namespace mkcclib
+}  // namespace tv::mkcclib

@@ -20,7 +20,7 @@
 #include "common/font_format/gb_font_layout.h"
 #include "common/text_util.h"
 
-namespace mkcclib {
+namespace tv::mkcclib {
 namespace {
 
 // The size of the glyphs for 600-dpi printing.
@@ -865,4 +865,4 @@ bool NameTellsSimplifiedChinese(std::string_view name) {
 
 bool JoinsItsNeighbours(char32_t c) { return font_format::JoinsItsNeighbours(c); }
 
-}  // namespace mkcclib
+}  // namespace tv::mkcclib

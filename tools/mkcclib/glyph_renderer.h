@@ -41,7 +41,7 @@
 #include "common/expected.h"
 #include "tools/mkcclib/gb_unicode.h"
 
-namespace mkcclib {
+namespace tv::mkcclib {
 
 // The glyph sizes mkcclib draws: 16, 24 and 48 for either kind of file, 96
 // for a Unicode font file.
@@ -117,4 +117,4 @@ bool NameTellsSimplifiedChinese(std::string_view name);
 // box drawing, block elements, dashes.
 bool JoinsItsNeighbours(char32_t c);
 
-}  // namespace mkcclib
+}  // namespace tv::mkcclib

@@ -11,7 +11,7 @@
 #include "common/font_format/glyph_record.h"
 #include "tools/mkcclib/glyph_renderer.h"
 
-namespace mkcclib {
+namespace tv::mkcclib {
 namespace {
 
 constexpr char kZenHei[] = "/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc";
@@ -206,4 +206,4 @@ TEST(GlyphStrokes, BoxDrawingLinesRunFromEdgeToEdge) {
 }
 
 }  // namespace
-}  // namespace mkcclib
+}  // namespace tv::mkcclib

@@ -24,7 +24,7 @@ void PrintPlacement(int moved, int shrunk, int cut) {
 }
 
 // The progress line on standard error ("mkcclib: row 3 of 87"), or none.
-mkcclib::ProgressFn Progress(bool show, const char* format) {
+tv::mkcclib::ProgressFn Progress(bool show, const char* format) {
   if (!show) return nullptr;
   return [format](int done, int total) {
     std::fprintf(stderr, format, done, total);
@@ -33,11 +33,11 @@ mkcclib::ProgressFn Progress(bool show, const char* format) {
   };
 }
 
-int RunUnicodeBuild(const mkcclib::CommandLine& command, bool show_progress) {
-  const mkcclib::ProgressFn progress =
+int RunUnicodeBuild(const tv::mkcclib::CommandLine& command, bool show_progress) {
+  const tv::mkcclib::ProgressFn progress =
       Progress(show_progress, "\rmkcclib: %d of %d runs of 94 glyphs");
-  mkcclib::Expected<mkcclib::UnicodeBuildReport> report =
-      mkcclib::BuildUnicodeFontFile(command.build, progress);
+  tv::mkcclib::Expected<tv::mkcclib::UnicodeBuildReport> report =
+      tv::mkcclib::BuildUnicodeFontFile(command.build, progress);
   if (!report) {
     if (show_progress) std::fputs("\r\033[K", stderr);
     std::fprintf(stderr, "mkcclib: %s\n", report.error().c_str());
@@ -66,17 +66,18 @@ int RunUnicodeBuild(const mkcclib::CommandLine& command, bool show_progress) {
   return 0;
 }
 
-int RunBuild(const mkcclib::CommandLine& command) {
+int RunBuild(const tv::mkcclib::CommandLine& command) {
   // Nothing is built for an output that must not be replaced.
   if (std::optional<tv::Error> refused =
-          mkcclib::RefusedOutput(command.build.output_path, command.build.font_path)) {
+          tv::mkcclib::RefusedOutput(command.build.output_path, command.build.font_path)) {
     std::fprintf(stderr, "mkcclib: %s\n", refused->message.c_str());
     return 1;
   }
   const bool show_progress = !command.quiet && ::isatty(STDERR_FILENO);
   if (command.build.unicode) return RunUnicodeBuild(command, show_progress);
-  const mkcclib::ProgressFn progress = Progress(show_progress, "\rmkcclib: row %d of %d");
-  mkcclib::Expected<mkcclib::BuildReport> report = mkcclib::BuildFontFile(command.build, progress);
+  const tv::mkcclib::ProgressFn progress = Progress(show_progress, "\rmkcclib: row %d of %d");
+  tv::mkcclib::Expected<tv::mkcclib::BuildReport> report =
+      tv::mkcclib::BuildFontFile(command.build, progress);
   if (!report) {
     if (show_progress) std::fputs("\r\033[K", stderr);
     std::fprintf(stderr, "mkcclib: %s\n", report.error().c_str());
@@ -91,14 +92,14 @@ int RunBuild(const mkcclib::CommandLine& command) {
                 report->font_description.c_str());
     if (!report->face_note.empty()) std::printf("%s\n", report->face_note.c_str());
     std::printf("drew %d of the %d assigned GB2312 characters", report->drawn, report->assigned);
-    if (report->assigned != mkcclib::font_format::kAssignedCharacters) {
-      std::printf(" in the rows written (%d in all)", mkcclib::font_format::kAssignedCharacters);
+    if (report->assigned != tv::font_format::kAssignedCharacters) {
+      std::printf(" in the rows written (%d in all)", tv::font_format::kAssignedCharacters);
     }
     std::printf("\n");
     if (!report->missing.empty()) {
       std::printf("missing from the font (blank records):");
       size_t shown = 0;
-      for (const mkcclib::GbPosition& p : report->missing) {
+      for (const tv::mkcclib::GbPosition& p : report->missing) {
         if (shown++ == 16) {
           std::printf(" ... (%zu in all)", report->missing.size());
           break;
@@ -112,10 +113,10 @@ int RunBuild(const mkcclib::CommandLine& command) {
   return 0;
 }
 
-int RunDump(const mkcclib::CommandLine& command) {
+int RunDump(const tv::mkcclib::CommandLine& command) {
   int status = 0;
-  for (const mkcclib::DumpCode& code : command.dump_codes) {
-    mkcclib::Expected<std::string> text = mkcclib::DumpGlyph(command.dump, code);
+  for (const tv::mkcclib::DumpCode& code : command.dump_codes) {
+    tv::mkcclib::Expected<std::string> text = tv::mkcclib::DumpGlyph(command.dump, code);
     if (!text) {
       std::fprintf(stderr, "mkcclib: %s\n", text.error().c_str());
       status = 1;
@@ -130,23 +131,23 @@ int RunDump(const mkcclib::CommandLine& command) {
 
 int main(int argc, char** argv) {
   // Ctrl-C ends a build as SIGTERM and SIGHUP do, removing the part-written file.
-  platform::signals::MakeInterruptFatal();
+  tv::platform::signals::MakeInterruptFatal();
   // A write past the file size limit fails as a write error (the
   // part-written file goes) rather than killing the program with it left.
   signal(SIGXFSZ, SIG_IGN);
   std::vector<std::string> args(argv + 1, argv + argc);
-  mkcclib::Expected<mkcclib::CommandLine> command = mkcclib::ParseCommandLine(args);
+  tv::mkcclib::Expected<tv::mkcclib::CommandLine> command = tv::mkcclib::ParseCommandLine(args);
   if (!command) {
     std::fprintf(stderr, "mkcclib: %s\nTry 'mkcclib --help'.\n", command.error().c_str());
     return 2;
   }
   switch (command->mode) {
-    case mkcclib::CommandLine::Mode::kHelp:
-      std::fputs(mkcclib::kUsage, stdout);
+    case tv::mkcclib::CommandLine::Mode::kHelp:
+      std::fputs(tv::mkcclib::kUsage, stdout);
       return 0;
-    case mkcclib::CommandLine::Mode::kDump:
+    case tv::mkcclib::CommandLine::Mode::kDump:
       return RunDump(*command);
-    case mkcclib::CommandLine::Mode::kBuild:
+    case tv::mkcclib::CommandLine::Mode::kBuild:
       return RunBuild(*command);
   }
   return 0;

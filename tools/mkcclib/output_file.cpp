@@ -13,7 +13,7 @@
 
 #include "common/platform/process_signals.h"
 
-namespace mkcclib {
+namespace tv::mkcclib {
 
 OutputFile::~OutputFile() {
   if (fd_ >= 0) ::close(fd_);
@@ -118,4 +118,4 @@ tv::Error OutputFile::WriteError() const {
   return tv::Error{"cannot write " + final_path_ + ": " + std::strerror(errno)};
 }
 
-}  // namespace mkcclib
+}  // namespace tv::mkcclib

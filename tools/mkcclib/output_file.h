@@ -11,7 +11,7 @@
 
 #include "common/expected.h"
 
-namespace mkcclib {
+namespace tv::mkcclib {
 
 // Why `output` cannot be written as a font file built from `input`, if it
 // cannot: an existing name that is no regular file (a device, a FIFO, a
@@ -44,4 +44,4 @@ class OutputFile {
   int fd_ = -1;
 };
 
-}  // namespace mkcclib
+}  // namespace tv::mkcclib

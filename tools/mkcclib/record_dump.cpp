@@ -14,7 +14,7 @@
 #include "common/font_format/read_at.h"
 #include "common/font_format/unicode_font.h"
 
-namespace mkcclib {
+namespace tv::mkcclib {
 namespace {
 
 // An open file, closed when it goes.
@@ -164,4 +164,4 @@ Expected<std::string> DumpGlyph(const DumpOptions& options, const DumpCode& code
   return DumpGb(options, file.fd, st.st_size, code);
 }
 
-}  // namespace mkcclib
+}  // namespace tv::mkcclib

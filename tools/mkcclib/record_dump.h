@@ -10,7 +10,7 @@
 #include "common/expected.h"
 #include "tools/mkcclib/gb_unicode.h"
 
-namespace mkcclib {
+namespace tv::mkcclib {
 
 // One line per dot row; the row that the printer's baseline runs through
 // (three quarters down) is marked at its end.
@@ -39,4 +39,4 @@ std::optional<DumpCode> ParseDumpCode(std::string_view text, const GbUnicodeTabl
 // whose size tells neither its glyph size nor its rows needs the size given.
 Expected<std::string> DumpGlyph(const DumpOptions& options, const DumpCode& code);
 
-}  // namespace mkcclib
+}  // namespace tv::mkcclib

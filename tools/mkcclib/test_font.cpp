@@ -10,7 +10,7 @@
 #include <functional>
 #include <sstream>
 
-namespace mkcclib::testing {
+namespace tv::mkcclib::testing {
 namespace {
 
 void AddGlyph(std::ostringstream& out, const char* name, unsigned code, int advance, int width,
@@ -260,4 +260,4 @@ InkBox InkOf(const uint8_t* record, int size) {
   return box;
 }
 
-}  // namespace mkcclib::testing
+}  // namespace tv::mkcclib::testing

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace mkcclib::testing {
+namespace tv::mkcclib::testing {
 
 // A bitmap font of `size` x `size` dots (ascent 3/4, descent 1/4 of the
 // size) in the Unicode encoding with these glyphs:
@@ -73,4 +73,4 @@ struct InkBox {
 };
 InkBox InkOf(const uint8_t* record, int size);
 
-}  // namespace mkcclib::testing
+}  // namespace tv::mkcclib::testing

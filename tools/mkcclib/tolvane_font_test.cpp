@@ -8,7 +8,7 @@
 #include "tools/mkcclib/font_file_builder.h"
 #include "tools/mkcclib/test_font.h"
 
-namespace mkcclib {
+namespace tv::mkcclib {
 namespace {
 
 TEST(TolvaneReadsBuiltFiles, SizeCheckRowsLeftOutAndGlyphRecords) {
@@ -59,4 +59,4 @@ TEST(TolvaneReadsBuiltFiles, SizeCheckRowsLeftOutAndGlyphRecords) {
 }
 
 }  // namespace
-}  // namespace mkcclib
+}  // namespace tv::mkcclib

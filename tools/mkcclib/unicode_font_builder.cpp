@@ -9,7 +9,7 @@
 #include "tools/mkcclib/compatibility_ideographs.h"
 #include "tools/mkcclib/output_file.h"
 
-namespace mkcclib {
+namespace tv::mkcclib {
 namespace {
 
 struct UnicodeBlock {
@@ -60,7 +60,6 @@ int BlockOf(char32_t c) {
 }
 
 }  // namespace
-
 
 Expected<UnicodeBuildReport> BuildUnicodeFontFile(const BuildOptions& options,
                                                   const ProgressFn& progress) {
@@ -216,4 +215,4 @@ Expected<UnicodeBuildReport> BuildUnicodeFontFile(const BuildOptions& options,
   return report;
 }
 
-}  // namespace mkcclib
+}  // namespace tv::mkcclib

@@ -13,7 +13,7 @@
 
 #include "tools/mkcclib/font_file_builder.h"
 
-namespace mkcclib {
+namespace tv::mkcclib {
 
 struct UnicodeBuildReport {
   struct BlockCount {
@@ -38,4 +38,4 @@ struct UnicodeBuildReport {
 Expected<UnicodeBuildReport> BuildUnicodeFontFile(const BuildOptions& options,
                                                   const ProgressFn& progress);
 
-}  // namespace mkcclib
+}  // namespace tv::mkcclib

@@ -9,7 +9,7 @@
 #include "common/font_format/unicode_font.h"
 #include "tools/mkcclib/test_font.h"
 
-namespace mkcclib {
+namespace tv::mkcclib {
 namespace {
 
 using testing::ReadFile;
@@ -162,4 +162,4 @@ TEST(BuildUnicodeFontFile, EveryGb2312CharacterOfTheSongFont) {
 }
 
 }  // namespace
-}  // namespace mkcclib
+}  // namespace tv::mkcclib

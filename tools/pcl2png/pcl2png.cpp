@@ -29,15 +29,15 @@ bool ParsePositive(const std::string& text, int* value) {
   return true;
 }
 
-bool ParseCrop(const std::string& text, pcl2png::Crop* crop) {
+bool ParseCrop(const std::string& text, tv::pcl2png::Crop* crop) {
   int x, y, w, h;
   char tail;
   if (std::sscanf(text.c_str(), "%d,%d,%d,%d%c", &x, &y, &w, &h, &tail) != 4) return false;
-  const pcl2png::PaperGeometry paper;
+  const tv::pcl2png::PaperGeometry paper;
   if (x < 0 || y < 0 || w < 1 || h < 1 || x >= paper.width || y >= paper.height) return false;
   w = std::min(w, paper.width - x);  // no further than the sheet
   h = std::min(h, paper.height - y);
-  *crop = pcl2png::Crop{x, y, w, h};
+  *crop = tv::pcl2png::Crop{x, y, w, h};
   return true;
 }
 
@@ -46,7 +46,7 @@ bool ParseCrop(const std::string& text, pcl2png::Crop* crop) {
 int main(int argc, char** argv) {
   int scale = 2;
   int only_page = 0;
-  pcl2png::Crop crop;
+  tv::pcl2png::Crop crop;
   std::string files[2];
   int file_count = 0;
   for (int i = 1; i < argc; ++i) {
@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
   std::ostringstream bytes;
   bytes << in.rdbuf();
 
-  pcl2png::PclDecoder decoder;
+  tv::pcl2png::PclDecoder decoder;
   decoder.Decode(bytes.str());
   for (const std::string& e : decoder.errors()) std::cerr << "pcl2png: note: " << e << "\n";
   if (!decoder.pending_line().empty()) {
@@ -103,10 +103,10 @@ int main(int argc, char** argv) {
     char suffix[32];
     std::snprintf(suffix, sizeof suffix, "-%03zu.png", n + 1);
     const std::string path = files[1] + suffix;
-    const pcl2png::GreyImage image =
-        pcl2png::ScaleDown(pcl2png::RenderPage(pages[n], pcl2png::PaperGeometry{}, crop), scale);
+    const tv::pcl2png::GreyImage image = tv::pcl2png::ScaleDown(
+        tv::pcl2png::RenderPage(pages[n], tv::pcl2png::PaperGeometry{}, crop), scale);
     std::string error;
-    if (!pcl2png::WriteGreyPng(image, path, &error)) {
+    if (!tv::pcl2png::WriteGreyPng(image, path, &error)) {
       std::cerr << "pcl2png: " << error << "\n";
       return 1;
     }

@@ -11,7 +11,7 @@
 #include "common/pcl/pcl_formats.h"
 #include "common/pcl/soft_font.h"
 
-namespace pcl2png {
+namespace tv::pcl2png {
 namespace {
 
 constexpr char kEsc = 0x1B;
@@ -379,4 +379,4 @@ void PclDecoder::EndPage() {
   ResetCursor();
 }
 
-}  // namespace pcl2png
+}  // namespace tv::pcl2png

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-namespace pcl2png {
+namespace tv::pcl2png {
 
 using Glyph48 = std::array<uint8_t, 288>;
 
@@ -151,4 +151,4 @@ class PclDecoder {
   bool wrap_ = false;
 };
 
-}  // namespace pcl2png
+}  // namespace tv::pcl2png

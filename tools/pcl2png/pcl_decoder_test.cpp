@@ -10,11 +10,11 @@
 #include "common/pcl/pcl_formats.h"
 #include "tests/support/synthetic_font.h"
 
-namespace pcl2png {
+namespace tv::pcl2png {
 namespace {
 
-using tvtest::IdentifySyntheticGlyph;
-using tvtest::SyntheticFontRecord;
+using tv::test::IdentifySyntheticGlyph;
+using tv::test::SyntheticFontRecord;
 
 std::string Header() {
   return std::string(reinterpret_cast<const char*>(pcl::kSoftFontHeader.data()), 26);
@@ -89,4 +89,4 @@ TEST(PclDecoder, FlagsWhatAPrinterWouldGetWrong) {
 }
 
 }  // namespace
-}  // namespace pcl2png
+}  // namespace tv::pcl2png

@@ -7,7 +7,7 @@
 #include "common/cell_font/cell_font.h"
 #include "common/pcl/pcl_formats.h"
 
-namespace pcl2png {
+namespace tv::pcl2png {
 namespace {
 
 // The stand-in ASCII font: 8 x 16 cells drawn 3 dots wide and 2.5 dots
@@ -132,4 +132,4 @@ bool WriteGreyPng(const GreyImage& image, const std::string& path, std::string* 
   return true;
 }
 
-}  // namespace pcl2png
+}  // namespace tv::pcl2png

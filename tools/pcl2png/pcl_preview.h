@@ -12,7 +12,7 @@
 
 #include "tools/pcl2png/pcl_decoder.h"
 
-namespace pcl2png {
+namespace tv::pcl2png {
 
 // 8-bit grey picture, 0 black, 255 white, rows from the top.
 struct GreyImage {
@@ -50,4 +50,4 @@ GreyImage ScaleDown(const GreyImage& image, int factor);
 // Writes a grey PNG; false with a message in *error when it cannot.
 bool WriteGreyPng(const GreyImage& image, const std::string& path, std::string* error);
 
-}  // namespace pcl2png
+}  // namespace tv::pcl2png

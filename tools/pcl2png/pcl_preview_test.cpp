@@ -6,7 +6,7 @@
 
 #include "common/pcl/pcl_formats.h"
 
-namespace pcl2png {
+namespace tv::pcl2png {
 namespace {
 
 // The driver's set-up: margin at column 5 of 30 dots (150 dots), the ASCII
@@ -115,4 +115,4 @@ TEST(PclPreview, TextWrapsAtTheEdgeOfThePage) {
 }
 
 }  // namespace
-}  // namespace pcl2png
+}  // namespace tv::pcl2png

@@ -232,7 +232,7 @@ int main(int argc, char** argv) {
   std::fputs(kPreamble, out);
   WriteTable(out, "kCellFont16", tables[0], 16, missing[0]);
   WriteTable(out, "kCellFont14", tables[1], 14, missing[1]);
-  std::fputs("}  // namespace glimra\n", out);
+  std::fputs("}  // namespace tv::cell_font\n", out);
   if (std::fclose(out) != 0) {
     std::fprintf(stderr, "psf2cells: cannot write %s\n", argv[3]);
     return 1;

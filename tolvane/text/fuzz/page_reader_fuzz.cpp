@@ -24,7 +24,7 @@
 
 namespace {
 
-using namespace tolvane;
+using namespace tv::tolvane;
 
 constexpr size_t kSettingsBytes = 5;
 
