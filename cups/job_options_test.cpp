@@ -32,7 +32,8 @@ TEST(JobOptions, NoOptionsKeepTheDriverDefaults) {
   EXPECT_EQ(job.settings.PrintTo, d.PrintTo);
   EXPECT_EQ(job.settings.AsciiFontMacro, d.AsciiFontMacro);
   EXPECT_FALSE(job.settings.BIG5);
-  EXPECT_EQ(job.settings.ENCODING, tolvane::Encoding::kAuto);  // UTF-8 files as UTF-8, else GB/HZ
+  EXPECT_EQ(job.settings.ENCODING,
+            tolvane::TextEncoding::kAuto);  // UTF-8 files as UTF-8, else GB/HZ
 }
 
 TEST(JobOptions, EachOptionSetsItsSetting) {
@@ -103,22 +104,24 @@ TEST(JobOptions, EachOptionSetsItsSetting) {
        "the job's value after the queue's wins, any case"},
       {{{"TolvaneCharset", "Big5"}}, [](auto& j) { return j.settings.BIG5; }, "queue's charset"},
       {{{"TolvaneCharset", "Big5"}, {"document-charset", "hz-gb-2312"}},
-       [](auto& j) { return !j.settings.BIG5 && j.settings.ENCODING == tolvane::Encoding::kGbHz; },
+       [](auto& j) {
+         return !j.settings.BIG5 && j.settings.ENCODING == tolvane::TextEncoding::kGbHz;
+       },
        "job's charset over the queue's"},
       {{{"document-charset", "utf-8"}},
-       [](auto& j) { return j.settings.ENCODING == tolvane::Encoding::kUtf8; },
+       [](auto& j) { return j.settings.ENCODING == tolvane::TextEncoding::kUtf8; },
        "UTF-8"},
       {{{"document-charset", "GBK"}},
-       [](auto& j) { return j.settings.ENCODING == tolvane::Encoding::kGb18030; },
+       [](auto& j) { return j.settings.ENCODING == tolvane::TextEncoding::kGb18030; },
        "GBK read as GB18030"},
       {{{"document-charset", "Shift_JIS"}},
-       [](auto& j) { return j.settings.ENCODING == tolvane::Encoding::kShiftJis; },
+       [](auto& j) { return j.settings.ENCODING == tolvane::TextEncoding::kShiftJis; },
        "Shift_JIS"},
       {{{"document-charset", "windows-949"}},
-       [](auto& j) { return j.settings.ENCODING == tolvane::Encoding::kEucKr; },
+       [](auto& j) { return j.settings.ENCODING == tolvane::TextEncoding::kEucKr; },
        "code page 949 read as EUC-KR"},
       {{{"document-charset", "utf-16le"}},
-       [](auto& j) { return j.settings.ENCODING == tolvane::Encoding::kUtf16Le; },
+       [](auto& j) { return j.settings.ENCODING == tolvane::TextEncoding::kUtf16Le; },
        "UTF-16LE"},
       {{{"TolvaneCompress", "True"}},
        [](auto& j) { return j.settings.COMPRESS; },

@@ -9,27 +9,11 @@
 
 namespace tv::tolvane {
 
-// The encodings that the page readers read; one reader each.
-enum class TextEncoding : uint8_t {
-  kGbHz,
-  kBig5,
-  kUtf8,
-  kGb18030,
-  kUtf16,
-  kUtf16Le,
-  kUtf16Be,
-  kShiftJis,
-  kEucJp,
-  kEucKr
-};
-
 struct ReaderOptions {
+  // kAuto: each file is told by its bytes before it is read (the pre-scan).
   TextEncoding encoding = TextEncoding::kGbHz;
   // The font file has no glyphs for GB rows 10..15 (HZSKIP).
   bool hz_skip = false;
-  // Each file is looked at first: a UTF-8 one is read as UTF-8, any other
-  // with `encoding` (ENCODING=AUTO).
-  bool detect_utf8 = false;
 };
 
 // The page numbers of a document and the range of them that is printed
@@ -45,30 +29,7 @@ struct PageRange {
 };
 
 inline ReaderOptions ReaderOptionsOf(const PrintSettings& s) {
-  if (s.BIG5) return {TextEncoding::kBig5, s.HZSKIP};
-  switch (s.ENCODING) {
-    case Encoding::kUtf8:
-      return {TextEncoding::kUtf8, s.HZSKIP};
-    case Encoding::kGb18030:
-      return {TextEncoding::kGb18030, s.HZSKIP};
-    case Encoding::kGbHz:
-      return {TextEncoding::kGbHz, s.HZSKIP};
-    case Encoding::kUtf16:
-      return {TextEncoding::kUtf16, s.HZSKIP};
-    case Encoding::kUtf16Le:
-      return {TextEncoding::kUtf16Le, s.HZSKIP};
-    case Encoding::kUtf16Be:
-      return {TextEncoding::kUtf16Be, s.HZSKIP};
-    case Encoding::kShiftJis:
-      return {TextEncoding::kShiftJis, s.HZSKIP};
-    case Encoding::kEucJp:
-      return {TextEncoding::kEucJp, s.HZSKIP};
-    case Encoding::kEucKr:
-      return {TextEncoding::kEucKr, s.HZSKIP};
-    case Encoding::kAuto:
-      break;
-  }
-  return {TextEncoding::kGbHz, s.HZSKIP, true};
+  return {s.BIG5 ? TextEncoding::kBig5 : s.ENCODING, s.HZSKIP};
 }
 
 inline PageRange PageRangeOf(const PrintSettings& s) {

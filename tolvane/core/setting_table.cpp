@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "common/text_util.h"
+#include "tolvane/core/reader_options.h"
 
 namespace tv::tolvane {
 namespace {
@@ -61,42 +62,43 @@ constexpr SettingDescriptor Text(SettingDescriptor d, std::string PrintSettings:
   return d;
 }
 
-// ENCODING holds BIG5 among its names: BIG5 is a flag of its own that
-// wins over ENCODING, and any other name turns it off.
-constexpr int64_t kBig5Choice = -1;
+// ENCODING holds BIG5 among its names, shown as the encoding the files are
+// read by: BIG5 is a flag of its own that wins over ENCODING, and any other
+// name turns it off.
 int64_t GetEncoding(const PrintSettings& s) {
-  return s.BIG5 ? kBig5Choice : static_cast<int64_t>(s.ENCODING);
+  return static_cast<int64_t>(ReaderOptionsOf(s).encoding);
 }
 void PutEncoding(PrintSettings& s, int64_t v) {
-  s.BIG5 = v == kBig5Choice;
-  if (!s.BIG5) s.ENCODING = static_cast<Encoding>(v);
+  const auto encoding = static_cast<TextEncoding>(v);
+  s.BIG5 = encoding == TextEncoding::kBig5;
+  if (!s.BIG5) s.ENCODING = encoding;
 }
 
 constexpr SettingChoice kEncodings[] = {
-    {"AUTO", int64_t(Encoding::kAuto)},
-    {"GB", int64_t(Encoding::kGbHz)},
-    {"GB2312", int64_t(Encoding::kGbHz), false},
-    {"HZ", int64_t(Encoding::kGbHz), false},
-    {"BIG5", kBig5Choice},
-    {"UTF8", int64_t(Encoding::kUtf8)},
-    {"UTF-8", int64_t(Encoding::kUtf8), false},
-    {"GB18030", int64_t(Encoding::kGb18030)},
-    {"GBK", int64_t(Encoding::kGb18030), false},
-    {"CP936", int64_t(Encoding::kGb18030), false},
-    {"UTF16", int64_t(Encoding::kUtf16)},
-    {"UTF-16", int64_t(Encoding::kUtf16), false},
-    {"UTF16LE", int64_t(Encoding::kUtf16Le)},
-    {"UTF-16LE", int64_t(Encoding::kUtf16Le), false},
-    {"UTF16BE", int64_t(Encoding::kUtf16Be)},
-    {"UTF-16BE", int64_t(Encoding::kUtf16Be), false},
-    {"SJIS", int64_t(Encoding::kShiftJis)},
-    {"SHIFT_JIS", int64_t(Encoding::kShiftJis), false},
-    {"CP932", int64_t(Encoding::kShiftJis), false},
-    {"EUCJP", int64_t(Encoding::kEucJp)},
-    {"EUC-JP", int64_t(Encoding::kEucJp), false},
-    {"EUCKR", int64_t(Encoding::kEucKr)},
-    {"EUC-KR", int64_t(Encoding::kEucKr), false},
-    {"CP949", int64_t(Encoding::kEucKr), false},
+    {"AUTO", int64_t(TextEncoding::kAuto)},
+    {"GB", int64_t(TextEncoding::kGbHz)},
+    {"GB2312", int64_t(TextEncoding::kGbHz), false},
+    {"HZ", int64_t(TextEncoding::kGbHz), false},
+    {"BIG5", int64_t(TextEncoding::kBig5)},
+    {"UTF8", int64_t(TextEncoding::kUtf8)},
+    {"UTF-8", int64_t(TextEncoding::kUtf8), false},
+    {"GB18030", int64_t(TextEncoding::kGb18030)},
+    {"GBK", int64_t(TextEncoding::kGb18030), false},
+    {"CP936", int64_t(TextEncoding::kGb18030), false},
+    {"UTF16", int64_t(TextEncoding::kUtf16)},
+    {"UTF-16", int64_t(TextEncoding::kUtf16), false},
+    {"UTF16LE", int64_t(TextEncoding::kUtf16Le)},
+    {"UTF-16LE", int64_t(TextEncoding::kUtf16Le), false},
+    {"UTF16BE", int64_t(TextEncoding::kUtf16Be)},
+    {"UTF-16BE", int64_t(TextEncoding::kUtf16Be), false},
+    {"SJIS", int64_t(TextEncoding::kShiftJis)},
+    {"SHIFT_JIS", int64_t(TextEncoding::kShiftJis), false},
+    {"CP932", int64_t(TextEncoding::kShiftJis), false},
+    {"EUCJP", int64_t(TextEncoding::kEucJp)},
+    {"EUC-JP", int64_t(TextEncoding::kEucJp), false},
+    {"EUCKR", int64_t(TextEncoding::kEucKr)},
+    {"EUC-KR", int64_t(TextEncoding::kEucKr), false},
+    {"CP949", int64_t(TextEncoding::kEucKr), false},
 };
 
 void PutOrientation(PrintSettings& s, int64_t v) {

@@ -113,9 +113,9 @@ TEST(SettingTable, ChoicesByNameWithAliasesAndBig5) {
   EXPECT_EQ(ShownValue(Row("ENCODING"), s), "BIG5");
   EXPECT_TRUE(SetEncodingByName(s, "GBK"));  // an alias, not listed
   EXPECT_FALSE(s.BIG5);
-  EXPECT_EQ(s.ENCODING, Encoding::kGb18030);
+  EXPECT_EQ(s.ENCODING, TextEncoding::kGb18030);
   EXPECT_FALSE(SetEncodingByName(s, "LATIN1"));
-  EXPECT_EQ(s.ENCODING, Encoding::kGb18030);
+  EXPECT_EQ(s.ENCODING, TextEncoding::kGb18030);
 
   const SettingDescriptor& eviction = Row("EVICTION");
   EXPECT_EQ(StoreChoice(eviction, s, "FARTHEST"), SetOutcome::kSet);

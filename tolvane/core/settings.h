@@ -24,12 +24,13 @@ inline constexpr uint32_t kNoLastPage = 0xFFFFFFFFu;
 // farthest ahead by the pre-scan's record of the file.
 enum class Eviction : uint8_t { kQueue, kFarthest };
 
-// The encoding of the files when BIG5 is off: found for each file by the
-// evidence of its bytes (UTF-8, UTF-16 by its byte-order mark, else
-// GB2312/HZ), or the one chosen. Key ENCODING,
-// option /e (AUTO, GB, UTF8, GB18030, UTF16, UTF16LE, UTF16BE, SJIS,
-// EUCJP, EUCKR; BIG5 there turns BIG5 on).
-enum class Encoding : uint8_t {
+// The encoding of the files, one value from the settings to the page
+// reader. ENCODING holds any but kBig5 (key ENCODING, option /e: AUTO, GB,
+// UTF8, GB18030, UTF16, UTF16LE, UTF16BE, SJIS, EUCJP, EUCKR; BIG5 there
+// turns BIG5 on); BIG5 (/5) wins over it, and off goes back to it
+// (ReaderOptionsOf). kAuto: found for each file by the evidence of its
+// bytes (UTF-8, UTF-16 by its byte-order mark, else GB2312/HZ).
+enum class TextEncoding : uint8_t {
   kAuto,
   kGbHz,
   kUtf8,
@@ -39,7 +40,8 @@ enum class Encoding : uint8_t {
   kUtf16Be,
   kShiftJis,
   kEucJp,
-  kEucKr
+  kEucKr,
+  kBig5
 };
 
 // The page printed across the short side or the long side (key
@@ -76,7 +78,7 @@ struct PrintSettings {
   uint8_t PAGEPOS = 2;  // 1..6
   bool FILENAME = false;
   bool BIG5 = false;
-  Encoding ENCODING = Encoding::kAuto;
+  TextEncoding ENCODING = TextEncoding::kAuto;
   bool BEEP = false;
   Eviction EVICTION = Eviction::kQueue;  // key EVICTION: QUEUE or FARTHEST
   // Key COMPRESS: glyphs sent as compressed rows where that is fewer bytes.

@@ -256,12 +256,6 @@ void CommandLine::HandleSetting(std::string_view argument, const SettingDescript
   }
   // What the printer or the pipeline must follow at once.
   switch (d.letter) {
-    case '5':
-      if (value.size() == 1) actions_.SelectReader();
-      break;
-    case 'E':
-      actions_.SelectReader();
-      break;
     case 'C':
       actions_.SendCommand(pcl::CopiesCommand(s.COPIES));
       break;

@@ -37,8 +37,6 @@ class ArgumentActions {
   // Closes the font file, opens FontFileName again and resets the slot
   // cache ("/z").
   virtual void ReopenFont() = 0;
-  // Chooses the page reader again from BIG5 ("/5").
-  virtual void SelectReader() = 0;
   // Prints one file as a print job; `shown_name` is what the job shows.
   // `fd`, when not -1, is the file already open for reading (the copy of
   // standard input): it is read through that descriptor, never opened

@@ -29,7 +29,6 @@ class RecordingActions : public ArgumentActions {
   void SendLineSpacing() override { events.push_back("spacing"); }
   void RecreateLines() override { events.push_back("lines"); }
   void ReopenFont() override { events.push_back("font"); }
-  void SelectReader() override { events.push_back("reader"); }
   void PrintFile(const std::string& path, const std::string& shown_name, int fd) override {
     events.push_back("print " + path + " as " + shown_name);
     printed_paths.push_back(path);
@@ -139,14 +138,15 @@ TEST(OptionTest, Table) {
       {{"/f++"}, {}, {}, ""},
       {{"/k+"}, {{"ContinuousNumbering", "1"}}, {}, ""},
       {{"/k+", "/k-"}, {}, {}, ""},
-      {{"/5+"}, {{"BIG5", "1"}}, {"reader"}, ""},
-      {{"/5x"}, {}, {"reader"}, ""},
+      {{"/5+"}, {{"BIG5", "1"}}, {}, ""},
+      {{"/5x"}, {}, {}, ""},
       {{"/5++"}, {}, {}, ""},
       {{"/5"}, {}, {}, ""},
-      {{"/eutf8"}, {{"ENCODING", "2"}}, {"reader"}, ""},
-      {{"/5+", "-eGB18030"}, {{"ENCODING", "3"}}, {"reader", "reader"}, ""},
-      {{"/eBig5"}, {{"BIG5", "1"}}, {"reader"}, ""},
-      {{"/eutf8", "/eauto"}, {}, {"reader", "reader"}, ""},
+      {{"/eutf8"}, {{"ENCODING", "2"}}, {}, ""},
+      {{"/5+", "-eGB18030"}, {{"ENCODING", "3"}}, {}, ""},
+      {{"/eBig5"}, {{"BIG5", "1"}}, {}, ""},
+      {{"/eutf8", "/5+", "/5-"}, {{"ENCODING", "2"}}, {}, ""},  // off goes back to ENCODING
+      {{"/eutf8", "/eauto"}, {}, {}, ""},
       {{"/eutf32"},
        {},
        {},

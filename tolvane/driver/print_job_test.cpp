@@ -234,7 +234,7 @@ TEST_F(PrintJobTest, Utf8FilesAreFoundAndTheirMissingCharactersCounted) {
             "Printing u.txt as UTF-8, 2 characters not in the font (2 pages in 0 sec)");
   Job(dir_.Write("g.gb", "\xC4\xE3~{<:~}"), "g.gb");
   EXPECT_EQ(console_.Row(2), "Printing g.gb (1 pages in 0 sec)");
-  settings_.ENCODING = Encoding::kUtf8;  // chosen: not reported
+  settings_.ENCODING = TextEncoding::kUtf8;  // chosen: not reported
   Job(dir_.Write("v.txt", "\xE4\xBD\xA0"), "v.txt");
   EXPECT_EQ(console_.Row(3), "Printing v.txt (1 pages in 0 sec)");
   EXPECT_EQ(session_.read_state().options.encoding, TextEncoding::kUtf8);

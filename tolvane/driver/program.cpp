@@ -219,9 +219,6 @@ void Program::OpenFont() {
 
 void Program::ReopenFont() { OpenFont(); }
 
-// The reader is chosen from the settings at each file.
-void Program::SelectReader() {}
-
 void Program::PrintFile(const std::string& path, const std::string& shown_name, int fd) {
   // The printer output is never printed (a file that came to be it since
   // the start-up, under another name).

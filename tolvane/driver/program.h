@@ -78,7 +78,6 @@ class Program : private ArgumentActions {
   void SendLineSpacing() override;
   void RecreateLines() override;
   void ReopenFont() override;
-  void SelectReader() override;
   void PrintFile(const std::string& path, const std::string& shown_name, int fd = -1) override;
   bool CanOpenForReading(const std::string& path) override;
 

@@ -85,14 +85,16 @@ tv::Expected<uint64_t> PrintDocument(Document& doc, PagePrinter& printer, PrintP
   doc.read.HzMode = false;
   doc.read.unicode.invalid_sequences = 0;
   uint64_t counted = 0;
-  if (doc.read.options.detect_utf8) {
+  // With ENCODING=AUTO, the reader the pre-scan told; the options stay as
+  // the settings made them.
+  PageReader reader = doc.reader;
+  if (doc.read.options.encoding == TextEncoding::kAuto) {
     const tv::Expected<TellingScan> told = ScanPendingUsesTellingUtf8(
         doc.read, doc.reader, doc.range, doc.pending, doc.prescan_observer);
     if (!told) return told.failure();
-    doc.reader = told->reader;
+    reader = told->reader;
     const AutoEncoding chosen = told->verdict.encoding;
     if (chosen == AutoEncoding::kUtf8) {
-      doc.read.options.encoding = TextEncoding::kUtf8;
       if (progress.ReadAsUtf8() == Reply::kStop) return StoppedError();
     } else if (chosen == AutoEncoding::kUtf16Le || chosen == AutoEncoding::kUtf16Be) {
       if (progress.ReadAsUtf16() == Reply::kStop) return StoppedError();
@@ -105,7 +107,7 @@ tv::Expected<uint64_t> PrintDocument(Document& doc, PagePrinter& printer, PrintP
     counted = told->pages;
   } else {
     const tv::Expected<uint64_t> pages =
-        ScanPendingUses(doc.read, doc.reader, doc.range, doc.pending, doc.prescan_observer);
+        ScanPendingUses(doc.read, reader, doc.range, doc.pending, doc.prescan_observer);
     if (!pages) return pages.failure();
     counted = *pages;
   }
@@ -124,7 +126,7 @@ tv::Expected<uint64_t> PrintDocument(Document& doc, PagePrinter& printer, PrintP
     uint64_t first_printed = 0;
     uint64_t page = doc.range.first_number;
     do {
-      doc.reader(doc.read);
+      reader(doc.read);
       if (input.failure()) return *input.failure();
       if (doc.range.Contains(page)) {
         if (first_printed == 0) first_printed = page;
@@ -146,7 +148,7 @@ tv::Expected<uint64_t> PrintDocument(Document& doc, PagePrinter& printer, PrintP
     if (progress.PrintingAgain(first_printed, page) == Reply::kStop) return StoppedError();
     if (tv::Status restarted = RestartReading(doc.read); !restarted) return restarted.failure();
     const tv::Expected<uint64_t> counted_again =
-        CountPendingUses(doc.read, doc.reader, doc.range, doc.pending, doc.prescan_observer);
+        CountPendingUses(doc.read, reader, doc.range, doc.pending, doc.prescan_observer);
     if (!counted_again) return counted_again.failure();
   }
 }

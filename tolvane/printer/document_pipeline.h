@@ -82,8 +82,8 @@ class SoftFontPagePrinter final : public PagePrinter {
 
 // One document: its input (open in `read`, at its first byte), how it is
 // read, which pages are printed, the uses the pre-scan counts, and the
-// pause flag it starts with. With read.options.detect_utf8 the pre-scan
-// tells a UTF-8 file (then read with the UTF-8 reader) from one that
+// pause flag it starts with. With read.options.encoding kAuto the pre-scan
+// tells a UTF-8 or UTF-16 file (then read with that reader) from one that
 // `reader` reads.
 struct Document {
   PageReadState& read;

@@ -443,7 +443,7 @@ TEST(Pipeline, DocumentPrintedAgainAfterALostConnectionKeepsItsUses) {
     SCOPED_TRACE(*font == unicode_font.path() ? "Unicode font file" : "GB2312 font file");
     PrintSettings s;
     s.HPSOFT = 1;
-    s.ENCODING = Encoding::kGbHz;
+    s.ENCODING = TextEncoding::kGbHz;
     size_t page1_end = 0;
     {
       Pipeline clean(s, FontChoice{font, 24, 0});

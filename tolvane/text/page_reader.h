@@ -89,7 +89,8 @@ void ReadGbHzPageToGlyphs(PageReadState& state);
 
 // The reader of an encoding; with a Unicode font file (`unicode_font`)
 // every reader lists glyphs of that font (BIG5 decoded to Unicode, not to
-// GB2312 through the BIG5 table).
+// GB2312 through the BIG5 table). kAuto gives the GB2312/HZ reader, which a
+// file keeps unless the pre-scan tells another encoding.
 inline PageReader SelectPageReader(TextEncoding encoding, bool unicode_font = false) {
   switch (encoding) {
     case TextEncoding::kBig5:
@@ -110,6 +111,7 @@ inline PageReader SelectPageReader(TextEncoding encoding, bool unicode_font = fa
       return ReadEucJpPage;
     case TextEncoding::kEucKr:
       return ReadEucKrPage;
+    case TextEncoding::kAuto:
     case TextEncoding::kGbHz:
       break;
   }
