@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "printer_app/pcl_driver.h"
+#include "printer_app/socket_device.h"
 #include "printer_app/text_document.h"
 
 #ifndef TOLVANE_VERSION
@@ -101,6 +102,7 @@ pappl_system_t* CreateSystem(int num_options, cups_option_t* options, void*) {
   if (const std::string fonts = Option("font-directory", num_options, options); !fonts.empty()) {
     SetFontDirectory(fonts);
   }
+  AddSocketDevice();
   int num_drivers = 0;
   pappl_pr_driver_t* drivers = Drivers(&num_drivers);
   papplSystemSetPrinterDrivers(system, num_drivers, drivers, AutoAddCallback, PrinterCreated,

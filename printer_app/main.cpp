@@ -4,7 +4,7 @@
 // pictures (PWG and Apple raster, JPEG, PNG) as PCL raster graphics.
 //
 //   tolvane-printer-app server [-o NAME=VALUE ...]     run the printer server
-//   tolvane-printer-app add -d NAME -m tolvane_pcl -v socket://HOST
+//   tolvane-printer-app add -d NAME -m tolvane_pcl -v tolvane-socket://HOST
 //   tolvane-printer-app submit -d NAME FILE
 //
 // and the library's other sub-commands (printers, jobs, status, cancel,

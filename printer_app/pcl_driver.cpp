@@ -5,11 +5,13 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "printer_app/app_settings.h"
 #include "printer_app/device_port.h"
 #include "printer_app/raster_page_writer.h"
+#include "printer_app/socket_device.h"
 #include "printer_app/text_document.h"
 #include "printer_app/vendor_options.h"
 
@@ -54,7 +56,7 @@ bool StartRasterJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_
   format.pcl_page_size = PclPageSizeOf(options->media.size_name);
   format.compression = RasterCompressionOf(job);
   auto* state = new RasterJob;
-  state->port = std::make_unique<DevicePort>(device);
+  state->port = std::make_unique<DevicePort>(device, [job] { return papplJobIsCanceled(job); });
   DevicePort* port = state->port.get();
   state->writer = std::make_unique<RasterPageWriter>(
       [port](std::span<const uint8_t> bytes) {
@@ -107,8 +109,14 @@ bool EndRasterPage(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*, unsig
 
 bool EndRasterJob(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*) {
   RasterJob* state = JobOf(job);
-  const bool ok = state != nullptr && state->writer->EndJob() && state->port->Close();
-  if (!ok) papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "The printer did not take the whole job.");
+  const bool ok = state != nullptr && state->writer->EndJob() && state->port->EndJob();
+  if (!ok) {
+    const std::string failure = state != nullptr && !state->port->failure().empty()
+                                    ? state->port->failure()
+                                    : "The printer did not take the whole job.";
+    papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "%s", failure.c_str());
+    papplJobSetMessage(job, "%s", failure.c_str());
+  }
   delete state;
   papplJobSetData(job, nullptr);
   return ok;
@@ -122,20 +130,25 @@ bool PrintRawFile(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t* device)
     papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "Cannot open the job's file: %s", strerror(errno));
     return false;
   }
-  char buffer[65536];
+  DevicePort port(device, [job] { return papplJobIsCanceled(job); });
+  uint8_t buffer[65536];
   bool ok = true;
   for (;;) {
     const ssize_t n = read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) ok = false;
     if (n <= 0) break;
-    if (papplDeviceWrite(device, buffer, static_cast<size_t>(n)) != n) {
+    if (!port.Write(buffer, static_cast<size_t>(n)).ok) {
       ok = false;
       break;
     }
   }
   close(fd);
-  papplDeviceFlush(device);
+  ok = port.EndJob() && ok;
+  if (!port.failure().empty()) {
+    papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "%s", port.failure().c_str());
+    papplJobSetMessage(job, "%s", port.failure().c_str());
+  }
   if (ok) papplJobSetImpressionsCompleted(job, 1);
   return ok;
 }
@@ -234,6 +247,15 @@ bool DriverCallback(pappl_system_t*, const char* driver_name, const char*, const
 }
 
 void PrinterCreated(pappl_printer_t* printer, void*) {
+  // The library's network device counts a job as printed once the bytes
+  // are on their way; the application's own waits for the printer's word.
+  if (const char* uri = papplPrinterGetDeviceURI(printer);
+      uri != nullptr && std::string_view(uri).starts_with("socket://")) {
+    papplLogPrinter(printer, PAPPL_LOGLEVEL_WARN,
+                    "On %s a job counts as printed once the printer's network stack has taken it, "
+                    "even when the printer drops it; %s%s makes the printer confirm every job.",
+                    uri, kSocketScheme, std::string_view(uri).substr(6).data());
+  }
   // The toner, whose level a PCL printer does not report.
   pappl_supply_t toner{};
   toner.color = PAPPL_SUPPLY_COLOR_BLACK;

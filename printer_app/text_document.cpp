@@ -111,14 +111,16 @@ bool PrintTextJobOnce(pappl_job_t* job, pappl_device_t* device) {
 
   DeviceJobReport report(job);
   cups::FilterPrintResult result;
+  const auto cancelled = [job] { return papplJobIsCanceled(job); };
+  std::string failure;  // on the way to the printer
   try {
     result = cups::PrintJobDocument(*mapped, font_path, document, request.title,
-                                    std::make_unique<DevicePort>(device), "the printer", report,
-                                    [job] { return papplJobIsCanceled(job); });
+                                    std::make_unique<DevicePort>(device, cancelled, &failure),
+                                    "the printer", report, cancelled);
   } catch (const platform::ProgramExit&) {
     result.status = Error{cups::kCancelledText};
   }
-  if (!result.status) return Fail(job, result.status.error());
+  if (!result.status) return Fail(job, failure.empty() ? result.status.error() : failure);
   return true;
 }
 

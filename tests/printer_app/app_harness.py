@@ -183,7 +183,9 @@ class PrinterStandIn:
     connections after that many bytes, as a printer that fails mid-job: it
     stops reading, lets the sender fill the connection's small buffers,
     then resets, so that the bytes still on their way are lost and the
-    sender's next write fails."""
+    sender's next write fails. `drop_after="end"` reads the whole job and
+    resets at its end in place of closing, as a printer that failed before
+    printing what it had read."""
 
     def __init__(self, drop_after=None, drops=0):
         self.server = socket.socket()
@@ -205,7 +207,13 @@ class PrinterStandIn:
 
     @property
     def uri(self):
+        """The printer as the library's own network device reaches it."""
         return f"socket://127.0.0.1:{self.port}"
+
+    @property
+    def app_uri(self):
+        """The printer on the application's own network device."""
+        return f"tolvane-socket://127.0.0.1:{self.port}"
 
     def _accept(self):
         while self.running:
@@ -228,7 +236,8 @@ class PrinterStandIn:
 
     def _read(self, conn, record, drop):
         conn.settimeout(TIMEOUT)
-        if drop is not None:
+        at_end = drop == "end"
+        if drop is not None and not at_end:
             conn.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
         with conn:
             while True:
@@ -237,7 +246,14 @@ class PrinterStandIn:
                 except OSError:
                     return
                 if not data:
+                    if at_end:
+                        conn.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER,
+                                        b"\x01\x00\x00\x00\x00\x00\x00\x00")
                     return
+                if at_end:
+                    with self.lock:
+                        record.extend(data)
+                    continue
                 with self.lock:
                     dropping = drop is not None and len(record) + len(data) >= drop
                     if dropping:

@@ -1,0 +1,142 @@
+#include "printer_app/socket_device.h"
+
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "common/printer_port/socket_port.h"
+
+namespace tv::printer_app {
+namespace {
+
+// A printer that takes nothing for this long (out of paper, off line) and
+// does not end a job it was sent fails the job.
+constexpr int kStallSeconds = 60;
+
+struct SocketDevice {
+  std::unique_ptr<printer_port::PrinterPort> port;
+  std::function<bool()> cancelled;  // of the job now on the device
+};
+
+// The devices of this scheme that are open, to tell them from the
+// library's.
+std::mutex g_mutex;
+std::set<pappl_device_t*> g_devices;
+
+SocketDevice* DataOf(pappl_device_t* device) {
+  return static_cast<SocketDevice*>(papplDeviceGetData(device));
+}
+
+// "tolvane-socket://HOST[:PORT]" as the port opener's "socket://HOST[:PORT]";
+// a path or query after the address is ignored.
+bool ParseAddress(std::string_view uri, std::string* host, std::string* port) {
+  const std::string prefix = std::string(kSocketScheme) + "://";
+  if (!uri.starts_with(prefix)) return false;
+  std::string_view address = uri.substr(prefix.size());
+  address = address.substr(0, address.find_first_of("/?"));
+  return printer_port::ParseSocketName("socket://" + std::string(address), host, port);
+}
+
+bool Open(pappl_device_t* device, const char* uri, const char*) {
+  std::string host, port;
+  if (!ParseAddress(uri, &host, &port)) {
+    papplDeviceError(device, "'%s' is not %s://HOST[:PORT].", uri, kSocketScheme);
+    return false;
+  }
+  auto data = std::make_unique<SocketDevice>();
+  printer_port::PortOptions options;
+  options.raw_mode = false;
+  options.stall_seconds = kStallSeconds;
+  SocketDevice* raw = data.get();
+  options.break_pending = [raw] { return raw->cancelled && raw->cancelled(); };
+  Expected<std::unique_ptr<printer_port::PrinterPort>> opened =
+      printer_port::OpenSocketPort(host, port, options);
+  if (!opened) {
+    papplDeviceError(device, "Cannot connect to %s port %s: %s", host.c_str(), port.c_str(),
+                     opened.error().c_str());
+    return false;
+  }
+  data->port = std::move(*opened);
+  papplDeviceSetData(device, data.release());
+  std::lock_guard lock(g_mutex);
+  g_devices.insert(device);
+  return true;
+}
+
+void Close(pappl_device_t* device) {
+  {
+    std::lock_guard lock(g_mutex);
+    g_devices.erase(device);
+  }
+  std::unique_ptr<SocketDevice> data(DataOf(device));
+  papplDeviceSetData(device, nullptr);
+  if (data && data->port) data->port->Close();
+}
+
+ssize_t Write(pappl_device_t* device, const void* buffer, size_t bytes) {
+  SocketDevice* data = DataOf(device);
+  const printer_port::PortWriteResult r =
+      data->port->Write(static_cast<const uint8_t*>(buffer), bytes);
+  if (r.taken == bytes) return static_cast<ssize_t>(bytes);
+  if (r.lost) {
+    papplDeviceError(device, "The printer dropped the connection.");
+  } else if (r.stalled) {
+    papplDeviceError(device, "The printer took nothing for %d seconds.", kStallSeconds);
+  } else if (!r.interrupted) {
+    papplDeviceError(device, "The connection to the printer is closed.");
+  }
+  return -1;
+}
+
+// What the printer sends back (status reports) is read as it comes.
+ssize_t Read(pappl_device_t* device, void* buffer, size_t bytes) {
+  const int fd = DataOf(device)->port->Fd();
+  if (fd < 0) return -1;
+  const ssize_t n = recv(fd, buffer, bytes, MSG_DONTWAIT);
+  if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return 0;
+  return n;
+}
+
+pappl_preason_t Status(pappl_device_t*) { return PAPPL_PREASON_NONE; }
+
+}  // namespace
+
+void AddSocketDevice() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    // Listing no kind of device puts the library's own schemes in place.
+    papplDeviceList(
+        0, [](const char*, const char*, const char*, void*) { return true; }, nullptr, nullptr,
+        nullptr);
+    papplDeviceAddScheme(kSocketScheme, PAPPL_DEVTYPE_CUSTOM_NETWORK, nullptr, Open, Close, Read,
+                         Write, Status, nullptr);
+  });
+}
+
+printer_port::PrinterPort* BeginSocketJob(pappl_device_t* device, std::function<bool()> cancelled) {
+  {
+    std::lock_guard lock(g_mutex);
+    if (g_devices.count(device) == 0) return nullptr;
+  }
+  SocketDevice* data = DataOf(device);
+  data->cancelled = std::move(cancelled);
+  // The last job ended its connection: this one has its own. A printer
+  // that cannot be reached fails the job's first write.
+  if (data->port->Fd() < 0) data->port->PrepareRetry();
+  return data->port.get();
+}
+
+void EndSocketJob(pappl_device_t* device) {
+  {
+    std::lock_guard lock(g_mutex);
+    if (g_devices.count(device) == 0) return;
+  }
+  DataOf(device)->cancelled = nullptr;
+}
+
+}  // namespace tv::printer_app
