@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "printer_app/document_type.h"
 #include "printer_app/pcl_driver.h"
 #include "printer_app/socket_device.h"
 #include "printer_app/text_document.h"
@@ -108,6 +109,7 @@ pappl_system_t* CreateSystem(int num_options, cups_option_t* options, void*) {
   papplSystemSetPrinterDrivers(system, num_drivers, drivers, AutoAddCallback, PrinterCreated,
                                DriverCallback, nullptr);
   AddTextFilter(system);
+  SetDocumentTyping(system);
   papplSystemSetFooterHTML(
       system, "Tolvane " TOLVANE_VERSION ": Chinese text on PCL printers without Chinese fonts");
   pappl_version_t version{};
