@@ -59,6 +59,8 @@ const std::vector<AppSetting>& AppSettings() {
        0,
        "bottom-center"},
       {"tolvane-title", "TolvaneTitle", K::kBoolean, {}, 0, 0, "false"},
+      // Two text pages a sheet, each at half size.
+      {"number-up", "number-up", K::kInteger, {}, 1, 2, "1"},
       {kRasterCompressionAttribute,
        nullptr,
        K::kKeyword,

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <system_error>
 #include <thread>
 
@@ -69,6 +70,22 @@ bool Fail(pappl_job_t* job, const std::string& message) {
   return false;
 }
 
+// The paper and the orientation of the job (its own, else the printer's
+// defaults), as the print server's job options name them.
+void AddPaperOptions(pappl_job_t* job, std::vector<cups::JobOption>& options) {
+  pappl_pr_options_t* combined = papplJobCreatePrintOptions(job, 1, false);
+  if (combined == nullptr) return;
+  if (combined->media.size_name[0] != '\0') {
+    options.push_back({"media", combined->media.size_name});
+  }
+  if (combined->orientation_requested == IPP_ORIENT_LANDSCAPE ||
+      combined->orientation_requested == IPP_ORIENT_REVERSE_LANDSCAPE) {
+    options.push_back({"orientation-requested",
+                       std::to_string(static_cast<int>(combined->orientation_requested))});
+  }
+  papplJobDeletePrintOptions(combined);
+}
+
 // The job's document file, once the whole document is in. With many jobs
 // arriving at once the library may start a job while it still receives
 // the document.
@@ -98,6 +115,7 @@ bool PrintTextJobOnce(pappl_job_t* job, pappl_device_t* device) {
   if (const std::string ranges = AttributeText(job, "page-ranges"); !ranges.empty()) {
     request.options.push_back({"page-ranges", ranges});
   }
+  AddPaperOptions(job, request.options);
   const char* name = papplJobGetName(job);
   request.title = name != nullptr ? name : "";
 

@@ -156,14 +156,23 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 PRINT_JOB_TEST = os.path.join(HERE, "print-job.test")
 
 
-def submit(server, printer, path, document_format, *attributes):
+def submit(server, printer, path, document_format, *attributes, job_attributes=()):
     """Print-Job with ipptool, waiting until the job has ended; the job's
-    final state attributes as ipptool printed them."""
+    final state attributes as ipptool printed them. `job_attributes` are
+    (IPP type, name, value) of the job's own settings."""
     args = ["-d", f"format={document_format}", "-f", path]
-    extra = ""
     for a in attributes:
         args += ["-d", a]
-    r = server.ipptool(server.printer_uri(printer), PRINT_JOB_TEST, "-t", *args)
+    test_file = PRINT_JOB_TEST
+    if job_attributes:
+        with open(PRINT_JOB_TEST) as f:
+            text = f.read()
+        lines = "".join(f'  ATTR {t} {name} "{value}"\n' for t, name, value in job_attributes)
+        anchor = "  ATTR mimeMediaType document-format $format\n"
+        test_file = os.path.join(server.scratch, "print-job-attributes.test")
+        with open(test_file, "w") as f:
+            f.write(text.replace(anchor, anchor + "  GROUP job-attributes-tag\n" + lines))
+    r = server.ipptool(server.printer_uri(printer), test_file, "-t", *args)
     return r.stdout
 
 
@@ -354,9 +363,17 @@ def set_printer_defaults(server, printer, attributes, expect="successful-ok"):
     return server.ipptool(server.printer_uri(printer), path, "-t")
 
 
+# The paper a printer of the application has loaded, which its text jobs
+# always name.
+PRINTER_MEDIA = "media=iso_a4_210x297mm"
+
+
 def filter_output(options, path, title, copies=1):
     """What the print server's filter writes for the document with these
-    job options (name=value pairs)."""
+    job options (name=value pairs); with the application's loaded paper
+    when they name none."""
+    if not any(o.startswith("media=") for o in options):
+        options = [PRINTER_MEDIA, *options]
     env = dict(os.environ)
     env["TOLVANE_FONT_DIR"] = FONT_DIR
     env.pop("PPD", None)

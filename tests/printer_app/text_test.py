@@ -47,13 +47,36 @@ class TextJobs(unittest.TestCase):
               ("integer", "tolvane-soft-fonts-default", "87")],
              ["TolvaneCharset=Big5", "TolvaneSoftFonts=87"]),
         ]
-        for name, sample, attributes, job_options in cases:
+        # The paper and orientation of text pages: the printer's default
+        # paper, or the job's own paper and orientation. (The library keeps
+        # no orientation-requested-default set over IPP or on its web page.)
+        cases += [
+            ("legal two up", "utf8-sample.txt",
+             [("keyword", "media-default", "na_legal_8.5x14in"),
+              ("integer", "number-up-default", "2")],
+             ["media=na_legal_8.5x14in", "number-up=2"]),
+        ]
+        job_cases = [
+            ("job's letter", "big5-sample.b5",
+             [("keyword", "media", "na_letter_8.5x11in")], ["media=na_letter_8.5x11in"]),
+            ("job's two up", "utf8-sample.txt", [("integer", "number-up", "2")],
+             ["number-up=2"]),
+            ("job's a5 landscape", "gb-sample.gb",
+             [("keyword", "media", "iso_a5_148x210mm"), ("enum", "orientation-requested", "4")],
+             ["media=iso_a5_148x210mm", "orientation-requested=4"]),
+        ]
+        for name, sample, attributes, job_options in cases + job_cases:
             with self.subTest(name):
-                self.server.add_printer(name, "file://" + self.out)
-                if attributes:
-                    h.set_printer_defaults(self.server, name, attributes)
+                queue = name.replace(" ", "-").replace("'", "")
+                self.server.add_printer(queue, "file://" + self.out)
+                job_attributes = ()
+                if (name, sample, attributes, job_options) in job_cases:
+                    job_attributes = attributes
+                elif attributes:
+                    h.set_printer_defaults(self.server, queue, attributes)
                 path = os.path.join(h.SAMPLES, sample)
-                result = h.submit(self.server, name, path, "text/plain", "job_name=memo")
+                result = h.submit(self.server, queue, path, "text/plain", "job_name=memo",
+                                  job_attributes=job_attributes)
                 self.assertIn("job-state (enum) = completed", result)
                 got = self.printed()
                 want = h.filter_output(job_options, path, "memo")
