@@ -17,11 +17,12 @@
 
 namespace tv::printer_app {
 
-// One keyword of an attribute and the value of the job option it stands
-// for.
+// One keyword of an attribute, the value of the job option it stands for,
+// and what the web page calls it.
 struct SettingKeyword {
   const char* ipp;
   const char* job_value;
+  const char* label;
 };
 
 struct AppSetting {
@@ -32,6 +33,7 @@ struct AppSetting {
   std::vector<SettingKeyword> keywords;  // kKeyword
   int min = 0, max = 0;                  // kInteger
   const char* default_value;             // as IPP text ("8", "true", "queue")
+  const char* label;                     // on the web page of printing defaults
 };
 
 const std::vector<AppSetting>& AppSettings();

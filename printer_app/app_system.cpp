@@ -12,6 +12,7 @@
 #include "printer_app/pcl_driver.h"
 #include "printer_app/socket_device.h"
 #include "printer_app/text_document.h"
+#include "printer_app/web_labels.h"
 
 #ifndef TOLVANE_VERSION
 #define TOLVANE_VERSION "0"
@@ -110,8 +111,12 @@ pappl_system_t* CreateSystem(int num_options, cups_option_t* options, void*) {
                                DriverCallback, nullptr);
   AddTextFilter(system);
   SetDocumentTyping(system);
-  papplSystemSetFooterHTML(
-      system, "Tolvane " TOLVANE_VERSION ": Chinese text on PCL printers without Chinese fonts");
+  AddWebLabels(system, FontFileNames());
+  papplSystemSetFooterHTML(system, (std::string("Tolvane " TOLVANE_VERSION
+                                                ": Chinese text on PCL printers without Chinese "
+                                                "fonts<script src=\"") +
+                                    kWebLabelsPath + "\"></script>")
+                                       .c_str());
   pappl_version_t version{};
   papplCopyString(version.name, "Tolvane", sizeof version.name);
   papplCopyString(version.sversion, TOLVANE_VERSION, sizeof version.sversion);

@@ -1,7 +1,8 @@
 """The printer application's web pages in a real browser (headless
 chromium driven by chromedriver): the printer's page and its settings form
 load, a setting changed through the form is kept across a restart of the
-application. With TV_SCREENSHOT set, the settings page is saved there."""
+application; each setting shows under its English label. With TV_SCREENSHOT
+set, the settings page is saved there."""
 
 import os
 import shutil
@@ -55,7 +56,21 @@ class WebInterface(unittest.TestCase):
         self.assertIn("laser", d.title)
         d.get(self.server.web_url("/laser/printing"))
         self.assertEqual(self.form_field("tolvane-soft-fonts").get_attribute("value"), "8")
-        self.assertIn("tolvane-soft-fonts", d.page_source)
+        # Each setting under its English label, its keywords in words, the
+        # font files by their names.
+        for name, label in [("tolvane-soft-fonts", "Soft fonts the printer holds (1-87):"),
+                            ("tolvane-eviction", "Glyph replaced when the printer is full:"),
+                            ("tolvane-title", "Job title beside the page number:"),
+                            ("number-up", "Text pages per sheet:")]:
+            heading = self.form_field(name).find_element(By.XPATH, "./ancestor::tr/th")
+            self.assertEqual(heading.text, label)
+        self.assertNotIn("<th>tolvane-", d.page_source)
+        options = {o.get_attribute("value"): o.text
+                   for o in Select(self.form_field("tolvane-font-file")).options}
+        self.assertEqual(options["cclibu.24"], "CCLIBU.24")
+        options = {o.get_attribute("value"): o.text
+                   for o in Select(self.form_field("tolvane-page-numbers")).options}
+        self.assertEqual(options["bottom-center"], "Bottom centre")
         soft_fonts = self.form_field("tolvane-soft-fonts")
         soft_fonts.clear()
         soft_fonts.send_keys("24")
