@@ -86,7 +86,7 @@ def main():
         f.write(TIMED_TEST)
     printer = h.PrinterStandIn()
     server = h.AppServer(work).start()
-    server.add_printer("laser", printer.uri)
+    server.add_printer("laser", printer.app_uri)
     print("| document | pages | s per job, text / PWG raster | time ratio (paired) "
           "| bytes per page, text / PWG raster | fewer bytes |")
     print("|---|---:|---:|---:|---:|---:|")
