@@ -4,7 +4,7 @@
 
 #include "printer_app/pcl_driver.h"
 
-namespace tv::app {
+namespace tv::printer_app {
 namespace {
 
 struct Signature {
@@ -46,4 +46,4 @@ void SetDocumentTyping(pappl_system_t* system) {
   papplSystemSetMIMECallback(system, TypeOf, nullptr);
 }
 
-}  // namespace tv::app
+}  // namespace tv::printer_app

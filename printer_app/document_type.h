@@ -11,11 +11,11 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace tv::app {
+namespace tv::printer_app {
 
 const char* DocumentTypeOf(const uint8_t* header, size_t size);
 
 // Makes the system type documents with DocumentTypeOf.
 void SetDocumentTyping(pappl_system_t* system);
 
-}  // namespace tv::app
+}  // namespace tv::printer_app

@@ -6,7 +6,7 @@
 
 #include "printer_app/app_settings.h"
 
-namespace tv::app {
+namespace tv::printer_app {
 namespace {
 
 // A JavaScript string literal that cannot end the script element.
@@ -70,4 +70,4 @@ void AddWebLabels(pappl_system_t* system, const std::vector<std::string>& font_n
   papplSystemAddResourceString(system, kWebLabelsPath, "text/javascript", script.c_str());
 }
 
-}  // namespace tv::app
+}  // namespace tv::printer_app

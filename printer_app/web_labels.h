@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace tv::app {
+namespace tv::printer_app {
 
 // Where the system serves the script.
 inline constexpr char kWebLabelsPath[] = "/tolvane-labels.js";
@@ -23,4 +23,4 @@ std::string WebLabelsScript(const std::vector<std::string>& font_names);
 // Serves the script; the footer's HTML must load it.
 void AddWebLabels(pappl_system_t* system, const std::vector<std::string>& font_names);
 
-}  // namespace tv::app
+}  // namespace tv::printer_app
