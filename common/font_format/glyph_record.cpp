@@ -1,6 +1,7 @@
 #include "common/font_format/glyph_record.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 
 namespace tv::font_format {
@@ -24,14 +25,19 @@ constexpr std::array<uint16_t, 256> kDoubledBytes = MakeDoubledBytes();
 }  // namespace
 
 void StretchGlyph(const SmallGlyph& small, LargeGlyph& large) {
-  // A row of 24 dots at a time, into two rows of 48.
+  // A row of 24 dots at a time, into two rows of 48: the three doubled
+  // bytes put together in one word, most significant first as the rows
+  // store them.
   for (int s = 0; s < kSmallGlyphSize; ++s) {
     const uint8_t* in = small.data() + 3 * s;
-    uint8_t row[6];
-    for (int m = 0; m < 3; ++m) {
-      const uint16_t wide = kDoubledBytes[in[m]];
-      row[2 * m] = static_cast<uint8_t>(wide >> 8);
-      row[2 * m + 1] = static_cast<uint8_t>(wide);
+    const uint64_t wide = uint64_t{kDoubledBytes[in[0]]} << 32 |
+                          uint64_t{kDoubledBytes[in[1]]} << 16 | kDoubledBytes[in[2]];
+    uint8_t row[8];
+    if constexpr (std::endian::native == std::endian::little) {
+      const uint64_t in_order = __builtin_bswap64(wide << 16);
+      std::memcpy(row, &in_order, sizeof row);
+    } else {
+      for (int m = 0; m < 6; ++m) row[m] = static_cast<uint8_t>(wide >> (40 - 8 * m));
     }
     uint8_t* upper = large.data() + 12 * s;
     std::memcpy(upper, row, 6);

@@ -9,32 +9,13 @@
 
 namespace tv::tolvane {
 
-namespace {
-
-// The pending uses of a page's glyphs before it is printed, to count them
-// again when the page is sent a second time.
-class PageUses {
- public:
-  PageUses(const PageCodeList& list, const PendingUses& pending) {
-    uses_.reserve(list.count);
-    for (int i = 0; i < list.count; ++i) {
-      const GlyphKey key = list.KeyAt(i);
-      uses_.emplace_back(key, pending[key]);
-    }
-  }
-  void Restore(PendingUses& pending) const {
-    for (const auto& [key, uses] : uses_) pending[key] = uses;
-  }
-
- private:
-  std::vector<std::pair<GlyphKey, uint32_t>> uses_;
-};
-
-}  // namespace
-
 tv::Status SoftFontPagePrinter::PrintPage(const PrintedPage& page) {
   Parts& p = parts_;
-  const PageUses uses(p.list, p.pending);
+  uses_before_.resize(p.list.count);
+  for (int i = 0; i < p.list.count; ++i) {
+    const GlyphKey key = p.list.KeyAt(i);
+    uses_before_[static_cast<size_t>(i)] = {key, p.pending[key]};
+  }
   for (;;) {
     // A printer that replaced the last one holds no glyphs.
     if (p.printer.TakePrinterReplaced()) p.cache.Reset();
@@ -62,7 +43,7 @@ tv::Status SoftFontPagePrinter::PrintPage(const PrintedPage& page) {
     // The connection was lost: the caller prints the document again, or
     // else the page goes again, from its start, to the new printer, with
     // its downloads.
-    uses.Restore(p.pending);
+    for (const auto& [key, uses] : uses_before_) p.pending[key] = uses;
     if (page.printer_replaced != nullptr) {
       *page.printer_replaced = true;
       return {};

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "common/expected.h"
 #include "tolvane/core/reader_options.h"
@@ -78,6 +80,9 @@ class SoftFontPagePrinter final : public PagePrinter {
   Parts parts_;
   // Pages on the sheet now in the printer (NUP=2: 0 or 1).
   int on_sheet_ = 0;
+  // The pending uses of the page's glyphs before it is printed, to count
+  // them again when the page is sent a second time (kept from page to page).
+  std::vector<std::pair<GlyphKey, uint32_t>> uses_before_;
 };
 
 // One document: its input (open in `read`, at its first byte), how it is

@@ -13,9 +13,12 @@ namespace {
 
 // The selection command of every soft font ID, made once: a line appends
 // them by copying, not by formatting the number again for each character.
+// Each is copied as one word of kCopied bytes, so the line's buffer has
+// that many bytes of room beyond what it keeps.
 struct SoftFontSelections {
+  static constexpr size_t kCopied = 8;
   struct Command {
-    std::array<char, 15> bytes;
+    std::array<char, kCopied> bytes;
     uint8_t size;
   };
   std::array<Command, 256> commands{};
@@ -37,11 +40,79 @@ const SoftFontSelections& Selections() {
   return selections;
 }
 
+// The buffer a page's lines are put together in, kept from page to page.
+std::string& LinesBuffer() {
+  static thread_local std::string bytes;
+  return bytes;
+}
+
 // What one line of the page costs at most: each byte after the longest
-// command that may come before it, then the line end.
+// command that may come before it, then the line end; and the room a
+// selection's copy writes past its end.
 size_t LineBytesBound(const SoftFontSelections& selections, size_t line_bytes) {
   const size_t per_byte = 1 + std::max(selections.longest, pcl::kSelectAsciiFont.size());
-  return line_bytes * per_byte + pcl::kLineEnd.size();
+  return line_bytes * per_byte + pcl::kLineEnd.size() + SoftFontSelections::kCopied;
+}
+
+// Where a line's text goes: the ASCII bytes in the ASCII font, each
+// character as its slot's code in its soft font, with a selection where the
+// font changes; counts down the pending uses (NoteLastUse at a last use).
+// `ascii` and `last_soft_font` are the fonts selected before and after.
+// Returns the end of the bytes written at `at`, which has room for
+// LineBytesBound(line.size()).
+struct LineTables {
+  const SoftFontSelections& selections;
+  const FontSlot* slots;
+  size_t glyphs;
+  uint32_t* pending;
+  PageCodeList::LineKeys keys_of;
+  SlotCache& cache;
+};
+
+template <bool kGlyphRefs>
+char* EmitLine(const LineTables& t, std::span<const uint8_t> line, char* at, bool& ascii,
+               int& last_soft_font) {
+  const uint8_t* j = line.data();
+  const uint8_t* const end = j + line.size();
+  while (j < end) {
+    const uint8_t b = *j;
+    if (b <= 0xA0) {
+      if (!ascii) {
+        std::memcpy(at, pcl::kSelectAsciiFont.data(), pcl::kSelectAsciiFont.size());
+        at += pcl::kSelectAsciiFont.size();
+        ascii = true;
+      }
+      *at++ = static_cast<char>(b);
+      ++j;
+      continue;
+    }
+    if (end - j < 2) break;  // never: lines hold whole codes
+    GlyphKey key;
+    if constexpr (kGlyphRefs) {
+      key = t.keys_of.Of(b, j[1]);
+    } else {
+      const GbCode code = MakeGbCode(b, j[1]);
+      TV_CHECK(IsTableGbCode(code), "a line holds whole codes");
+      key = GbGlyphKey(code);
+    }
+    TV_CHECK(key < t.glyphs && t.slots[key].font_id != 0, "a character printed is in the printer");
+    const FontSlot slot = t.slots[key];
+    if (ascii || slot.font_id != last_soft_font) {
+      const SoftFontSelections::Command& select = t.selections.commands[slot.font_id];
+      std::memcpy(at, select.bytes.data(), SoftFontSelections::kCopied);
+      at += select.size;
+      last_soft_font = slot.font_id;
+      ascii = false;
+    }
+    *at++ = static_cast<char>(slot.char_code);
+    uint32_t& uses = t.pending[key];
+    // The pre-scan counted every use; a counter already at 0 is left
+    // there rather than wrapped around.
+    if (uses > 0 && --uses == 0) t.cache.NoteLastUse(key);
+    j += 2;
+  }
+  std::memcpy(at, pcl::kLineEnd.data(), pcl::kLineEnd.size());
+  return at + pcl::kLineEnd.size();
 }
 
 }  // namespace
@@ -198,61 +269,32 @@ tv::Status EmitPage(const EmitPageContext& c) {
     out.SendLineEnd();
   }
 
-  // Each line is put together here and handed over whole. Whether the
-  // ASCII font is selected is followed here too, and given back to the
-  // printer output at the end of the line.
-  // The tables the loop reads are held here: the bytes it writes could
-  // otherwise be taken to change them.
-  const SoftFontSelections& selections = Selections();
+  // The page's lines are put together here and handed over whole. Whether
+  // the ASCII font is selected is followed here too, and given back to the
+  // printer output at the end. The tables the loop reads are held here: the
+  // bytes it writes could otherwise be taken to change them.
   const size_t glyphs = resident.size();
-  const FontSlot* const slots = glyphs > 0 ? &resident[GlyphKey(0)] : nullptr;
-  uint32_t* const pending = c.pending.size() > 0 ? &c.pending[GlyphKey(0)] : nullptr;
-  const PageCodeList::LineKeys keys_of = c.list.KeysOfLines();
-  std::string bytes;
+  const LineTables tables{Selections(),
+                          glyphs > 0 ? &resident[GlyphKey(0)] : nullptr,
+                          glyphs,
+                          c.pending.size() > 0 ? &c.pending[GlyphKey(0)] : nullptr,
+                          c.list.KeysOfLines(),
+                          c.cache};
+  std::string& bytes = LinesBuffer();
+  size_t used = 0;
+  bool ascii = out.AsciiSelected();
   for (int n = 1; n <= c.page.PageSize(); ++n) {
     const std::span<const uint8_t> line = c.page.Line(n);
-    const size_t bound = LineBytesBound(selections, line.size());
-    if (bytes.size() < bound) bytes.resize(bound);
-    char* const start = bytes.data();
-    char* at = start;
-    bool ascii = out.AsciiSelected();
-    size_t j = 0;
-    while (j < line.size()) {
-      const uint8_t b = line[j];
-      if (b <= 0xA0) {
-        if (!ascii) {
-          std::memcpy(at, pcl::kSelectAsciiFont.data(), pcl::kSelectAsciiFont.size());
-          at += pcl::kSelectAsciiFont.size();
-          ascii = true;
-        }
-        *at++ = static_cast<char>(b);
-        ++j;
-        continue;
-      }
-      if (j + 1 >= line.size()) break;  // never: lines hold whole codes
-      TV_CHECK(IsTableGbCode(MakeGbCode(b, line[j + 1])), "a line holds whole codes");
-      const GlyphKey key = keys_of.Of(b, line[j + 1]);
-      TV_CHECK(key < glyphs && slots[key].font_id != 0, "a character printed is in the printer");
-      const FontSlot slot = slots[key];
-      if (ascii || slot.font_id != last_soft_font) {
-        const SoftFontSelections::Command& select = selections.commands[slot.font_id];
-        std::memcpy(at, select.bytes.data(), select.size);
-        at += select.size;
-        last_soft_font = slot.font_id;
-        ascii = false;
-      }
-      *at++ = static_cast<char>(slot.char_code);
-      uint32_t& uses = pending[key];
-      // The pre-scan counted every use; a counter already at 0 is left
-      // there rather than wrapped around.
-      if (uses > 0 && --uses == 0) c.cache.NoteLastUse(key);
-      j += 2;
-    }
-    std::memcpy(at, pcl::kLineEnd.data(), pcl::kLineEnd.size());
-    at += pcl::kLineEnd.size();
-    out.SendToPrinter(std::string_view(start, static_cast<size_t>(at - start)));
-    out.SetAsciiSelected(ascii);
+    const size_t bound = used + LineBytesBound(tables.selections, line.size());
+    if (bytes.size() < bound) bytes.resize(std::max(bound, 2 * bytes.size()));
+    char* const start = bytes.data() + used;
+    char* const at = c.list.glyph_refs
+                         ? EmitLine<true>(tables, line, start, ascii, last_soft_font)
+                         : EmitLine<false>(tables, line, start, ascii, last_soft_font);
+    used += static_cast<size_t>(at - start);
   }
+  out.SendToPrinter(std::string_view(bytes.data(), used));
+  out.SetAsciiSelected(ascii);
 
   if (number_below) {
     out.SendLineEnd();

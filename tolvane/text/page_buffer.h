@@ -44,7 +44,8 @@ class PageBuffer {
 };
 
 // The distinct characters of the current page in order of first
-// appearance, and the glyph key of each.
+// appearance, the glyph key of each, and on a page of GbCodes how often the
+// page uses each.
 class PageCodeList {
  public:
   uint16_t PageCodeLimit = 0;  // HPSOFT x 94
@@ -86,10 +87,29 @@ class PageCodeList {
     PageCodeLimit = limit;
     gb_codes.assign(limit, GbCode(0));
     count = 0;
+    std::fill(gb_uses_.begin(), gb_uses_.end(), uint16_t{0});
+    gb_uses_set_ = 0;
   }
+
+  // How often the page uses each code of gb_codes, by GbIndex (0: a code
+  // the page has not listed). A page holds at most 255 lines of 127 codes,
+  // so a count fits 16 bits. The readers count as they list (BeginGbUses,
+  // then one increment per use, EndGbUses).
+  uint16_t UsesOf(GbCode code) const { return gb_uses_[static_cast<size_t>(GbIndex(code))]; }
+  uint16_t* GbUses() { return gb_uses_.data(); }
+  // Clears the counts the last page set: only the codes it listed, not the
+  // whole table.
+  void BeginGbUses() {
+    for (int i = 0; i < gb_uses_set_; ++i) gb_uses_[static_cast<size_t>(GbIndex(gb_codes[i]))] = 0;
+    gb_uses_set_ = 0;
+  }
+  // The page's counts are set for gb_codes[0..count-1].
+  void EndGbUses() { gb_uses_set_ = glyph_refs ? 0 : count; }
 
  private:
   std::vector<GlyphKey> ref_keys_;
+  std::vector<uint16_t> gb_uses_ = std::vector<uint16_t>(kGbTableSize);
+  int gb_uses_set_ = 0;
 };
 
 // Occurrences of each glyph still to be printed in the current file, by

@@ -1,7 +1,7 @@
 // The writing side of a page read, shared by every page reader: the
 // current line, appending to it, the line-full rule, moving on to the next
-// line, and listing a code in the PageCodeList (a GbCode through the seen
-// table, or the PageRef of the next position, known to be fresh; the page
+// line, and listing a code in the PageCodeList (a GbCode, counting its uses,
+// or the PageRef of the next position, known to be fresh; the page
 // ends when count reaches PageCodeLimit). Run is the same state copied out
 // for the readers' fast paths.
 #pragma once
@@ -14,16 +14,15 @@ namespace tv::tolvane {
 
 class PageCursor {
  public:
-  // Starts a page: clears the seen table, empties every line, sets the
+  // Starts a page: clears the last page's use counts, empties every line, sets the
   // current line to 1 and count to 0.
   explicit PageCursor(PageReadState& state)
       : page_(*state.page),
         list_(*state.list),
-        seen_(state.seen),
         pagesize_(page_.PageSize()),
         width_(page_.LineWidth()),
         room_(page_.Room()) {
-    seen_.fill(0);
+    list_.BeginGbUses();
     page_.ClearLines();
     list_.count = 0;
     list_.not_in_font = 0;
@@ -33,6 +32,7 @@ class PageCursor {
   // Ends the page: stores the length of the current line.
   ~PageCursor() {
     if (line_ <= pagesize_) page_.MutableLength(line_) = static_cast<uint8_t>(len_);
+    list_.EndGbUses();
   }
   PageCursor(const PageCursor&) = delete;
   PageCursor& operator=(const PageCursor&) = delete;
@@ -76,7 +76,7 @@ class PageCursor {
 
   // Lists a code that has just been appended (see AppendCode).
   bool ListCode(GbCode code) {
-    return ListAt(seen_.data(), list_.gb_codes.data(), list_.count, list_.PageCodeLimit, code);
+    return ListAt(list_.GbUses(), list_.gb_codes.data(), list_.count, list_.PageCodeLimit, code);
   }
 
   // Lists the PageRef of the next position, given out at the glyph's first
@@ -95,17 +95,17 @@ class PageCursor {
     int count;
     int limit;
     GbCode* codes;
-    uint8_t* seen;
+    uint16_t* uses;
 
     // The cursor's steps, on this copy.
     void Append2(uint8_t a, uint8_t b) { Append2At(data, len, a, b); }
     void AppendTab() { TabAt(data, len, width + 1); }
-    bool ListCode(GbCode code) { return ListAt(seen, codes, count, limit, code); }
+    bool ListCode(GbCode code) { return ListAt(uses, codes, count, limit, code); }
     bool ListFreshRef() { return ListFreshAt(count, limit); }
   };
   Run Take() const {
-    return {data_,       len_, width_, list_.count, list_.PageCodeLimit, list_.gb_codes.data(),
-            seen_.data()};
+    return {data_,         len_, width_, list_.count, list_.PageCodeLimit, list_.gb_codes.data(),
+            list_.GbUses()};
   }
   void Put(const Run& run) {
     data_ = run.data;
@@ -144,13 +144,15 @@ class PageCursor {
     std::memset(data + len, ' ', static_cast<size_t>(n));
     len += n;
   }
-  // Written without branches on the seen flag, which text makes
-  // unpredictable: codes[count] is in range because count < limit here.
+  // Counts the use and lists a code the page has not used yet. Written
+  // without branches on whether it is new, which text makes unpredictable:
+  // codes[count] is in range because count < limit here.
   template <class Count>
-  static bool ListAt(uint8_t* seen, GbCode* codes, Count& count, int limit, GbCode code) {
+  static bool ListAt(uint16_t* uses, GbCode* codes, Count& count, int limit, GbCode code) {
     const int index = GbIndex(code);
-    const unsigned fresh = seen[index] ^ 1u;
-    seen[index] = 1;
+    const unsigned used = uses[index];
+    const unsigned fresh = used == 0;
+    uses[index] = static_cast<uint16_t>(used + 1);
     codes[count] = code;
     count = static_cast<Count>(count + fresh);
     return count >= limit;
@@ -163,7 +165,6 @@ class PageCursor {
 
   PageBuffer& page_;
   PageCodeList& list_;
-  std::array<uint8_t, kGbTableSize>& seen_;
   const int pagesize_;
   const int width_;
   const int room_;

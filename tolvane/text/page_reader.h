@@ -61,7 +61,6 @@ struct PageReadState {
   PageCodeList* list;
   ReaderOptions options;
   bool HzMode = false;                       // persists from page to page
-  std::array<uint8_t, kGbTableSize> seen{};  // per page
   UnicodeReadState unicode;
   // Characters without a glyph on the pages in range of the last pre-scan
   // (the pages' not_in_font added up).

@@ -5,31 +5,22 @@
 namespace tv::tolvane {
 namespace {
 
-// Adds every glyph of the page's lines to `uses`. In a line every byte
-// above 0xA0 is the row byte of a code whose cell byte follows it. A page
-// of PageRefs (a Unicode font file) has its counts from the reader, per
-// listed glyph.
-void CountPage(const PageBuffer& page, const PageCodeList& list, const UnicodeReadState& u,
-               PendingUses& uses) {
+// Adds the page's uses of each glyph it lists to `uses`: the reader counted
+// them, per listed GbCode or, for a page of PageRefs (a Unicode font file),
+// per glyph key.
+void CountPage(const PageReadState& state, PendingUses& uses) {
+  const PageCodeList& list = *state.list;
   if (list.glyph_refs) {
     for (int i = 0; i < list.count; ++i) {
       const GlyphKey key = list.KeyAt(i);
-      if (key < uses.size()) uses[key] += u.ref_of[key].uses;
+      if (key < uses.size()) uses[key] += state.unicode.ref_of[key].uses;
     }
     return;
   }
-  for (int n = 1; n <= page.PageSize(); ++n) {
-    const auto line = page.Line(n);
-    for (size_t i = 0; i < line.size(); ++i) {
-      if (line[i] <= 0xA0) continue;
-      if (i + 1 == line.size()) break;
-      const GbCode code = MakeGbCode(line[i], line[i + 1]);
-      if (IsTableGbCode(code)) {
-        const GlyphKey key = GbGlyphKey(code);
-        if (key < uses.size()) ++uses[key];
-      }
-      ++i;
-    }
+  for (int i = 0; i < list.count; ++i) {
+    const GbCode code = list.gb_codes[i];
+    const GlyphKey key = GbGlyphKey(code);
+    if (key < uses.size()) uses[key] += list.UsesOf(code);
   }
 }
 
@@ -49,7 +40,7 @@ tv::Expected<uint64_t> ScanPendingUses(PageReadState& state, PageReader reader,
     if (state.input->failure()) return *state.input->failure();
     if (range.Contains(page)) {
       ++printed;
-      CountPage(*state.page, *state.list, state.unicode, uses);
+      CountPage(state, uses);
       state.not_in_font += state.list->not_in_font;
       if (observer != nullptr) observer->Page(page, *state.list);
     }

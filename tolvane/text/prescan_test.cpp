@@ -72,6 +72,32 @@ TEST(PreScan, CountsEveryOccurrenceOnPrintedPagesAndRewinds) {
   EXPECT_EQ(h.list.count, 2);
 }
 
+// The reader counts each code's uses on a page as it lists it: more than
+// a byte holds on one page, nothing carried over to the next page, nor
+// into a list made anew between pages.
+TEST(PreScan, PageCountsHoldManyUsesAndStartEmpty) {
+  std::string row;
+  for (int i = 0; i < 40; ++i) row += "\xB0\xA1";
+  std::string text;
+  for (int line = 0; line < 10; ++line) text += row + "\n";  // 400 uses on page 1
+  text += "\f\xB0\xA2\xB0\xA1\f\xB0\xA2";
+  ReaderHarness h(text, {.pagesize = 66, .linewidth = 80});
+  PendingUses uses;
+  EXPECT_EQ(RunScan(h, uses).pages, 3u);
+  EXPECT_EQ(uses[GbGlyphKey(0xB0A1)], 401u);
+  EXPECT_EQ(uses[GbGlyphKey(0xB0A2)], 2u);
+
+  ReadGbHzPage(h.state);
+  EXPECT_EQ(h.list.UsesOf(GbCode(0xB0A1)), 400);
+  ReadGbHzPage(h.state);
+  EXPECT_EQ(h.list.UsesOf(GbCode(0xB0A1)), 1);
+  EXPECT_EQ(h.list.UsesOf(GbCode(0xB0A2)), 1);
+  h.list.Create(h.list.PageCodeLimit);
+  ReadGbHzPage(h.state);
+  EXPECT_EQ(h.list.UsesOf(GbCode(0xB0A1)), 0);
+  EXPECT_EQ(h.list.UsesOf(GbCode(0xB0A2)), 1);
+}
+
 TEST(PreScan, RangeExcludingEveryPage) {
   struct Range {
     uint32_t first, from, to;
