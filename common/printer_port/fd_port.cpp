@@ -14,21 +14,28 @@
 namespace tv::printer_port {
 namespace {
 
+// Whether `fd` is a disk file: then no terminal, and nothing to wait for.
+bool IsDiskFile(int fd) {
+  struct stat st {};
+  return fstat(fd, &st) != 0 || S_ISREG(st.st_mode);
+}
+
 // Writes to anything but a disk file must not block the program beyond the
 // wait of the write loop (stall time, Ctrl-Break): such descriptors are made
 // non-blocking. A terminal on a descriptor the port does not own (the
 // operator's screen) stays as it is.
-bool WantsNonBlocking(int fd, bool owned) {
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || S_ISREG(st.st_mode)) return false;
-  return owned || !isatty(fd);
+bool WantsNonBlocking(bool disk_file, bool is_terminal, bool owned) {
+  return !disk_file && (owned || !is_terminal);
 }
 
 }  // namespace
 
 FdPort::FdPort(int fd, bool owned, const PortOptions& options)
-    : fd_(fd), owned_(owned), is_terminal_(fd >= 0 && isatty(fd)), options_(options) {
-  if (fd_ < 0 || !WantsNonBlocking(fd_, owned_)) return;
+    : fd_(fd), owned_(owned), options_(options) {
+  if (fd_ < 0) return;
+  const bool disk_file = IsDiskFile(fd_);
+  is_terminal_ = !disk_file && isatty(fd_);
+  if (!WantsNonBlocking(disk_file, is_terminal_, owned_)) return;
   const int flags = fcntl(fd_, F_GETFL);
   if (flags < 0 || (flags & O_NONBLOCK) != 0) return;
   if (fcntl(fd_, F_SETFL, flags | O_NONBLOCK) == 0 && !owned_) saved_flags_ = flags;
@@ -46,16 +53,19 @@ PortWriteResult FdPort::WriteAvailable(const uint8_t* data, size_t size) {
   return WriteToFd(fd_, data, size, /*is_socket=*/false, options_, /*no_wait=*/true);
 }
 
-PortWriteResult FdPort::Drain() {
+PortWriteResult FdPort::Drain() { return DrainTo(0); }
+
+PortWriteResult FdPort::DrainTo(uint64_t may_stay) {
   if (fd_ < 0) return {0, false};
-  // A terminal line (a serial printer) until its output queue is empty.
+  // A terminal line (a serial printer) until its output queue is short
+  // enough.
   if (!is_terminal_) return {};
-  return WaitForEmptyQueue(fd_, TIOCOUTQ, options_);
+  return WaitForEmptyQueue(fd_, TIOCOUTQ, options_, may_stay);
 }
 
 void FdPort::SetRawMode() {
   // A terminal on the standard output is the operator's own screen.
-  if (!owned_ && isatty(fd_)) return;
+  if (!owned_ && is_terminal_) return;
   PrinterPort::SetRawMode();
 }
 
@@ -94,13 +104,14 @@ Expected<std::unique_ptr<PrinterPort>> OpenFdPort(const std::string& path, bool 
     nanosleep(&pause, nullptr);
   }
   struct stat st {};
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  const bool known = fstat(fd, &st) == 0;
+  if (known && S_ISDIR(st.st_mode)) {
     close(fd);
     return Error{path + ": is a directory"};
   }
   // A disk file blocks again; every other kind stays non-blocking for the
   // write loop.
-  if (!WantsNonBlocking(fd, true)) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if (!known || S_ISREG(st.st_mode)) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   std::unique_ptr<PrinterPort> port = std::make_unique<FdPort>(fd, true, options);
   if (options.raw_mode) port->SetRawMode();
   return port;

@@ -20,6 +20,7 @@ class FdPort : public PrinterPort {
   PortWriteResult Write(const uint8_t* data, size_t size) override;
   PortWriteResult WriteAvailable(const uint8_t* data, size_t size) override;
   PortWriteResult Drain() override;
+  PortWriteResult DrainTo(uint64_t may_stay) override;
   bool PrepareRetry() override { return fd_ >= 0; }
   int Fd() const override { return fd_; }
   void SetRawMode() override;
@@ -31,8 +32,8 @@ class FdPort : public PrinterPort {
 
   int fd_;
   bool owned_;
-  bool is_terminal_;      // a terminal line: its output queue is drained
-  int saved_flags_ = -1;  // the status flags to give back, or -1
+  bool is_terminal_ = false;  // a terminal line: its output queue is drained
+  int saved_flags_ = -1;      // the status flags to give back, or -1
   PortOptions options_;
 };
 

@@ -52,12 +52,12 @@ StallTimer::StallTimer(const PortOptions& options)
 void StallTimer::Progress() { last_progress_ = std::chrono::steady_clock::now(); }
 
 bool StallTimer::Expired() const {
-  return limit_ && std::chrono::steady_clock::now() - last_progress_ >= *limit_;
+  return limit_.count() > 0 && std::chrono::steady_clock::now() - last_progress_ >= limit_;
 }
 
 int StallTimer::SliceMilliseconds() const {
-  if (!limit_) return kSliceMilliseconds;
-  const auto left = *limit_ - (std::chrono::steady_clock::now() - last_progress_);
+  if (limit_.count() <= 0) return kSliceMilliseconds;
+  const auto left = limit_ - (std::chrono::steady_clock::now() - last_progress_);
   const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
   return static_cast<int>(std::clamp<decltype(ms)>(ms, 0, kSliceMilliseconds));
 }
@@ -78,7 +78,8 @@ WaitOutcome WaitOnDevice(int fd, const PortOptions& options, const StallTimer& t
   return WaitOutcome::kReady;
 }
 
-PortWriteResult WaitForEmptyQueue(int fd, unsigned long request, const PortOptions& options) {
+PortWriteResult WaitForEmptyQueue(int fd, unsigned long request, const PortOptions& options,
+                                  uint64_t may_stay) {
   PortWriteResult result;
   StallTimer timer(options);
   int last = -1;
@@ -93,7 +94,7 @@ PortWriteResult WaitForEmptyQueue(int fd, unsigned long request, const PortOptio
       result.ok = false;
       return result;
     }
-    if (queued == 0) return result;
+    if (queued <= 0 || static_cast<uint64_t>(queued) <= may_stay) return result;
     if (last < 0 || queued < last) timer.Progress();
     last = queued;
     if (BreakPending(options)) {

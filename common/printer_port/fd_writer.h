@@ -6,7 +6,6 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 
 #include "common/printer_port/printer_port.h"
 
@@ -23,7 +22,8 @@ class StallTimer {
   int SliceMilliseconds() const;
 
  private:
-  std::optional<std::chrono::steady_clock::duration> limit_;
+  // The stall time; zero: none.
+  std::chrono::steady_clock::duration limit_{};
   std::chrono::steady_clock::time_point last_progress_;
 };
 
@@ -46,10 +46,12 @@ PortWriteResult WriteToFd(int fd, const uint8_t* data, size_t size, bool is_sock
                           const PortOptions& options, bool no_wait = false);
 
 // Waits until the kernel's output queue of `fd` (ioctl `request`: SIOCOUTQ
-// for a socket, TIOCOUTQ for a terminal line) is empty: every byte
-// acknowledged. The stall time counts from the last time the queue got
-// shorter. `ok` false when the connection failed or the wait stalled.
-PortWriteResult WaitForEmptyQueue(int fd, unsigned long request, const PortOptions& options);
+// for a socket, TIOCOUTQ for a terminal line) holds at most `may_stay`
+// bytes (0: every byte acknowledged). The stall time counts from the last
+// time the queue got shorter. `ok` false when the connection failed or the
+// wait stalled.
+PortWriteResult WaitForEmptyQueue(int fd, unsigned long request, const PortOptions& options,
+                                  uint64_t may_stay = 0);
 
 // Whether the options ask to stop waiting (a pending Ctrl-Break).
 bool BreakPending(const PortOptions& options);

@@ -49,6 +49,10 @@ class PrinterPort {
   // `ok` false: the device failed or stalled first. A port that cannot
   // tell returns at once.
   virtual PortWriteResult Drain() { return {}; }
+  // The same, but the last `may_stay` bytes written may still be on the
+  // way: the device has acknowledged everything before them. A port that
+  // cannot tell them apart waits for every byte (Drain).
+  virtual PortWriteResult DrainTo([[maybe_unused]] uint64_t may_stay) { return Drain(); }
   // The end of the job on this port, after the last byte was written: a
   // network printer's connection is closed for sending and the printer's
   // own close is awaited (what it sends meanwhile is read), so that the job

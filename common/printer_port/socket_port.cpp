@@ -107,14 +107,18 @@ class SocketPort : public PrinterPort {
   PortWriteResult WriteAvailable(const uint8_t* data, size_t size) override {
     return Send(data, size, /*no_wait=*/true);
   }
-  PortWriteResult Drain() override {
+  PortWriteResult Drain() override { return DrainTo(0); }
+  PortWriteResult DrainTo(uint64_t may_stay) override {
     if (fd_ < 0) return {0, false};
 #ifdef SIOCOUTQ
-    PortWriteResult result = WaitForEmptyQueue(fd_, SIOCOUTQ, options_);
+    PortWriteResult result = WaitForEmptyQueue(fd_, SIOCOUTQ, options_, may_stay);
     // A connection that failed while its bytes were on the way was reset:
     // the printer discarded what it had not printed.
     if (!result.ok && !result.stalled) return Lost();
-    if (result.ok && !result.interrupted) acknowledged_ = sent_;
+    if (result.ok && !result.interrupted) {
+      acknowledged_ = std::max(acknowledged_, sent_ - std::min(sent_, may_stay));
+      UpdateAcknowledged();
+    }
     return result;
 #else
     return {};

@@ -32,7 +32,10 @@ tv::Status SoftFontPagePrinter::PrintPage(const PrintedPage& page) {
         !emitted) {
       return emitted;
     }
-    const bool whole = p.printer.EndPage();
+    // The pages before this one must be acknowledged; this one too at the
+    // document's end, or where only the lost page itself would go again.
+    const bool whole =
+        p.printer.EndPage(page.printer_replaced == nullptr || page.number >= page.last_number);
     if (tv::Status sending = p.printer.Sending(); !sending) return sending;
     if (whole) {
       on_sheet_ = half == 1 ? 1 : 0;

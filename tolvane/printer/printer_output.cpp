@@ -91,12 +91,11 @@ bool PrinterOutput::RetryAfterFailure() {
   return true;
 }
 
-void PrinterOutput::WaitWithRetry(
-    tv::printer_port::PortWriteResult (tv::printer_port::PrinterPort::*wait)()) {
+void PrinterOutput::WaitWithRetry(const std::function<tv::printer_port::PortWriteResult()>& wait) {
   for (;;) {
     Flush();
     if (given_up_ || stopped_) return;
-    const tv::printer_port::PortWriteResult r = (port_.get()->*wait)();
+    const tv::printer_port::PortWriteResult r = wait();
     if (r.ok && !r.interrupted) return;
     if (r.interrupted) {
       if (operator_.WaitInterrupted() == Reply::kStop) {
@@ -118,10 +117,16 @@ void PrinterOutput::WaitWithRetry(
 void PrinterOutput::BeginPage() {
   in_page_ = true;
   page_lost_ = false;
+  page_begins_ = taken_ + (buffer_.size() - written_);
 }
 
-bool PrinterOutput::EndPage() {
-  WaitWithRetry(&tv::printer_port::PrinterPort::Drain);
+bool PrinterOutput::EndPage(bool last) {
+  WaitWithRetry([&] {
+    // The page's own bytes may stay on the way, unless it is the last or
+    // it went to a printer that is gone.
+    const uint64_t page_bytes = taken_ > page_begins_ ? taken_ - page_begins_ : 0;
+    return port_->DrainTo(last || page_lost_ ? 0 : page_bytes);
+  });
   in_page_ = false;
   return !std::exchange(page_lost_, false);
 }
@@ -156,8 +161,8 @@ bool PrinterOutput::Close() {
   if (!port_) return true;
   in_page_ = false;  // what is lost now is the whole job's end
   if (!plain_failed_ && !given_up_ && !stopped_) {
-    WaitWithRetry(&tv::printer_port::PrinterPort::Drain);
-    if (!lost_at_end_) WaitWithRetry(&tv::printer_port::PrinterPort::Finish);
+    WaitWithRetry([&] { return port_->Drain(); });
+    if (!lost_at_end_) WaitWithRetry([&] { return port_->Finish(); });
   }
   return port_->Close() && !lost_at_end_;
 }

@@ -20,8 +20,12 @@
 // end, EndPage says so, and the document pipeline prints the document
 // again from its first page after resetting the slot cache
 // (TakePrinterReplaced): the old printer may have thrown away pages it had
-// acknowledged. At every page end the printer must acknowledge the whole
-// stream (Drain); at the close it must end the job itself (Finish).
+// acknowledged. At a page end the printer must have acknowledged every page
+// before it, so the connection stays full while the next page is made and
+// written (DrainTo); at the last page of a document, the whole stream
+// (Drain); at the close it must end the job itself (Finish). A connection
+// lost while earlier pages were still unacknowledged is found at a later
+// page, which is then lost, so the document goes again from its first page.
 #pragma once
 
 #include <cstddef>
@@ -80,10 +84,11 @@ class PrinterOutput {
   void SetPrinterSetUp(std::function<std::string()> setup) { setup_ = std::move(setup); }
   // The bytes from here to EndPage are one page.
   void BeginPage();
-  // Writes the page out and waits until the printer has acknowledged it
-  // (with the operator's retry). False when the page did not reach the
-  // printer that now holds the connection: it must be sent again whole.
-  bool EndPage();
+  // Writes the page out and waits (with the operator's retry) until the
+  // printer has acknowledged every page before it, and with `last` (the
+  // document's last page) this one too. False when the page did not reach
+  // the printer that now holds the connection: it must be sent again whole.
+  bool EndPage(bool last = true);
   // True once after the printer was replaced by a new connection: the
   // caller forgets which glyphs the printer held.
   bool TakePrinterReplaced() { return std::exchange(replaced_, false); }
@@ -143,7 +148,7 @@ class PrinterOutput {
   // printer acknowledging everything written (PrinterPort::Drain) or ending
   // the job (PrinterPort::Finish). A connection lost outside a page is
   // LostAtEnd: the whole job goes again, not the bytes from the failed one.
-  void WaitWithRetry(tv::printer_port::PortWriteResult (tv::printer_port::PrinterPort::*wait)());
+  void WaitWithRetry(const std::function<tv::printer_port::PortWriteResult()>& wait);
 
   std::unique_ptr<tv::printer_port::PrinterPort> port_;
   PrinterOperator& operator_;
@@ -159,6 +164,7 @@ class PrinterOutput {
   bool stopped_ = false;
   std::function<std::string()> setup_;
   bool in_page_ = false;
+  uint64_t page_begins_ = 0;  // the offset in the stream of the page's first byte
   bool page_lost_ = false;
   bool replaced_ = false;
   bool lost_at_end_ = false;
