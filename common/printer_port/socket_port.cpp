@@ -22,40 +22,38 @@
 namespace tv::printer_port {
 namespace {
 
-// One non-blocking connect to `a`, waited for as the options say. Returns
-// the connected socket, or -1 with `error` set.
-int ConnectOne(const addrinfo& a, const PortOptions& options, std::string* error) {
+// One non-blocking connect to `a`, waited for as the options say: the
+// connected socket, or why there is none.
+Expected<int> ConnectOne(const addrinfo& a, const PortOptions& options) {
   const int fd = socket(a.ai_family, a.ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a.ai_protocol);
-  if (fd < 0) {
-    *error = std::strerror(errno);
-    return -1;
-  }
+  if (fd < 0) return Error{std::strerror(errno)};
   int rc;
   do {
     rc = connect(fd, a.ai_addr, a.ai_addrlen);
   } while (rc != 0 && errno == EINTR);
   if (rc == 0) return fd;
   if (errno != EINPROGRESS) {
-    *error = std::strerror(errno);
+    Error refused{std::strerror(errno)};
     close(fd);
-    return -1;
+    return refused;
   }
   StallTimer timer(options);
+  Error why;
   for (;;) {
     const WaitOutcome outcome = WaitOnDevice(fd, options, timer);
     if (outcome == WaitOutcome::kInterrupted) {
-      *error = "interrupted";
+      why.message = "interrupted";
       break;
     }
     if (outcome == WaitOutcome::kStalled) {
-      *error = "the printer does not answer";
+      why.message = "the printer does not answer";
       break;
     }
     int so_error = 0;
     socklen_t len = sizeof so_error;
     if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &so_error, &len) != 0) so_error = errno;
     if (so_error != 0) {
-      *error = std::strerror(so_error);
+      why.message = std::strerror(so_error);
       break;
     }
     // Connected once the peer's address is known.
@@ -64,26 +62,24 @@ int ConnectOne(const addrinfo& a, const PortOptions& options, std::string* error
     if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peer_len) == 0) return fd;
   }
   close(fd);
-  return -1;
+  return why;
 }
 
-// Tries every address of HOST:PORT in turn.
-int ConnectTo(const std::string& host, const std::string& port, const PortOptions& options,
-              std::string* error) {
+// Tries every address of HOST:PORT in turn; the error of the last one
+// tried when none connects.
+Expected<int> ConnectTo(const std::string& host, const std::string& port,
+                        const PortOptions& options) {
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
   addrinfo* found = nullptr;
   if (options.before_wait) options.before_wait();
   const int rc = getaddrinfo(host.c_str(), port.c_str(), &hints, &found);
-  if (rc != 0) {
-    *error = gai_strerror(rc);
-    return -1;
-  }
-  int fd = -1;
-  for (addrinfo* a = found; a != nullptr && fd < 0; a = a->ai_next) {
-    fd = ConnectOne(*a, options, error);
-    if (BreakPending(options)) break;
+  if (rc != 0) return Error{gai_strerror(rc)};
+  Expected<int> fd = Error{"no address"};
+  for (addrinfo* a = found; a != nullptr; a = a->ai_next) {
+    fd = ConnectOne(*a, options);
+    if (fd || BreakPending(options)) break;
   }
   freeaddrinfo(found);
   return fd;
@@ -165,9 +161,8 @@ class SocketPort : public PrinterPort {
   unsigned Connection() const override { return connection_; }
   bool PrepareRetry() override {
     if (fd_ < 0) {
-      std::string error;
-      fd_ = ConnectTo(host_, port_, options_, &error);
-      if (fd_ >= 0) {
+      if (const Expected<int> fd = ConnectTo(host_, port_, options_)) {
+        fd_ = *fd;
         ++connection_;
         sent_ = 0;
         acknowledged_ = 0;
@@ -264,10 +259,9 @@ class SocketPort : public PrinterPort {
 Expected<std::unique_ptr<PrinterPort>> OpenSocketPort(const std::string& host,
                                                       const std::string& port,
                                                       const PortOptions& options) {
-  std::string error;
-  const int fd = ConnectTo(host, port, options, &error);
-  if (fd < 0) return Error{"socket://" + host + ":" + port + ": " + error};
-  return std::unique_ptr<PrinterPort>(std::make_unique<SocketPort>(host, port, fd, options));
+  const Expected<int> fd = ConnectTo(host, port, options);
+  if (!fd) return Error{"socket://" + host + ":" + port + ": " + fd.error()};
+  return std::unique_ptr<PrinterPort>(std::make_unique<SocketPort>(host, port, *fd, options));
 }
 
 }  // namespace tv::printer_port

@@ -61,7 +61,7 @@ int Program::Run(const std::vector<std::string>& arguments) {
   CommandLine(settings_, console_, *this, services_.stdin_source).Run(arguments);
   // The end: the printer output is closed; nothing more is sent.
   for (;;) {
-    const bool closed = session_->Close();
+    const tv::Status closed = session_->Close();
     report_.ActOnStop();
     if (closed) break;
     if (session_->printer().LostAtEnd()) {

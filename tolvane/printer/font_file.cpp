@@ -157,28 +157,28 @@ const uint8_t* FontFile::ReadStored(int64_t position, size_t bytes, uint8_t* int
   return font_format::ReadAt(fd_, position, into, bytes) ? into : nullptr;
 }
 
-const FineGlyph* FontFile::ReadFineGlyph(GlyphKey key) {
-  if (fd_ < 0 || glyph_size_ != font_format::kFineGlyphSize) return nullptr;
+tv::Expected<std::reference_wrapper<const FineGlyph>> FontFile::ReadFineGlyph(GlyphKey key) {
+  if (fd_ < 0 || glyph_size_ != font_format::kFineGlyphSize) return CantReadFont();
   const int64_t position = RecordPositionOf(key);
-  if (position < 0) return nullptr;
+  if (position < 0) return CantReadFont();
   const size_t bytes = StoredBytesOf(key);
   const uint8_t* stored = ReadStored(position, bytes, stored_.data());
   if (stored == nullptr || !font_format::UnpackRecord({stored, bytes}, glyph_size_, fine_.data())) {
-    return nullptr;
+    return CantReadFont();
   }
-  return &fine_;
+  return std::cref(fine_);
 }
 
-const LargeGlyph* FontFile::ReadGlyph(GlyphKey key) {
-  if (fd_ < 0) return nullptr;
+tv::Expected<std::reference_wrapper<const LargeGlyph>> FontFile::ReadGlyph(GlyphKey key) {
+  if (fd_ < 0) return CantReadFont();
   if (glyph_size_ == font_format::kFineGlyphSize) {
     // A 96-dot glyph printed at 300 dpi: every 2 x 2 dots one.
-    if (ReadFineGlyph(key) == nullptr) return nullptr;
+    if (const auto fine = ReadFineGlyph(key); !fine) return fine.failure();
     font_format::HalveGlyph(fine_, large_);
-    return &large_;
+    return std::cref(large_);
   }
   const int64_t position = RecordPositionOf(key);
-  if (position < 0) return nullptr;
+  if (position < 0) return CantReadFont();
   const size_t bytes = glyph_size_ == 48 ? large_.size() : small_.size();
   uint8_t* into = glyph_size_ == 48 ? large_.data() : small_.data();
   if (unicode_ && unicode_->compressed()) {
@@ -186,25 +186,25 @@ const LargeGlyph* FontFile::ReadGlyph(GlyphKey key) {
     const uint8_t* stored = ReadStored(position, stored_bytes, stored_.data());
     if (stored == nullptr ||
         !font_format::UnpackRecord({stored, stored_bytes}, glyph_size_, into)) {
-      return nullptr;
+      return CantReadFont();
     }
     if (glyph_size_ == 24) StretchGlyph(small_, large_);
-    return &large_;
+    return std::cref(large_);
   }
   if (map_ != nullptr) {
     // From the map: a record that the file does not hold whole is as
     // unreadable as a short read.
     if (position < 0 || static_cast<uint64_t>(position) > map_size_ ||
         map_size_ - static_cast<uint64_t>(position) < bytes) {
-      return nullptr;
+      return CantReadFont();
     }
     std::memcpy(into, map_ + position, bytes);
   } else if (!font_format::ReadAt(fd_, position, into, bytes)) {
     // One positioned read of the record.
-    return nullptr;
+    return CantReadFont();
   }
   if (glyph_size_ == 24) StretchGlyph(small_, large_);
-  return &large_;
+  return std::cref(large_);
 }
 
 namespace {
@@ -232,15 +232,16 @@ tv::Status FontFile::DownloadGlyph(GlyphKey key, FontSlot slot, PrinterOutput& p
         font_format::JoinsItsNeighbours(unicode_->code_points()[glyphs_->RecordOf(key)])) {
       // A line of box drawing that reaches an edge of its square runs on
       // into the next character's.
-      const FineGlyph* fine = ReadFineGlyph(key);
-      if (fine == nullptr) return tv::Error{"can't read font"};
+      const auto read = ReadFineGlyph(key);
+      if (!read) return read.failure();
+      const FineGlyph& fine = *read;
       bool left = false, right = false;
       for (int y = 0; y < font_format::kFineGlyphDots; ++y) {
-        left = left || font_format::DotAt(fine->data(), font_format::kFineGlyphDots, 0, y);
-        right = right || font_format::DotAt(fine->data(), font_format::kFineGlyphDots,
+        left = left || font_format::DotAt(fine.data(), font_format::kFineGlyphDots, 0, y);
+        right = right || font_format::DotAt(fine.data(), font_format::kFineGlyphDots,
                                             font_format::kFineGlyphDots - 1, y);
       }
-      printer.SendToPrinter(pcl::FineCharacterDownload::Joining(slot.font_id, slot.char_code, *fine,
+      printer.SendToPrinter(pcl::FineCharacterDownload::Joining(slot.font_id, slot.char_code, fine,
                                                                 left, right, dot_data_)
                                 .bytes());
       return {};
@@ -251,19 +252,19 @@ tv::Status FontFile::DownloadGlyph(GlyphKey key, FontSlot slot, PrinterOutput& p
       const int64_t position = RecordPositionOf(key);
       const size_t bytes = StoredBytesOf(key);
       const uint8_t* stored = position < 0 ? nullptr : ReadStored(position, bytes, stored_.data());
-      if (stored == nullptr) return tv::Error{"can't read font"};
+      if (stored == nullptr) return CantReadFont();
       pcl::CharacterData data{pcl::kUncompressedClass, {stored, bytes}};
       if (bytes < stored_.size()) {
         if (!pcl::CompressedRowsFit(data.bytes, pcl::kFineGlyphDots, pcl::kFineGlyphDots)) {
-          return tv::Error{"can't read font"};
+          return CantReadFont();
         }
         data.char_class = pcl::kCompressedClass;
       }
       printer.SendToPrinter(pcl::FineCharacterDownload(slot.font_id, slot.char_code, data).bytes());
       return {};
     }
-    const FineGlyph* fine = ReadFineGlyph(key);
-    if (fine == nullptr) return tv::Error{"can't read font"};
+    const auto fine = ReadFineGlyph(key);
+    if (!fine) return fine.failure();
     printer.SendToPrinter(
         pcl::FineCharacterDownload(slot.font_id, slot.char_code, *fine, dot_data_).bytes());
     return {};
@@ -273,17 +274,18 @@ tv::Status FontFile::DownloadGlyph(GlyphKey key, FontSlot slot, PrinterOutput& p
     printer.SendToPrinter(*kept);
     return {};
   }
-  const LargeGlyph* glyph = ReadGlyph(key);
-  if (glyph == nullptr) return tv::Error{"can't read font"};
+  const auto read = ReadGlyph(key);
+  if (!read) return read.failure();
+  const LargeGlyph& glyph = *read;
   if (small_downloads_) {
     // A 24-dot record was read into small_ before it was doubled.
-    if (glyph_size_ != 24) HalveLargeGlyph(*glyph, small_);
+    if (glyph_size_ != 24) HalveLargeGlyph(glyph, small_);
     printer.SendToPrinter(pcl::CharacterDownload::Small(slot.font_id, slot.char_code, small_.data(),
                                                         dot_data_, orientation_)
                               .bytes());
     return {};
   }
-  const pcl::CharacterDownload download(slot.font_id, slot.char_code, *glyph, dot_data_,
+  const pcl::CharacterDownload download(slot.font_id, slot.char_code, glyph, dot_data_,
                                         orientation_);
   printer.SendToPrinter(download.bytes());
   // Only compressed rows are worth keeping: a bitmap is read and doubled

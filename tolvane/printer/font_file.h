@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "common/expected.h"
@@ -26,6 +27,9 @@
 
 namespace tv::tolvane {
 
+// A glyph record that cannot be read (cut short, or its compressed rows
+// damaged).
+inline tv::Error CantReadFont() { return tv::Error{"can't read font"}; }
 using font_format::FineGlyph;
 using font_format::kLargeGlyphBytes;
 using font_format::kSmallGlyphBytes;
@@ -92,13 +96,13 @@ class FontFile {
   size_t GlyphKeyCount() const;
 
   // Reads the record of glyph `key` as a 48 x 48 glyph (a 24 x 24 record
-  // stretched, a 96 x 96 one halved); nullptr when it cannot be read whole
-  // (or its compressed rows are damaged). The glyph stays valid until the
-  // next read.
-  const LargeGlyph* ReadGlyph(GlyphKey key);
-  // The record of `key` of a 96-dot font file as it is; nullptr for a file
-  // of another size or a record that cannot be read.
-  const FineGlyph* ReadFineGlyph(GlyphKey key);
+  // stretched, a 96 x 96 one halved); CantReadFont() when it cannot be read
+  // whole (or its compressed rows are damaged). The glyph stays valid until
+  // the next read.
+  tv::Expected<std::reference_wrapper<const LargeGlyph>> ReadGlyph(GlyphKey key);
+  // The record of `key` of a 96-dot font file as it is; CantReadFont() for
+  // a file of another size or a record that cannot be read.
+  tv::Expected<std::reference_wrapper<const FineGlyph>> ReadFineGlyph(GlyphKey key);
   // The dots per side of the file's records: 24, 48 or 96.
   int glyph_size() const { return glyph_size_; }
 

@@ -67,10 +67,7 @@ tv::Status PrintSession::Connect(std::unique_ptr<tv::printer_port::PrinterPort> 
   });
   page_printer_ = std::make_unique<SoftFontPagePrinter>(SoftFontPagePrinter::Parts{
       settings_, page_, list_, cache_, pending_, font_, *printer_, op_, progress_});
-  if (!SendPrinterSetup(*printer_, settings_, LineSpacingCommandOf(settings_), fine_fonts_)) {
-    return tv::Error{"the printer refused the set-up"};
-  }
-  return {};
+  return SendPrinterSetup(*printer_, settings_, LineSpacingCommandOf(settings_), fine_fonts_);
 }
 
 void PrintSession::RecreateLines() { page_.Create(settings_.PAGESIZE, settings_.LINEWIDTH); }
@@ -107,6 +104,6 @@ void PrintSession::DeliverPending(bool at_once) {
   if (printer_) printer_->DeliverPending(at_once);
 }
 
-bool PrintSession::Close() { return printer_ ? printer_->Close() : true; }
+tv::Status PrintSession::Close() { return printer_ ? printer_->Close() : tv::Status{}; }
 
 }  // namespace tv::tolvane

@@ -77,8 +77,8 @@ class PrintSession {
   // At every end of the front end: what was sent and not yet written out
   // (PrinterOutput::DeliverPending); nothing before Connect.
   void DeliverPending(bool at_once = false);
-  // The normal end (PrinterOutput::Close); true before Connect.
-  bool Close();
+  // The normal end (PrinterOutput::Close); success before Connect.
+  tv::Status Close();
 
   // The record of the last document's pre-scan (EVICTION=FARTHEST).
   const FutureUses& future_uses() const { return future_; }

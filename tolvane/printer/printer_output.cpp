@@ -131,15 +131,16 @@ bool PrinterOutput::EndPage(bool last) {
   return !std::exchange(page_lost_, false);
 }
 
-bool PrinterOutput::WritePlain(std::string_view bytes) {
-  if (plain_failed_) return false;
+tv::Status PrinterOutput::WritePlain(std::string_view bytes) {
+  const tv::Error refused{"the printer refused the set-up"};
+  if (plain_failed_) return refused;
   buffer_.append(bytes);
-  if (WriteOut()) return true;
+  if (WriteOut()) return {};
   // The bytes after the one refused are never sent.
   buffer_.clear();
   written_ = 0;
   plain_failed_ = true;
-  return false;
+  return refused;
 }
 
 void PrinterOutput::DeliverPending(bool at_once) {
@@ -157,14 +158,16 @@ bool PrinterOutput::Reconnect() {
   return true;
 }
 
-bool PrinterOutput::Close() {
-  if (!port_) return true;
+tv::Status PrinterOutput::Close() {
+  if (!port_) return {};
   in_page_ = false;  // what is lost now is the whole job's end
   if (!plain_failed_ && !given_up_ && !stopped_) {
     WaitWithRetry([&] { return port_->Drain(); });
     if (!lost_at_end_) WaitWithRetry([&] { return port_->Finish(); });
   }
-  return port_->Close() && !lost_at_end_;
+  if (!port_->Close()) return tv::Error{"closing the printer output"};
+  if (lost_at_end_) return tv::Error{"the printer reset the connection at the end of the job"};
+  return {};
 }
 
 }  // namespace tv::tolvane

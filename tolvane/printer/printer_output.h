@@ -101,10 +101,10 @@ class PrinterOutput {
   // document at an interrupted wait (StoppedError).
   tv::Status Sending() const;
 
-  // A plain write for the printer set-up: no prompt and no retry. Returns
-  // false when the device refused a byte; the bytes after it are not sent,
-  // and every later plain write fails too.
-  bool WritePlain(std::string_view bytes);
+  // A plain write for the printer set-up: no prompt and no retry. An error
+  // when the device refused a byte; the bytes after it are not sent, and
+  // every later plain write fails too.
+  tv::Status WritePlain(std::string_view bytes);
 
   // At every end of the program: writes out what was sent and not yet
   // written, without prompting; stops at the first failure. After ESC at
@@ -117,8 +117,9 @@ class PrinterOutput {
   // has acknowledged the whole stream and has ended the job on its side
   // (a network printer closes its side of the connection; with the
   // operator retry, like every printer write), then closes the device.
-  // False when closing failed or the connection was lost at the end.
-  bool Close();
+  // An error when closing failed or the connection was lost at the end
+  // (LostAtEnd).
+  tv::Status Close();
   // The printer reset the connection at the end of the job instead of
   // closing it: it threw away what it had not printed.
   bool LostAtEnd() const { return lost_at_end_; }

@@ -28,8 +28,8 @@ std::string PrinterSetupBytes(const PrintSettings& settings,
   return bytes;
 }
 
-bool SendPrinterSetup(PrinterOutput& printer, const PrintSettings& settings,
-                      const std::string& line_spacing_command, bool fine) {
+tv::Status SendPrinterSetup(PrinterOutput& printer, const PrintSettings& settings,
+                            const std::string& line_spacing_command, bool fine) {
   return printer.WritePlain(PrinterSetupBytes(settings, line_spacing_command, fine));
 }
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "common/expected.h"
 #include "common/pcl/pcl_formats.h"
 #include "common/pcl/printer_commands.h"
 #include "tolvane/core/settings.h"
@@ -28,11 +29,11 @@ std::string PrinterSetupBytes(const PrintSettings& settings,
 // resolution than the one the set-up defined them for.
 std::string SoftFontDefinitions(const PrintSettings& settings, bool fine);
 
-// Sends the set-up with plain writes (no operator retry). False when a byte
-// was refused: the bytes after it are not sent, and the caller ends the
-// program with FatalError("can't initialize " + OutputName).
-bool SendPrinterSetup(PrinterOutput& printer, const PrintSettings& settings,
-                      const std::string& line_spacing_command, bool fine = false);
+// Sends the set-up with plain writes (no operator retry). An error when a
+// byte was refused: the bytes after it are not sent, and the caller ends
+// the program with FatalError("can't initialize " + OutputName).
+tv::Status SendPrinterSetup(PrinterOutput& printer, const PrintSettings& settings,
+                            const std::string& line_spacing_command, bool fine = false);
 
 // The ASCII font macro as sent: AsciiFontMacro, at 24 characters to the
 // inch for pages at half size (NUP=2).
