@@ -106,9 +106,9 @@ char* EmitLine(const LineTables& t, std::span<const uint8_t> line, char* at, boo
     }
     *at++ = static_cast<char>(slot.char_code);
     uint32_t& uses = t.pending[key];
-    // The pre-scan counted every use; a counter already at 0 is left
-    // there rather than wrapped around.
-    if (uses > 0 && --uses == 0) t.cache.NoteLastUse(key);
+    // The pre-scan counted every use printed; one more would be a miscount.
+    TV_CHECK(uses > 0, "a character printed has a use counted");
+    if (--uses == 0) t.cache.NoteLastUse(key);
     j += 2;
   }
   std::memcpy(at, pcl::kLineEnd.data(), pcl::kLineEnd.size());
