@@ -37,32 +37,32 @@ void SlotCache::FillFreeSlots() {
   }
 }
 
-void SlotCache::PushBack(GlyphKey code) {
-  links_[code] = Link{tail_, kNone};
+void SlotCache::PushBack(GlyphKey key) {
+  links_[key] = Link{tail_, kNone};
   if (tail_ == kNone) {
-    head_ = Ref(code);
+    head_ = Ref(key);
   } else {
-    links_[KeyOf(tail_)].next = Ref(code);
+    links_[KeyOf(tail_)].next = Ref(key);
   }
-  tail_ = Ref(code);
+  tail_ = Ref(key);
   ++queue_count_;
 }
 
-void SlotCache::PushFront(GlyphKey code) {
-  links_[code] = Link{kNone, head_};
+void SlotCache::PushFront(GlyphKey key) {
+  links_[key] = Link{kNone, head_};
   if (head_ == kNone) {
-    tail_ = Ref(code);
+    tail_ = Ref(key);
   } else {
-    links_[KeyOf(head_)].prev = Ref(code);
+    links_[KeyOf(head_)].prev = Ref(key);
   }
-  head_ = Ref(code);
+  head_ = Ref(key);
   ++queue_count_;
-  // The code now in front may not be on the page.
+  // The key now in front may not be on the page.
   scan_valid_ = false;
 }
 
-void SlotCache::Unlink(GlyphKey code) {
-  const Link link = links_[code];
+void SlotCache::Unlink(GlyphKey key) {
+  const Link link = links_[key];
   if (link.prev == kNone) {
     head_ = link.next;
   } else {
@@ -73,19 +73,19 @@ void SlotCache::Unlink(GlyphKey code) {
   } else {
     links_[KeyOf(link.next)].prev = link.prev;
   }
-  if (scan_ == Ref(code)) scan_ = link.next;
+  if (scan_ == Ref(key)) scan_ = link.next;
   --queue_count_;
 }
 
 std::vector<GlyphKey> SlotCache::Queue() const {
-  std::vector<GlyphKey> codes;
-  codes.reserve(queue_count_);
+  std::vector<GlyphKey> keys;
+  keys.reserve(queue_count_);
   // Bounded, so that links broken into a ring still end (CheckInvariants).
-  for (uint32_t r = head_; r != kNone && codes.size() <= static_cast<size_t>(limit_);
+  for (uint32_t r = head_; r != kNone && keys.size() <= static_cast<size_t>(limit_);
        r = links_[KeyOf(r)].next) {
-    codes.push_back(KeyOf(r));
+    keys.push_back(KeyOf(r));
   }
-  return codes;
+  return keys;
 }
 
 void SlotCache::BeginPage(const PageCodeList& list, uint64_t page_number) {
@@ -97,7 +97,7 @@ void SlotCache::BeginPage(const PageCodeList& list, uint64_t page_number) {
     page_generation_ = 1;
   }
   for (int p = 0; p < list.count; ++p) page_mark_[list.KeyAt(p)] = page_generation_;
-  // The page evicts at most as many codes as it lacks.
+  // The page evicts at most as many keys as it lacks.
   page_missing_ = 0;
   if (future_ != nullptr) {
     for (int p = 0; p < list.count; ++p)
@@ -125,7 +125,7 @@ std::optional<GlyphKey> SlotCache::FarthestVictim() {
       candidates_.push_back({future_->NextUseAfter(entry, page_number_), i, entry});
     }
     // Only the first ones in the order are needed: as many as the page
-    // lacks codes, put in order; the rest is ordered only if ever reached.
+    // lacks keys, put in order; the rest is ordered only if ever reached.
     const size_t wanted = std::min(candidates_.size(), std::max<size_t>(page_missing_, 1));
     if (wanted > 0) {
       std::nth_element(candidates_.begin(), candidates_.begin() + (wanted - 1), candidates_.end(),
@@ -141,8 +141,8 @@ std::optional<GlyphKey> SlotCache::FarthestVictim() {
       std::sort(candidates_.begin() + candidates_taken_, candidates_.end(), Farther);
       candidates_sorted_ = candidates_.size();
     }
-    const GlyphKey victim = candidates_[candidates_taken_++].code;
-    // Evictions only remove ranked entries, each once, and a code that
+    const GlyphKey victim = candidates_[candidates_taken_++].key;
+    // Evictions only remove ranked entries, each once, and a key that
     // comes back within the page is on it: an entry not on the page is
     // still queued.
     if (!OnCurrentPage(victim) && resident_.IsResident(victim)) return victim;
@@ -156,20 +156,20 @@ GlyphKey SlotCache::Victim() {
   }
   uint32_t r = scan_valid_ ? scan_ : head_;
   while (r != kNone && OnCurrentPage(KeyOf(r))) r = links_[KeyOf(r)].next;
-  // A page lists at most PageCodeLimit codes, so with every slot taken
-  // one resident code is not on it.
+  // A page lists at most PageCodeLimit keys, so with every slot taken
+  // one resident key is not on it.
   TV_CHECK(r != kNone, "no font slot to reuse");
-  // The codes passed over are on the page; the search goes on after them.
+  // The keys passed over are on the page; the search goes on after them.
   scan_ = r;
   scan_valid_ = true;
   return KeyOf(r);
 }
 
-std::optional<FontSlot> SlotCache::MakeResident(GlyphKey code) {
-  TV_CHECK(OnCurrentPage(code), "a code made resident is on the current page");
-  if (resident_.IsResident(code)) {
-    Unlink(code);
-    PushBack(code);
+std::optional<FontSlot> SlotCache::MakeResident(GlyphKey key) {
+  TV_CHECK(OnCurrentPage(key), "a key made resident is on the current page");
+  if (resident_.IsResident(key)) {
+    Unlink(key);
+    PushBack(key);
     return std::nullopt;
   }
   FontSlot slot;
@@ -181,17 +181,17 @@ std::optional<FontSlot> SlotCache::MakeResident(GlyphKey code) {
   } else {
     slot = free_[--free_count_];
   }
-  PushBack(code);
-  resident_[code] = slot;
+  PushBack(key);
+  resident_[key] = slot;
   return slot;
 }
 
-void SlotCache::NoteLastUse(GlyphKey code) {
-  TV_CHECK(code < resident_.size() && resident_.IsResident(code),
+void SlotCache::NoteLastUse(GlyphKey key) {
+  TV_CHECK(key < resident_.size() && resident_.IsResident(key),
            "a printed character is in the slot queue");
-  if (head_ == Ref(code)) return;
-  Unlink(code);
-  PushFront(code);
+  if (head_ == Ref(key)) return;
+  Unlink(key);
+  PushFront(key);
 }
 
 std::string SlotCache::CheckInvariants(const PageCodeList* page) const {
@@ -212,25 +212,25 @@ std::string SlotCache::CheckInvariants(const PageCodeList* page) const {
     return true;
   };
   uint32_t prev = kNone;
-  for (const GlyphKey code : queue) {
-    if (code >= resident_.size()) return "queue entry is no glyph of the font";
-    if (links_[code].prev != prev) return "queue links disagree";
-    prev = Ref(code);
-    if (in_queue[code]++) return "code twice in the queue";
-    if (!resident_.IsResident(code)) return "queued code is not resident";
-    if (!claim(resident_[code])) return "slot held twice or out of range";
+  for (const GlyphKey key : queue) {
+    if (key >= resident_.size()) return "queue entry is no glyph of the font";
+    if (links_[key].prev != prev) return "queue links disagree";
+    prev = Ref(key);
+    if (in_queue[key]++) return "key twice in the queue";
+    if (!resident_.IsResident(key)) return "queued key is not resident";
+    if (!claim(resident_[key])) return "slot held twice or out of range";
   }
-  if (tail_ != prev) return "queue tail is not its last code";
+  if (tail_ != prev) return "queue tail is not its last key";
   for (int i = 0; i < free_count_; ++i) {
     if (!claim(free_[i])) return "free slot also held, or out of range";
   }
-  for (uint32_t key = 0; key < resident_.size(); ++key) {
-    const GlyphKey code(key);
-    if (resident_.IsResident(code) && !in_queue[code]) return "resident code not in the queue";
+  for (uint32_t i = 0; i < resident_.size(); ++i) {
+    const GlyphKey key(i);
+    if (resident_.IsResident(key) && !in_queue[key]) return "resident key not in the queue";
   }
   if (page != nullptr) {
     for (int p = 0; p < page->count; ++p) {
-      if (!resident_.IsResident(page->KeyAt(p))) return "code of the page not resident";
+      if (!resident_.IsResident(page->KeyAt(p))) return "key of the page not resident";
     }
   }
   return "";

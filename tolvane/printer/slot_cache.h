@@ -1,18 +1,18 @@
-// The soft-font slot cache: which glyph (GlyphKey; "code" below) each
+// The soft-font slot cache: which glyph (its GlyphKey, "key" below) each
 // printer character slot holds
 // (ResidentMap), the slots never yet used (the free stack) and the order in
-// which resident codes give up their slots (the queue, front first: a list
-// linked through a table indexed by code, so that finding, moving and
-// removing a code each take constant time). The
-// cache holds its whole policy: which free slot a code takes, which
-// resident code gives up its slot, and how a use or a last use moves a code
+// which resident keys give up their slots (the queue, front first: a list
+// linked through a table indexed by key, so that finding, moving and
+// removing a key each take constant time). The
+// cache holds its whole policy: which free slot a key takes, which
+// resident key gives up its slot, and how a use or a last use moves a key
 // in the queue. Its operations keep these invariants:
-//  - a code is resident (font ID not 0) exactly when it stands in the
+//  - a key is resident (font ID not 0) exactly when it stands in the
 //    queue, and then it stands there once;
-//  - every slot is either free or held by exactly one resident code
+//  - every slot is either free or held by exactly one resident key
 //    (queue count + free count = PageCodeLimit);
 //  - a slot is reused only when no slot is free;
-//  - from BeginPage to the next BeginPage no code of that page leaves the
+//  - from BeginPage to the next BeginPage no key of that page leaves the
 //    printer.
 // Breaking one is a fault of the program, caught by an assertion.
 #pragma once
@@ -39,7 +39,7 @@ class SlotCache {
   // "/z": nothing resident, every slot free again. Nothing is sent.
   void Reset();
 
-  // EVICTION=FARTHEST: from now on the victim is, of the resident codes not
+  // EVICTION=FARTHEST: from now on the victim is, of the resident keys not
   // on the current page, the one whose next use (by `future`, the record of
   // the file's pre-scan) lies farthest ahead; of several that the rest of
   // the file never uses, the one nearest the front. While `future` has no
@@ -48,44 +48,44 @@ class SlotCache {
   void UseFarthestEviction(FutureUses* future);
 
   // The page about to be downloaded (`page_number` for the farthest-next-
-  // use order): its codes keep their slots until the next BeginPage.
+  // use order): its keys keep their slots until the next BeginPage.
   void BeginPage(const PageCodeList& list, uint64_t page_number = 0);
-  // One code of the current page: a resident code becomes the most recently
+  // One key of the current page: a resident key becomes the most recently
   // used (it goes to the back of the queue); any other takes the next free
   // slot, or else the slot of the victim, and goes to the back. Returns the
   // slot the glyph must be downloaded into, or nothing when it is resident.
-  std::optional<FontSlot> MakeResident(GlyphKey code);
-  // The last use of `code` in the document has been printed: it goes to the
+  std::optional<FontSlot> MakeResident(GlyphKey key);
+  // The last use of `key` in the document has been printed: it goes to the
   // front of the queue, the first to give up its slot.
-  void NoteLastUse(GlyphKey code);
+  void NoteLastUse(GlyphKey key);
 
   const ResidentMap& resident_map() const { return resident_; }
   int PageCodeLimit() const { return limit_; }
   int FreeCount() const { return free_count_; }
-  // The resident codes from the front of the queue to its back.
+  // The resident keys from the front of the queue to its back.
   std::vector<GlyphKey> Queue() const;
-  bool OnCurrentPage(GlyphKey code) const { return page_mark_[code] == page_generation_; }
+  bool OnCurrentPage(GlyphKey key) const { return page_mark_[key] == page_generation_; }
 
   // Checks the invariants (and, given the page's list, that each of its
-  // codes is resident). Empty when they hold, else what is wrong.
+  // keys is resident). Empty when they hold, else what is wrong.
   std::string CheckInvariants(const PageCodeList* page = nullptr) const;
 
  private:
-  // A code's neighbours in the queue, as key + 1 (0: none). Meaningful only
-  // while the code is resident.
+  // A key's neighbours in the queue, as key + 1 (0: none). Meaningful only
+  // while the key is resident.
   struct Link {
     uint32_t prev;
     uint32_t next;
   };
   static constexpr uint32_t kNone = 0;
-  static uint32_t Ref(GlyphKey code) { return code + 1; }
+  static uint32_t Ref(GlyphKey key) { return key + 1; }
   static GlyphKey KeyOf(uint32_t ref) { return GlyphKey(ref - 1); }
 
   void FillFreeSlots();
-  void PushBack(GlyphKey code);
-  void PushFront(GlyphKey code);
-  void Unlink(GlyphKey code);
-  // The victim: of the codes not on the current page, by the farthest-
+  void PushBack(GlyphKey key);
+  void PushFront(GlyphKey key);
+  void Unlink(GlyphKey key);
+  // The victim: of the keys not on the current page, by the farthest-
   // next-use order when it is in use, else the first in the queue.
   GlyphKey Victim();
   std::optional<GlyphKey> FarthestVictim();
@@ -100,9 +100,9 @@ class SlotCache {
   uint32_t head_ = kNone;
   uint32_t tail_ = kNone;
   size_t queue_count_ = 0;
-  // Where the search for the first code not on the page goes on: every
-  // code in front of it is on the current page (scan_valid_ false: search
-  // from the front). So each code is passed over at most once per stand
+  // Where the search for the first key not on the page goes on: every
+  // key in front of it is on the current page (scan_valid_ false: search
+  // from the front). So each key is passed over at most once per stand
   // in the queue within a page, not once per eviction.
   uint32_t scan_ = kNone;
   bool scan_valid_ = false;
@@ -113,11 +113,11 @@ class SlotCache {
   // stood in the queue, not on the page, at its first eviction: the page's
   // evictions only remove them, and their next uses do not change within
   // the page. So they are ranked once, at the first eviction of the page,
-  // and taken in turn (only as many put in order as the page lacks codes).
+  // and taken in turn (only as many put in order as the page lacks keys).
   struct Candidate {
     uint64_t next_use;
     uint32_t position;  // in the queue when ranked
-    GlyphKey code;
+    GlyphKey key;
   };
   static bool Farther(const Candidate& a, const Candidate& b);
   FutureUses* future_ = nullptr;
