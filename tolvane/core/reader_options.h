@@ -14,6 +14,8 @@ struct ReaderOptions {
   TextEncoding encoding = TextEncoding::kGbHz;
   // The font file has no glyphs for GB rows 10..15 (HZSKIP).
   bool hz_skip = false;
+  // Lines broken by the rules of Chinese text (LINEBREAK=RULES).
+  bool line_break = false;
 };
 
 // The page numbers of a document and the range of them that is printed
@@ -29,7 +31,9 @@ struct PageRange {
 };
 
 inline ReaderOptions ReaderOptionsOf(const PrintSettings& s) {
-  return {s.BIG5 ? TextEncoding::kBig5 : s.ENCODING, s.HZSKIP};
+  ReaderOptions options{s.BIG5 ? TextEncoding::kBig5 : s.ENCODING, s.HZSKIP};
+  options.line_break = s.LINEBREAK == LineBreak::kRules;
+  return options;
 }
 
 inline PageRange PageRangeOf(const PrintSettings& s) {

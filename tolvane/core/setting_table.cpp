@@ -119,6 +119,11 @@ constexpr SettingChoice kPaperSizes[] = {
     {"NONE", int64_t(PaperSize::kUnset)},
 };
 
+constexpr SettingChoice kLineBreaks[] = {
+    {"OFF", int64_t(LineBreak::kOff)},
+    {"RULES", int64_t(LineBreak::kRules)},
+};
+
 constexpr SettingChoice kEvictions[] = {
     {"Queue", int64_t(Eviction::kQueue)},
     {"Farthest", int64_t(Eviction::kFarthest)},
@@ -226,6 +231,10 @@ constexpr SettingDescriptor kSettingTable[] = {
      .put = &PutEncoding},
     Flag<&P::BEEP>({.key = "BEEP", .letter = 'B'}),
     Flag<&P::HEADER>({.key = "HEADER", .job_option = "TolvaneHeader"}),
+    Choice<&P::LINEBREAK>({.key = "LINEBREAK",
+                           .job_option = "TolvaneLineBreak",
+                           .what = "line breaking",
+                           .choices = kLineBreaks}),
     // Set before the printer is: the soft fonts are made for the sheet.
     Number<&P::NUP>(
         {.key = "NUP", .bits = 8, .min = 1, .max = 2, .below = kRefuse, .above = kRefuse}),

@@ -49,6 +49,11 @@ enum class TextEncoding : uint8_t {
 // PAGESIZE and LINEWIDTH at the portrait defaults become the landscape
 // ones (FitLinesToOrientation).
 enum class Orientation : uint8_t { kPortrait, kLandscape };
+
+// Where a full line is broken (key LINEBREAK): after LINEWIDTH bytes
+// wherever that falls, or by the rules of Chinese text (no closing mark
+// at the start of a line, no opening mark at its end, words kept whole).
+enum class LineBreak : uint8_t { kOff, kRules };
 inline constexpr uint8_t kPortraitPageSize = 44;
 inline constexpr uint8_t kPortraitLineWidth = 84;
 // Lines of 1/4.8 inch that fit a landscape Letter or A4 page below the top
@@ -103,6 +108,7 @@ struct PrintSettings {
   // Key HEADER: the document's name, the date and "page N of M" in the top
   // margin of every page (HeaderPagePrinter).
   bool HEADER = false;
+  LineBreak LINEBREAK = LineBreak::kOff;
   bool ContinuousNumbering = false;
   char AsciiTypeface = '3';                                 // '3' Courier, '6' Letter Gothic
   std::string AsciiFontMacro{pcl::kDefaultAsciiFontMacro};  // 28 bytes

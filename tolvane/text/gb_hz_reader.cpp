@@ -20,23 +20,30 @@ constexpr bool IsCellByte(uint8_t c) { return c >= 0xA1 && c <= 0xFE; }
 constexpr bool IsSkippedRow(uint8_t r) { return r >= 0xAA && r <= 0xAF; }
 
 // Stores the pair (r, c), r being a row byte: "??" when HZSKIP drops its
-// row or c is no cell byte, else the code. True when the page ends.
-inline bool StorePair(PageCursor& cursor, uint8_t r, uint8_t c, bool hzskip) {
+// row or c is no cell byte, else the code. True when the page ends. With
+// kRules, `at` is where the pair starts.
+template <bool kRules>
+inline bool StorePair(PageCursor& cursor, uint8_t r, uint8_t c, bool hzskip, ItemStart at) {
   if ((hzskip && IsSkippedRow(r)) || !IsCellByte(c)) {
+    if (kRules && cursor.Before(BreakClass::kAny, 2, at)) return true;
     cursor.AppendUnknown();
     return false;
   }
-  return cursor.AppendCode(MakeGbCode(r, c));
+  const GbCode code = MakeGbCode(r, c);
+  if (kRules && cursor.Before(GbBreakClass(code), 2, at)) return true;
+  return cursor.AppendCode(code);
 }
 
 // "~" in ASCII mode. True when the page ends. A "~" before a byte
 // 0x80..0xFF is a character of its own: the byte after it is read again as
 // the first byte of the next item, so a GB character there prints whole.
-inline bool HandleTilde(PageReadState& state, PageCursor& cursor, InputFile& in) {
+template <bool kRules>
+inline bool HandleTilde(PageReadState& state, PageCursor& cursor, InputFile& in, ItemStart at) {
   if (in.AtEnd()) return true;  // the "~" is dropped
   uint8_t e = in.ReadByte();
   switch (e) {
     case kTilde:
+      if (kRules && cursor.Before(BreakClass::kAny, 1, at)) return true;
       cursor.Append(kTilde);
       return false;
     case '{':
@@ -54,26 +61,31 @@ inline bool HandleTilde(PageReadState& state, PageCursor& cursor, InputFile& in)
     default:
       break;
   }
+  if (kRules && cursor.Before(BreakClass::kAny, 1, at)) return true;
   cursor.Append(kTilde);
   if (e >= 0x80) {
     in.UnreadByte();
     return false;
   }
-  return AppendAsciiByte(cursor, e);
+  return AppendAsciiByte<kRules>(cursor, e, {in.Offset() - 1, false});
 }
 
 // A byte of GB mode that is not a row byte. True when the page ends.
+template <bool kRules>
 inline bool HandleGbModeByte(PageReadState& state, PageCursor& cursor, InputFile& in, uint8_t b,
-                             bool hzskip) {
+                             bool hzskip, ItemStart at) {
   switch (b) {
     case ' ':
+      if (kRules && cursor.Before(BreakClass::kSpace, 1, at)) return true;
       cursor.Append(' ');
       return false;
     case kLf:
+      if (kRules && cursor.Before(BreakClass::kAny, 0, at)) return true;
       cursor.NewLine();
       state.HzMode = false;
       return false;
     case kFf:
+      if (kRules) cursor.Before(BreakClass::kAny, 0, at);
       return true;
     case kCr:
       return false;
@@ -89,10 +101,11 @@ inline bool HandleGbModeByte(PageReadState& state, PageCursor& cursor, InputFile
   const uint8_t r = static_cast<uint8_t>(b + 0x80);
   c = static_cast<uint8_t>(c + 0x80);
   if (!IsRowByte(r)) {
+    if (kRules && cursor.Before(BreakClass::kAny, 2, at)) return true;
     cursor.AppendUnknown();
     return false;
   }
-  return StorePair(cursor, r, c, hzskip);
+  return StorePair<kRules>(cursor, r, c, hzskip, at);
 }
 
 // The fast path: runs of the common items, taken straight from the input
@@ -104,13 +117,20 @@ inline bool HandleGbModeByte(PageReadState& state, PageCursor& cursor, InputFile
 // stops before any other item (a character of a row that HZSKIP drops
 // included) and before the last buffered byte, which the rule-by-rule path
 // then takes. True when the page ends.
-template <bool kHzSkip>
+template <bool kHzSkip, bool kRules>
 bool FastRun(PageCursor& cursor, InputFile& in, bool& hz_mode) {
+  const uint64_t base = kRules ? in.Offset() : 0;
   const InputFile::Span span = in.Buffered();
   const uint8_t* p = span.begin;
   PageCursor::Run run = cursor.Take();
   bool gb_mode = hz_mode;
   bool page_ends = false;
+  // With kRules: the break rules before an item of `bytes` bytes at p.
+  // True when the page ends before it.
+  auto before = [&](BreakClass kind, int bytes) {
+    return kRules &&
+           cursor.Before(run, kind, bytes, {base + static_cast<uint64_t>(p - span.begin), gb_mode});
+  };
   while (span.end - p >= 2) {
     uint8_t r = p[0];
     uint8_t c = p[1];
@@ -118,20 +138,33 @@ bool FastRun(PageCursor& cursor, InputFile& in, bool& hz_mode) {
       // An 8-bit character, in either mode.
     } else if (!gb_mode) {
       if (r >= 0x20 && r <= 0x7F && r != kTilde) {
+        if (before(tv::unicode::AsciiBreakClass(r), 1)) {
+          page_ends = true;
+          break;
+        }
         run.data[run.len++] = r;
         ++p;
       } else if (r == kCr) {
         ++p;
         continue;
       } else if (r == kLf) {
+        if (before(BreakClass::kAny, 0)) {
+          page_ends = true;
+          break;
+        }
         ++p;
         cursor.NewLine(run);
         if (cursor.PageFull()) break;
         continue;
       } else if (r == kTab) {
+        if (before(BreakClass::kAny, 1)) {
+          page_ends = true;
+          break;
+        }
         ++p;
         run.AppendTab();
       } else if (r == kFf) {
+        before(BreakClass::kAny, 0);
         ++p;
         page_ends = true;
         break;
@@ -140,30 +173,43 @@ bool FastRun(PageCursor& cursor, InputFile& in, bool& hz_mode) {
         gb_mode = true;
         continue;
       } else if (r == kTilde && c == kTilde) {
+        if (before(BreakClass::kAny, 1)) {
+          page_ends = true;
+          break;
+        }
         p += 2;
         run.data[run.len++] = kTilde;
       } else {
         break;
       }
-      if (cursor.EndItem(run)) break;
+      if (cursor.EndItem<kRules>(run)) break;
       continue;
     } else if (r >= 0x21 && r <= 0x77 && c >= 0x21 && c <= 0x7E) {
       r = static_cast<uint8_t>(r + 0x80);  // a 7-bit character
       c = static_cast<uint8_t>(c + 0x80);
     } else {
       if (r == ' ') {
+        if (before(BreakClass::kSpace, 1)) {
+          page_ends = true;
+          break;
+        }
         run.data[run.len++] = r;
         ++p;
       } else if (r == kCr) {
         ++p;
         continue;
       } else if (r == kLf) {
+        if (before(BreakClass::kAny, 0)) {
+          page_ends = true;
+          break;
+        }
         ++p;
         gb_mode = false;
         cursor.NewLine(run);
         if (cursor.PageFull()) break;
         continue;
       } else if (r == kFf) {
+        before(BreakClass::kAny, 0);
         ++p;
         page_ends = true;
         break;
@@ -174,17 +220,22 @@ bool FastRun(PageCursor& cursor, InputFile& in, bool& hz_mode) {
       } else {
         break;
       }
-      if (cursor.EndItem(run)) break;
+      if (cursor.EndItem<kRules>(run)) break;
       continue;
     }
     if (kHzSkip && IsSkippedRow(r)) break;
-    run.Append2(r, c);
-    p += 2;
-    if (run.ListCode(MakeGbCode(r, c))) {
+    const GbCode code = MakeGbCode(r, c);
+    if (kRules && before(GbBreakClass(code), 2)) {
       page_ends = true;
       break;
     }
-    if (cursor.EndItem(run)) break;
+    run.Append2(r, c);
+    p += 2;
+    if (run.ListCode(code)) {
+      page_ends = true;
+      break;
+    }
+    if (cursor.EndItem<kRules>(run)) break;
   }
   cursor.Put(run);
   in.Consume(static_cast<size_t>(p - span.begin));
@@ -193,8 +244,9 @@ bool FastRun(PageCursor& cursor, InputFile& in, bool& hz_mode) {
 }
 
 // The page read: the rules one item at a time, with the fast path taking
-// the runs it knows between them.
-template <bool kFastPath>
+// the runs it knows between them. kRules: lines broken by the rules of
+// Chinese text (LINEBREAK=RULES).
+template <bool kFastPath, bool kRules>
 void ReadPage(PageReadState& state) {
   PageCursor cursor(state);
   InputFile& in = *state.input;
@@ -202,33 +254,46 @@ void ReadPage(PageReadState& state) {
   for (;;) {
     if (in.AtEnd() || cursor.PageFull()) return;
     if (kFastPath) {
-      if (hzskip ? FastRun<true>(cursor, in, state.HzMode)
-                 : FastRun<false>(cursor, in, state.HzMode)) {
+      if (hzskip ? FastRun<true, kRules>(cursor, in, state.HzMode)
+                 : FastRun<false, kRules>(cursor, in, state.HzMode)) {
         return;
       }
       if (in.AtEnd() || cursor.PageFull()) return;
     }
+    const ItemStart at{kRules ? in.Offset() : 0, state.HzMode};
     const uint8_t b = in.ReadByte();
     bool page_ends;
     if (IsRowByte(b)) {
       if (in.AtEnd()) return;  // b is dropped
-      page_ends = StorePair(cursor, b, in.ReadByte(), hzskip);
+      page_ends = StorePair<kRules>(cursor, b, in.ReadByte(), hzskip, at);
     } else if (state.HzMode) {
-      page_ends = HandleGbModeByte(state, cursor, in, b, hzskip);
+      page_ends = HandleGbModeByte<kRules>(state, cursor, in, b, hzskip, at);
     } else if (b == kTilde) {
-      page_ends = HandleTilde(state, cursor, in);
+      page_ends = HandleTilde<kRules>(state, cursor, in, at);
     } else {
-      page_ends = AppendAsciiByte(cursor, b);
+      page_ends = AppendAsciiByte<kRules>(cursor, b, at);
     }
     if (page_ends) return;
-    cursor.EndItem();
+    cursor.EndItem<kRules>();
   }
 }
 
 }  // namespace
 
-void ReadGbHzPage(PageReadState& state) { ReadPage<true>(state); }
+void ReadGbHzPage(PageReadState& state) {
+  if (state.options.line_break) {
+    ReadPage<true, true>(state);
+  } else {
+    ReadPage<true, false>(state);
+  }
+}
 
-void ReadGbHzPageByRules(PageReadState& state) { ReadPage<false>(state); }
+void ReadGbHzPageByRules(PageReadState& state) {
+  if (state.options.line_break) {
+    ReadPage<false, true>(state);
+  } else {
+    ReadPage<false, false>(state);
+  }
+}
 
 }  // namespace tv::tolvane

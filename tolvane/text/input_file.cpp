@@ -91,4 +91,20 @@ tv::Status InputFile::Rewind() {
   return {};
 }
 
+void InputFile::SeekBack(uint64_t offset) {
+  if (offset >= base_) {
+    pos_ = static_cast<size_t>(offset - base_);
+    return;
+  }
+  if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) != static_cast<off_t>(offset)) {
+    failure_ = ReadError("positioning the input file");
+    pos_ = end_;
+    eof_ = true;
+    return;
+  }
+  base_ = offset;
+  pos_ = end_ = 0;
+  eof_ = false;
+}
+
 }  // namespace tv::tolvane

@@ -54,6 +54,10 @@ class InputFile {
   void UnreadByte() { --pos_; }
   // Back to the first byte; an error when the file cannot be rewound.
   tv::Status Rewind();
+  // Back to an offset already read (at most Offset()): within the buffer
+  // at once, else by reading the file again from there. A file that cannot
+  // be positioned ends the input with a read error (failure()).
+  void SeekBack(uint64_t offset);
 
   // The number of bytes read so far from the first byte.
   uint64_t Offset() const { return base_ + pos_; }

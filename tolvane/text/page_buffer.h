@@ -15,28 +15,37 @@
 namespace tv::tolvane {
 
 // Lines 1..PAGESIZE of the current page. Each line has room for
-// LINEWIDTH + 1 bytes and holds only bytes 0x20..0x7F and whole GbCodes.
+// LINEWIDTH + 1 bytes and holds only bytes 0x20..0x7F and whole GbCodes;
+// with LINEBREAK=RULES closing marks may hang past it, up to Capacity().
 // The storage is made once and made again only by Create() with new sizes.
 class PageBuffer {
  public:
+  // Bytes a line broken by the rules may hold past its room: two
+  // full-width closing marks.
+  static constexpr int kHangRoom = 4;
+
   // Makes the lines for the given sizes (pagesize >= 1, linewidth 1..254),
   // all empty.
   void Create(uint8_t pagesize, uint8_t linewidth);
   int PageSize() const { return pagesize_; }
   int LineWidth() const { return linewidth_; }
   int Room() const { return linewidth_ + 1; }
+  // The longest a line can be (its length is a byte).
+  int Capacity() const { return std::min(Room() + kHangRoom, 255); }
 
   // Line n, 1..PageSize().
   std::span<const uint8_t> Line(int n) const {
-    return {storage_.data() + static_cast<size_t>(n - 1) * Room(), lengths_[n - 1]};
+    return {storage_.data() + static_cast<size_t>(n - 1) * Stride(), lengths_[n - 1]};
   }
   uint8_t LineLength(int n) const { return lengths_[n - 1]; }
   // Raw access for the page readers: the line's bytes and its length.
-  uint8_t* LineData(int n) { return storage_.data() + static_cast<size_t>(n - 1) * Room(); }
+  uint8_t* LineData(int n) { return storage_.data() + static_cast<size_t>(n - 1) * Stride(); }
   uint8_t& MutableLength(int n) { return lengths_[n - 1]; }
   void ClearLines();
 
  private:
+  int Stride() const { return Room() + kHangRoom; }
+
   int pagesize_ = 0;
   int linewidth_ = 0;
   std::vector<uint8_t> storage_;

@@ -4,24 +4,55 @@
 // or the PageRef of the next position, known to be fresh; the page
 // ends when count reaches PageCodeLimit). Run is the same state copied out
 // for the readers' fast paths.
+//
+// With LINEBREAK=RULES the readers tell the cursor, before each item that
+// prints or moves to a new line, what kind of character it is and where it
+// starts in the input (Before). A full line is then not broken at once: the
+// next item decides. A closing mark or a space hangs past the line's end;
+// opening marks at the end of the line, and a word cut by the end with any
+// opening marks before it, move down to the next line; a closing mark with
+// no room left to hang takes the character before it down with it. On the
+// page's last line what moves down goes to the next page: it is taken off
+// the page again (its listing and counts undone) and the input goes back
+// to where it starts, to be read again for the next page.
 #pragma once
 
+#include <algorithm>
 #include <cstring>
 
+#include "common/unicode/gb2312.h"
+#include "common/unicode/line_break.h"
 #include "tolvane/text/page_reader.h"
 
 namespace tv::tolvane {
+
+using tv::unicode::BreakClass;
+
+// The break class of a GB2312 character: its punctuation is in rows 1 and 3.
+inline BreakClass GbBreakClass(GbCode code) {
+  const uint8_t row = GbRowByte(code);
+  if (row != 0xA1 && row != 0xA3) return BreakClass::kAny;
+  return tv::unicode::BreakClassOf(tv::unicode::Gb2312ToUnicode(code));
+}
+
+// Where an item starts in the input, and the HZ mode there.
+struct ItemStart {
+  uint64_t offset;
+  bool hz;
+};
 
 class PageCursor {
  public:
   // Starts a page: clears the last page's use counts, empties every line, sets the
   // current line to 1 and count to 0.
   explicit PageCursor(PageReadState& state)
-      : page_(*state.page),
+      : state_(state),
+        page_(*state.page),
         list_(*state.list),
         pagesize_(page_.PageSize()),
         width_(page_.LineWidth()),
-        room_(page_.Room()) {
+        room_(page_.Room()),
+        capacity_(page_.Capacity()) {
     list_.BeginGbUses();
     page_.ClearLines();
     list_.count = 0;
@@ -29,10 +60,16 @@ class PageCursor {
     list_.glyph_refs = false;
     data_ = pagesize_ >= 1 ? page_.LineData(1) : nullptr;
   }
-  // Ends the page: stores the length of the current line.
+  // Ends the page: stores the length of the current line, and takes the
+  // input back to what the rules moved to the next page.
   ~PageCursor() {
     if (line_ <= pagesize_) page_.MutableLength(line_) = static_cast<uint8_t>(len_);
     list_.EndGbUses();
+    if (resume_) {
+      state_.input->SeekBack(resume_at_.at.offset);
+      state_.HzMode = resume_at_.at.hz;
+      state_.unicode.pending_count = 0;
+    }
   }
   PageCursor(const PageCursor&) = delete;
   PageCursor& operator=(const PageCursor&) = delete;
@@ -64,6 +101,33 @@ class PageCursor {
   // 0, so it is never moved on from.)
   void EndItem() {
     if (len_ >= width_) NewLine();
+  }
+  // The same with LINEBREAK=RULES (kRules): a full line waits for the
+  // next item (Before) to be broken.
+  template <bool kRules>
+  void EndItem() {
+    if constexpr (kRules) {
+      if (len_ >= width_) held_ = true;
+    } else {
+      EndItem();
+    }
+  }
+
+  // LINEBREAK=RULES: before an item of `bytes` bytes in the line (0 for
+  // LF and FF) and of class `kind`, starting in the input at `at`. Breaks a
+  // full line as the rules say. True when the page ends before the item:
+  // the caller then appends nothing more, and the input goes back to the
+  // item (or to what moved down with it) when the page is done.
+  bool Before(BreakClass kind, int bytes, ItemStart at) {
+    if (held_) {
+      if ((kind == BreakClass::kClose || kind == BreakClass::kSpace) && len_ + bytes <= capacity_) {
+        hung_ = true;
+      } else if (Break(kind, bytes, at)) {
+        return true;
+      }
+    }
+    Note(kind, at);
+    return false;
   }
 
   // Appends the code's two bytes and lists it if the page has not listed
@@ -128,6 +192,26 @@ class PageCursor {
     NewLine(run);
     return PageFull();
   }
+  template <bool kRules>
+  bool EndItem(Run& run) {
+    if constexpr (kRules) {
+      if (run.len >= run.width) held_ = true;
+      return false;
+    } else {
+      return EndItem(run);
+    }
+  }
+  // As Before(), on the state held in `run`.
+  bool Before(Run& run, BreakClass kind, int bytes, ItemStart at) {
+    data_ = run.data;
+    len_ = run.len;
+    list_.count = static_cast<uint16_t>(run.count);
+    const bool ends = Before(kind, bytes, at);
+    run.data = data_;
+    run.len = len_;
+    run.count = list_.count;
+    return ends;
+  }
 
  private:
   // Each step of a page read, written once, on a line's bytes and length and
@@ -163,11 +247,101 @@ class PageCursor {
     return count >= limit;
   }
 
+  // LINEBREAK=RULES. A place in the current line: its byte, the list's
+  // count before it, and where its item starts in the input.
+  struct Mark {
+    int pos = 0;
+    int count = 0;
+    ItemStart at{0, false};
+  };
+
+  // Keeps what the end of the line holds: the last item, and where the
+  // opening marks and the word at its end begin.
+  void Note(BreakClass kind, ItemStart at) {
+    const Mark here{len_, list_.count, at};
+    const bool joins = last_class_ == BreakClass::kOpen ||
+                       (kind == BreakClass::kAlnum && last_class_ == BreakClass::kAlnum);
+    if ((kind == BreakClass::kOpen || kind == BreakClass::kAlnum) && !joins) tail_ = here;
+    last_ = here;
+    last_class_ = kind;
+  }
+
+  // Breaks the full line before an item of class `kind` that does not
+  // hang. True when the page ends.
+  bool Break(BreakClass kind, int bytes, ItemStart at) {
+    held_ = false;
+    Mark from{len_, list_.count, at};
+    if (!hung_) {
+      if (last_class_ == BreakClass::kOpen ||
+          (last_class_ == BreakClass::kAlnum && kind == BreakClass::kAlnum)) {
+        from = tail_;
+      } else if (kind == BreakClass::kClose) {
+        from = last_class_ == BreakClass::kAlnum ? tail_ : last_;
+      }
+    }
+    hung_ = false;
+    // Nothing moves that would not fit the next line with the item, or
+    // would leave this one empty: the line is broken here.
+    if (from.pos <= 0 || len_ - from.pos + bytes > width_) from = {len_, list_.count, at};
+    if (from.pos == len_) last_class_ = BreakClass::kAny;
+    if (line_ == pagesize_) {
+      if (from.pos < len_) TakeBack(from);
+      len_ = from.pos;
+      resume_ = true;
+      resume_at_ = from;
+      NewLine();
+      return true;
+    }
+    const int moved = len_ - from.pos;
+    const uint8_t* const old = data_ + from.pos;
+    len_ = from.pos;
+    NewLine();
+    std::memcpy(data_, old, static_cast<size_t>(moved));
+    len_ = moved;
+    tail_.pos -= from.pos;
+    last_.pos -= from.pos;
+    return false;
+  }
+
+  // Takes the items from `from` to the end of the line off the page: each
+  // glyph's use on the page, and the listing of those first used there.
+  void TakeBack(const Mark& from) {
+    if (list_.glyph_refs) {
+      UnicodeReadState& u = state_.unicode;
+      for (int i = from.pos; i + 1 < len_; ++i) {
+        if (data_[i] <= 0xA0) continue;
+        --u.ref_of[list_.KeyAt(PageRef::OfBytes(data_[i], data_[i + 1]).position())].uses;
+        ++i;
+      }
+      for (int i = list_.count; i-- > from.count;) {
+        u.ref_of[list_.KeyAt(i)] = {};
+        u.referenced.pop_back();
+      }
+    } else {
+      uint16_t* const uses = list_.GbUses();
+      for (int i = from.pos; i + 1 < len_; ++i) {
+        if (data_[i] <= 0xA0) continue;
+        --uses[GbIndex(MakeGbCode(data_[i], data_[i + 1]))];
+        ++i;
+      }
+    }
+    list_.count = static_cast<uint16_t>(from.count);
+  }
+
+  PageReadState& state_;
   PageBuffer& page_;
   PageCodeList& list_;
   const int pagesize_;
   const int width_;
   const int room_;
+  const int capacity_;
+  bool held_ = false;  // the line is full; the next item breaks it
+  bool hung_ = false;  // a closing mark or space hangs past its end
+  BreakClass last_class_ = BreakClass::kAny;
+  Mark last_;
+  Mark tail_;
+  bool resume_ = false;
+  Mark resume_at_;
   int line_ = 1;
   int len_ = 0;
   uint8_t* data_;
@@ -175,19 +349,25 @@ class PageCursor {
 
 // A byte outside any escape as every reader takes it: 0x20..0x7F appended,
 // LF a new line, TAB spaces to the next stop, FF the end of the page
-// (true); CR, other control bytes and 0x80..0xFF dropped.
-inline bool AppendAsciiByte(PageCursor& cursor, uint8_t b) {
+// (true); CR, other control bytes and 0x80..0xFF dropped. With kRules,
+// `at` is where the byte's item starts.
+template <bool kRules = false>
+inline bool AppendAsciiByte(PageCursor& cursor, uint8_t b, ItemStart at = {}) {
   if (b >= 0x20 && b <= 0x7F) {
+    if (kRules && cursor.Before(tv::unicode::AsciiBreakClass(b), 1, at)) return true;
     cursor.Append(b);
     return false;
   }
   switch (b) {
     case 0x0C:  // FF
+      if (kRules) cursor.Before(BreakClass::kAny, 0, at);
       return true;
     case 0x0A:  // LF
+      if (kRules && cursor.Before(BreakClass::kAny, 0, at)) return true;
       cursor.NewLine();
       return false;
     case 0x09:  // TAB
+      if (kRules && cursor.Before(BreakClass::kAny, 1, at)) return true;
       cursor.AppendTab();
       return false;
     default:

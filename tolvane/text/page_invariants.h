@@ -14,14 +14,18 @@
 namespace tv::tolvane {
 
 // Empty when the page is sound, else what is wrong with it.
-inline std::string CheckPageInvariants(const PageBuffer& page, const PageCodeList& list) {
+// `hanging`: the page was read with LINEBREAK=RULES, whose closing marks
+// may hang past a line's room.
+inline std::string CheckPageInvariants(const PageBuffer& page, const PageCodeList& list,
+                                       bool hanging = false) {
   if (list.count > list.PageCodeLimit) return "count passes PageCodeLimit";
   std::array<bool, kGbTableSize> seen{};
   size_t listed = 0;
   for (int n = 1; n <= page.PageSize(); ++n) {
     const auto line = page.Line(n);
     const std::string where = "line " + std::to_string(n) + ": ";
-    if (static_cast<int>(line.size()) > page.Room()) return where + "longer than its room";
+    if (static_cast<int>(line.size()) > (hanging ? page.Capacity() : page.Room()))
+      return where + "longer than its room";
     for (size_t i = 0; i < line.size(); ++i) {
       const uint8_t b = line[i];
       if (b >= 0x20 && b <= 0x7F) continue;

@@ -175,22 +175,30 @@ constexpr bool IsSkippedRow(GbCode code) {
   return GbRowByte(code) >= 0xAA && GbRowByte(code) <= 0xAF;
 }
 
-// A character beyond ASCII, with a GB2312 font file. True when the page ends.
-inline bool PutWithGbFont(PageCursor& cursor, PageCodeList& list, char32_t c, bool hzskip) {
+// A character beyond ASCII, with a GB2312 font file. True when the page
+// ends. With kRules, `at` is where the character starts.
+template <bool kRules>
+inline bool PutWithGbFont(PageCursor& cursor, PageCodeList& list, char32_t c, bool hzskip,
+                          ItemStart at) {
   GbCode gb{uc::UnicodeToGb2312(c)};
   if (gb == 0 || (hzskip && IsSkippedRow(gb))) {
     const char32_t stand_in = uc::GbStandIn(c);
     if (stand_in != 0 && stand_in < 0x80) {
+      if (kRules && cursor.Before(uc::AsciiBreakClass(static_cast<uint8_t>(stand_in)), 1, at)) {
+        return true;
+      }
       cursor.Append(static_cast<uint8_t>(stand_in));
       return false;
     }
     gb = GbCode(stand_in != 0 ? uc::UnicodeToGb2312(stand_in) : 0);
     if (gb == 0 || (hzskip && IsSkippedRow(gb))) {
       if (uc::DisplayWidth(c) == 0) return false;
+      if (kRules && cursor.Before(BreakClass::kAny, 2, at)) return true;
       ++list.not_in_font;
-      gb = kWhiteSquare;
+      return cursor.AppendCode(kWhiteSquare);
     }
   }
+  if (kRules && cursor.Before(GbBreakClass(gb), 2, at)) return true;
   return cursor.AppendCode(gb);
 }
 
@@ -216,27 +224,37 @@ inline bool AppendGlyph(PageCursor& cursor, PageCodeList& list, UnicodeReadState
   return fresh && cursor.ListFreshRef();
 }
 
-// A character beyond ASCII, with a Unicode font file. True when the page ends.
+// A character beyond ASCII, with a Unicode font file. True when the page
+// ends. With kRules, `at` is where the character starts.
+template <bool kRules>
 inline bool PutWithUnicodeFont(PageCursor& cursor, PageCodeList& list, UnicodeReadState& u,
-                               char32_t c) {
+                               char32_t c, ItemStart at) {
   GlyphKey key = u.glyphs->Find(c);
+  char32_t shown = c;
   if (key == kNoGlyph) {
     const char32_t stand_in = uc::GbStandIn(c);
     if (stand_in != 0 && stand_in < 0x80) {
+      if (kRules && cursor.Before(uc::AsciiBreakClass(static_cast<uint8_t>(stand_in)), 1, at)) {
+        return true;
+      }
       cursor.Append(static_cast<uint8_t>(stand_in));
       return false;
     }
+    shown = stand_in;
     key = stand_in != 0 ? u.glyphs->Find(stand_in) : kNoGlyph;
     if (key == kNoGlyph) {
       if (uc::DisplayWidth(c) == 0) return false;
+      if (kRules && cursor.Before(BreakClass::kAny, 2, at)) return true;
       ++list.not_in_font;
       key = u.glyphs->Find(kWhiteSquareCharacter);
       if (key == kNoGlyph) {
         cursor.AppendUnknown();
         return false;
       }
+      return AppendGlyph(cursor, list, u, key);
     }
   }
+  if (kRules && cursor.Before(uc::BreakClassOf(shown), 2, at)) return true;
   return AppendGlyph(cursor, list, u, key);
 }
 
@@ -260,9 +278,9 @@ void BeginGlyphPage(PageCodeList& list, UnicodeReadState& u) {
 // item path then takes, each item handled exactly as that path handles
 // it. Returns the bytes taken; `page_ends` is set at FF or at the code
 // limit.
-template <class Codec, bool kUnicodeFont>
+template <class Codec, bool kUnicodeFont, bool kRules>
 size_t FastRun(PageCursor& cursor, PageCodeList& list, UnicodeReadState& u, const uint8_t* begin,
-               const uint8_t* end, bool hzskip, bool& page_ends) {
+               const uint8_t* end, bool hzskip, bool& page_ends, ItemStart at_begin) {
   const uint8_t* p = begin;
   const uintptr_t last3 = LastOfThree(end);
   PageCursor::Run run = cursor.Take();
@@ -270,13 +288,28 @@ size_t FastRun(PageCursor& cursor, PageCodeList& list, UnicodeReadState& u, cons
   UnicodeGlyphMap* const glyphs = u.glyphs;
   UnicodeReadState::GlyphOnPage* const ref_of = kUnicodeFont ? u.ref_of.data() : nullptr;
   constexpr int kStep = Codec::kAsciiStep;
+  // With kRules: the break rules before an item of `bytes` bytes at p.
+  // True when the page ends before it.
+  auto before = [&](BreakClass kind, int bytes) {
+    return kRules &&
+           cursor.Before(run, kind, bytes,
+                         {at_begin.offset + static_cast<uint64_t>(p - begin), at_begin.hz});
+  };
   while (p < end) {
     const uint32_t b = Codec::Peek(p, end);
     if (b < 0x80) {
       if (b >= 0x20) {
+        if (before(uc::AsciiBreakClass(static_cast<uint8_t>(b)), 1)) {
+          page_ends = true;
+          break;
+        }
         run.data[run.len++] = static_cast<uint8_t>(b);
         p += kStep;
       } else if (b == kLf) {
+        if (before(BreakClass::kAny, 0)) {
+          page_ends = true;
+          break;
+        }
         p += kStep;
         cursor.NewLine(run);
         if (cursor.PageFull()) break;
@@ -285,9 +318,14 @@ size_t FastRun(PageCursor& cursor, PageCodeList& list, UnicodeReadState& u, cons
         p += kStep;
         continue;
       } else if (b == kTab) {
+        if (before(BreakClass::kAny, 1)) {
+          page_ends = true;
+          break;
+        }
         p += kStep;
         run.AppendTab();
       } else if (b == kFf) {
+        before(BreakClass::kAny, 0);
         p += kStep;
         page_ends = true;
         break;
@@ -306,6 +344,10 @@ size_t FastRun(PageCursor& cursor, PageCodeList& list, UnicodeReadState& u, cons
       if constexpr (kUnicodeFont) {
         const GlyphKey key = glyphs->Find(c);
         if (key == kNoGlyph) break;
+        if (kRules && before(uc::BreakClassOf(c), 2)) {
+          page_ends = true;
+          break;
+        }
         PageRef ref = ref_of[key].ref;
         const bool fresh = ref.empty();
         if (fresh) ref = GiveRef(list, u, key, run.count);
@@ -319,6 +361,10 @@ size_t FastRun(PageCursor& cursor, PageCodeList& list, UnicodeReadState& u, cons
       } else {
         const GbCode code{uc::UnicodeToGb2312(c)};
         if (code == 0 || (hzskip && IsSkippedRow(code))) break;
+        if (kRules && before(GbBreakClass(code), 2)) {
+          page_ends = true;
+          break;
+        }
         p += length;
         run.Append2(GbRowByte(code), GbCellByte(code));
         if (run.ListCode(code)) {
@@ -327,15 +373,16 @@ size_t FastRun(PageCursor& cursor, PageCodeList& list, UnicodeReadState& u, cons
         }
       }
     }
-    if (cursor.EndItem(run)) break;
+    if (cursor.EndItem<kRules>(run)) break;
   }
   cursor.Put(run);
   return static_cast<size_t>(p - begin);
 }
 
 // kFastPath false: every item by the rules, one at a time (the twin the
-// tests and the fuzz target hold the fast path against).
-template <class Codec, bool kUnicodeFont, bool kFastPath = true>
+// tests and the fuzz target hold the fast path against). kRules: lines
+// broken by the rules of Chinese text (LINEBREAK=RULES).
+template <class Codec, bool kUnicodeFont, bool kFastPath, bool kRules>
 void ReadPage(PageReadState& state) {
   UnicodeReadState& u = state.unicode;
   PageCodeList& list = *state.list;
@@ -346,19 +393,21 @@ void ReadPage(PageReadState& state) {
   const bool hzskip = state.options.hz_skip;
   if (u.pending_count > 0 && u.pending_offset != in.Offset()) u.pending_count = 0;  // rewound
 
-  // One decoded item (`cut_by_the_end`: a sequence the end of the input
-  // cut short). True when the page ends.
-  auto put = [&](const uc::Decoded& d, bool cut_by_the_end = false) {
+  // One decoded item, starting in the input at `offset` (`cut_by_the_end`:
+  // a sequence the end of the input cut short). True when the page ends.
+  auto put = [&](const uc::Decoded& d, uint64_t offset, bool cut_by_the_end = false) {
+    const ItemStart at{offset, state.HzMode};
     if (!d.valid) {
+      if (kRules && cursor.Before(BreakClass::kAny, 2, at)) return true;
       if (!cut_by_the_end) ++u.invalid_sequences;
       cursor.AppendUnknown();
       return false;
     }
-    if (d.code < 0x80) return AppendAsciiByte(cursor, static_cast<uint8_t>(d.code));
+    if (d.code < 0x80) return AppendAsciiByte<kRules>(cursor, static_cast<uint8_t>(d.code), at);
     if constexpr (kUnicodeFont) {
-      return PutWithUnicodeFont(cursor, list, u, d.code);
+      return PutWithUnicodeFont<kRules>(cursor, list, u, d.code, at);
     } else {
-      return PutWithGbFont(cursor, list, d.code, hzskip);
+      return PutWithGbFont<kRules>(cursor, list, d.code, hzskip, at);
     }
   };
 
@@ -367,6 +416,7 @@ void ReadPage(PageReadState& state) {
     if (u.pending_count > 0) {
       // The bytes of a sequence that the end of a buffer cut: completed
       // from the input byte by byte, only as far as the sequence needs.
+      const uint64_t start = in.Offset() - static_cast<uint64_t>(u.pending_count);
       uc::Decoded d = Codec::Decode(u.pending, u.pending + u.pending_count);
       while (d.length == 0 && u.pending_count < 4 && !in.AtEnd()) {
         u.pending[u.pending_count++] = in.ReadByte();
@@ -377,8 +427,8 @@ void ReadPage(PageReadState& state) {
       std::copy(u.pending + d.length, u.pending + u.pending_count, u.pending);
       u.pending_count -= d.length;
       u.pending_offset = in.Offset();
-      if (put(d, cut_by_the_end)) return;
-      cursor.EndItem();
+      if (put(d, start, cut_by_the_end)) return;
+      cursor.EndItem<kRules>();
       continue;
     }
     if (in.AtEnd()) return;
@@ -386,7 +436,8 @@ void ReadPage(PageReadState& state) {
     bool page_ends = false;
     if constexpr (kFastPath) {
       const size_t fast =
-          FastRun<Codec, kUnicodeFont>(cursor, list, u, span.begin, span.end, hzskip, page_ends);
+          FastRun<Codec, kUnicodeFont, kRules>(cursor, list, u, span.begin, span.end, hzskip,
+                                               page_ends, {kRules ? in.Offset() : 0, state.HzMode});
       if (fast > 0 || page_ends) {
         in.Consume(fast);
         if (page_ends) return;
@@ -399,7 +450,7 @@ void ReadPage(PageReadState& state) {
     if (Codec::kAsciiBytes && b < 0x80) {
       if (b == kSub) return;  // the input ends here
       ++p;
-      page_ends = AppendAsciiByte(cursor, b);
+      page_ends = AppendAsciiByte<kRules>(cursor, b, {in.Offset(), state.HzMode});
     } else {
       const uc::Decoded d = Codec::Decode(p, span.end);
       if (d.length == 0) {  // cut by the end of the buffer: held back
@@ -420,22 +471,31 @@ void ReadPage(PageReadState& state) {
                                     p[d.length] == kSub &&
                                     Codec::Decode(p, p + d.length).length == 0;
         p += d.length;
-        page_ends = put(d, cut_by_the_end);
+        page_ends = put(d, in.Offset(), cut_by_the_end);
       }
     }
     in.Consume(static_cast<size_t>(p - span.begin));
     u.pending_offset = in.Offset();
     if (page_ends) return;
-    if (u.pending_count == 0) cursor.EndItem();
+    if (u.pending_count == 0) cursor.EndItem<kRules>();
+  }
+}
+
+template <class Codec, bool kUnicodeFont, bool kFastPath = true>
+void ReadPageWith(PageReadState& state) {
+  if (state.options.line_break) {
+    ReadPage<Codec, kUnicodeFont, kFastPath, true>(state);
+  } else {
+    ReadPage<Codec, kUnicodeFont, kFastPath, false>(state);
   }
 }
 
 template <class Codec, bool kFastPath = true>
 void ReadUnicodePage(PageReadState& state) {
   if (state.unicode.glyphs != nullptr) {
-    ReadPage<Codec, true, kFastPath>(state);
+    ReadPageWith<Codec, true, kFastPath>(state);
   } else {
-    ReadPage<Codec, false, kFastPath>(state);
+    ReadPageWith<Codec, false, kFastPath>(state);
   }
 }
 
@@ -475,7 +535,7 @@ PageReader UnicodeReaderByRules(PageReader reader) {
   if (reader == ReadBig5UnicodePage) {
     return [](PageReadState& state) {
       if (state.unicode.glyphs != nullptr) {
-        ReadPage<Big5, true, false>(state);
+        ReadPageWith<Big5, true, false>(state);
       } else {
         ReadBig5Page(state);
       }
@@ -500,7 +560,7 @@ void ReadUtf16Page(PageReadState& state) { ReadUtf16PageWith<true>(state); }
 void ReadGb18030Page(PageReadState& state) { ReadUnicodePage<Gb18030>(state); }
 void ReadBig5UnicodePage(PageReadState& state) {
   if (state.unicode.glyphs != nullptr) {
-    ReadPage<Big5, true>(state);
+    ReadPageWith<Big5, true>(state);
   } else {
     ReadBig5Page(state);
   }

@@ -1,10 +1,10 @@
 // Fuzz target for the page readers. The first bytes of an input choose the
 // settings (PAGESIZE, LINEWIDTH 1..254, HPSOFT, HZSKIP, the reader, the HZ
-// mode at the start; the fifth the UTF-8, GB18030, UTF-16, Shift_JIS, EUC-JP or EUC-KR reader and a
-// Unicode font file); the rest is the text file. Every page of the file is read and checked: each
-// line within its room and made of bytes 0x20..0x7F and whole GbCodes, the code list exact with
-// count <= PageCodeLimit, and every call consuming input until the input ends. The GB/HZ reader is
-// also held against its rule-by-rule form, page by page.
+// mode at the start, LINEBREAK=RULES; the fifth the UTF-8, GB18030, UTF-16, Shift_JIS, EUC-JP or
+// EUC-KR reader and a Unicode font file); the rest is the text file. Every page of the file is read
+// and checked: each line within its room and made of bytes 0x20..0x7F and whole GbCodes, the code
+// list exact with count <= PageCodeLimit, and every call consuming input until the input ends. The
+// GB/HZ reader is also held against its rule-by-rule form, page by page.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -76,14 +76,17 @@ class MemoryFile {
   int fd_;
 };
 
-// A Unicode font's glyphs: every third ideograph, kana, some hangul, and
-// the white square.
+// A Unicode font's glyphs: every third ideograph, kana, some hangul, the
+// ideographic punctuation, every other full-width form, and the white
+// square.
 const std::vector<char32_t>& FuzzFontPoints() {
   static const std::vector<char32_t> points = [] {
     std::vector<char32_t> p = {0x25A1};
+    for (char32_t c = 0x3001; c <= 0x301F; ++c) p.push_back(c);  // the break rules' marks
     for (char32_t c = 0x3041; c <= 0x30FF; ++c) p.push_back(c);
     for (char32_t c = 0x4E00; c <= 0x9FFF; c += 3) p.push_back(c);
     for (char32_t c = 0xAC00; c <= 0xB000; ++c) p.push_back(c);
+    for (char32_t c = 0xFF01; c <= 0xFF5E; c += 2) p.push_back(c);
     p.push_back(0x20000);
     return p;
   }();
@@ -103,6 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool big5 = data[3] & 2;
   options.encoding = big5 ? TextEncoding::kBig5 : TextEncoding::kGbHz;
   const bool hz_mode = data[3] & 4;
+  options.line_break = data[3] & 8;
   // data[4]: the UTF-8, GB18030 or UTF-16 reader instead, and a Unicode
   // font file (every reader then lists glyph keys).
   if ((data[4] & 3) == 1) options.encoding = TextEncoding::kUtf8;
@@ -187,7 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool at_end = input.AtEnd();
     reader(state);
     ++pages;
-    const std::string fault = CheckPageInvariants(page, list);
+    const std::string fault = CheckPageInvariants(page, list, options.line_break);
     if (!fault.empty()) Fail("page " + std::to_string(pages) + ": " + fault);
     if (!at_end && input.Offset() <= before) Fail("a page read consumed nothing");
     if (input.Offset() > size - kSettingsBytes) Fail("read past the end");
