@@ -108,6 +108,19 @@ Lines ReadAll(const std::string& bytes, const Reading& r, uint8_t width, uint8_t
       }
       EXPECT_EQ(h.state.unicode.ref_of[h.list.KeyAt(i)].uses, in_lines) << r.name;
     }
+    for (int i = 0; !h.list.glyph_refs && i < h.list.count; ++i) {
+      const GbCode code = h.list.gb_codes[i];
+      int in_lines = 0;
+      for (const std::string& line : h.Lines()) {
+        for (size_t j = 0; j + 1 < line.size(); ++j) {
+          if (static_cast<uint8_t>(line[j]) <= 0xA0) continue;
+          in_lines +=
+              MakeGbCode(static_cast<uint8_t>(line[j]), static_cast<uint8_t>(line[j + 1])) == code;
+          ++j;
+        }
+      }
+      EXPECT_EQ(h.list.UsesOf(code), in_lines) << r.name;
+    }
     if (page > 0) lines.push_back(kNextPage);
     for (const std::string& line : h.Lines())
       lines.push_back(LineText(line, h.list, glyphs, points));

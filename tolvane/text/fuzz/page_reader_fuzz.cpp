@@ -199,6 +199,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Fail("a reader without HZ changed HzMode");
     }
     if (list.glyph_refs != unicode_font) Fail("glyph keys listed for the wrong font");
+    if (!unicode_font) {
+      // The uses the reader counted as it listed (what the pre-scan adds
+      // up) are the codes in the lines.
+      std::vector<uint32_t> in_lines(kGbTableSize, 0);
+      for (int n = 1; n <= page.PageSize(); ++n) {
+        const auto line = page.Line(n);
+        for (size_t i = 0; i + 1 < line.size(); ++i) {
+          if (line[i] <= 0xA0) continue;
+          ++in_lines[static_cast<size_t>(GbIndex(MakeGbCode(line[i], line[i + 1])))];
+          ++i;
+        }
+      }
+      for (int i = 0; i < list.count; ++i) {
+        if (list.UsesOf(list.gb_codes[i]) !=
+            in_lines[static_cast<size_t>(GbIndex(list.gb_codes[i]))]) {
+          Fail("a code's uses on the page miscounted");
+        }
+      }
+    }
     if (unicode_font) {
       std::vector<bool> keyed(glyphs.glyph_count(), false);
       for (int i = 0; i < list.count; ++i) {
