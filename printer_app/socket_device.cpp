@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -34,17 +35,17 @@ SocketDevice* DataOf(pappl_device_t* device) {
 
 // "tolvane-socket://HOST[:PORT]" as the port opener's "socket://HOST[:PORT]";
 // a path or query after the address is ignored.
-bool ParseAddress(std::string_view uri, std::string* host, std::string* port) {
+std::optional<printer_port::SocketAddress> ParseAddress(std::string_view uri) {
   const std::string prefix = std::string(kSocketScheme) + "://";
-  if (!uri.starts_with(prefix)) return false;
+  if (!uri.starts_with(prefix)) return std::nullopt;
   std::string_view address = uri.substr(prefix.size());
   address = address.substr(0, address.find_first_of("/?"));
-  return printer_port::ParseSocketName("socket://" + std::string(address), host, port);
+  return printer_port::ParseSocketName("socket://" + std::string(address));
 }
 
 bool Open(pappl_device_t* device, const char* uri, const char*) {
-  std::string host, port;
-  if (!ParseAddress(uri, &host, &port)) {
+  const std::optional<printer_port::SocketAddress> address = ParseAddress(uri);
+  if (!address) {
     papplDeviceError(device, "'%s' is not %s://HOST[:PORT].", uri, kSocketScheme);
     return false;
   }
@@ -55,10 +56,10 @@ bool Open(pappl_device_t* device, const char* uri, const char*) {
   SocketDevice* raw = data.get();
   options.break_pending = [raw] { return raw->cancelled && raw->cancelled(); };
   Expected<std::unique_ptr<printer_port::PrinterPort>> opened =
-      printer_port::OpenSocketPort(host, port, options);
+      printer_port::OpenSocketPort(address->host, address->port, options);
   if (!opened) {
-    papplDeviceError(device, "Cannot connect to %s port %s: %s", host.c_str(), port.c_str(),
-                     opened.error().c_str());
+    papplDeviceError(device, "Cannot connect to %s port %s: %s", address->host.c_str(),
+                     address->port.c_str(), opened.error().c_str());
     return false;
   }
   data->port = std::move(*opened);

@@ -36,18 +36,18 @@ bool HasSocketPrefix(std::string_view name) {
   return true;
 }
 
-bool ParseSocketName(std::string_view name, std::string* host, std::string* port) {
-  if (!HasSocketPrefix(name)) return false;
+std::optional<SocketAddress> ParseSocketName(std::string_view name) {
+  if (!HasSocketPrefix(name)) return std::nullopt;
   std::string_view rest = name.substr(kSocketPrefix.size());
   std::string_view host_part;
   std::string_view port_part;
   if (!rest.empty() && rest.front() == '[') {
     const size_t close_bracket = rest.find(']');
-    if (close_bracket == std::string_view::npos) return false;
+    if (close_bracket == std::string_view::npos) return std::nullopt;
     host_part = rest.substr(1, close_bracket - 1);
     std::string_view after = rest.substr(close_bracket + 1);
     if (!after.empty()) {
-      if (after.front() != ':') return false;
+      if (after.front() != ':') return std::nullopt;
       port_part = after.substr(1);
     }
   } else {
@@ -57,20 +57,18 @@ bool ParseSocketName(std::string_view name, std::string* host, std::string* port
   }
   if (!host_part.empty() && host_part.back() == '/') host_part.remove_suffix(1);
   if (!port_part.empty() && port_part.back() == '/') port_part.remove_suffix(1);
-  if (host_part.empty()) return false;
-  if (port_part.empty()) {
-    *port = kDefaultPrinterPort;
-  } else {
+  if (host_part.empty()) return std::nullopt;
+  SocketAddress address{std::string(host_part), std::string(kDefaultPrinterPort)};
+  if (!port_part.empty()) {
     unsigned value = 0;
     auto [end, ec] = std::from_chars(port_part.data(), port_part.data() + port_part.size(), value);
     if (ec != std::errc() || end != port_part.data() + port_part.size() || value == 0 ||
         value > 65535) {
-      return false;
+      return std::nullopt;
     }
-    *port = std::to_string(value);
+    address.port = std::to_string(value);
   }
-  *host = std::string(host_part);
-  return true;
+  return address;
 }
 
 Expected<std::unique_ptr<PrinterPort>> OpenPrinterPort(std::string_view output_name,
@@ -79,13 +77,12 @@ Expected<std::unique_ptr<PrinterPort>> OpenPrinterPort(std::string_view output_n
   if (options.before_wait) options.before_wait();
   if (output_name == "-" && options.dash_is_standard_output) return StandardOutputPort(options);
   if (HasSocketPrefix(output_name)) {
-    std::string host;
-    std::string port;
-    if (!ParseSocketName(output_name, &host, &port)) {
+    const std::optional<SocketAddress> address = ParseSocketName(output_name);
+    if (!address) {
       return Error{std::string(output_name) +
                    ": not a network printer name (socket://HOST[:PORT])"};
     }
-    return OpenSocketPort(host, port, options);
+    return OpenSocketPort(address->host, address->port, options);
   }
   const std::string device = devctl::DevicePathFor(output_name);
   if (device != output_name) {

@@ -123,10 +123,15 @@ struct PortOptions {
 Expected<std::unique_ptr<PrinterPort>> OpenPrinterPort(std::string_view output_name,
                                                        const PortOptions& options = {});
 
+// The host and port of a network printer.
+struct SocketAddress {
+  std::string host;
+  std::string port;
+};
 // HOST and PORT of a "socket://HOST[:PORT]" name (the port 9100 when none is
-// given; "[v6addr]:port" accepted). False when the name is not of that form
+// given; "[v6addr]:port" accepted). None when the name is not of that form
 // or the port is not a number 1..65535.
-bool ParseSocketName(std::string_view name, std::string* host, std::string* port);
+std::optional<SocketAddress> ParseSocketName(std::string_view name);
 // Whether the name begins with "socket://" (in any case).
 bool HasSocketPrefix(std::string_view name);
 

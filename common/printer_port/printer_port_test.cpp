@@ -77,11 +77,11 @@ TEST(SocketName, Forms) {
       {"LPT1", false, "", ""},
   };
   for (const Case& c : cases) {
-    std::string host, port;
-    EXPECT_EQ(ParseSocketName(c.name, &host, &port), c.ok) << c.name;
-    if (c.ok) {
-      EXPECT_EQ(host, c.host) << c.name;
-      EXPECT_EQ(port, c.port) << c.name;
+    const std::optional<SocketAddress> address = ParseSocketName(c.name);
+    EXPECT_EQ(address.has_value(), c.ok) << c.name;
+    if (address && c.ok) {
+      EXPECT_EQ(address->host, c.host) << c.name;
+      EXPECT_EQ(address->port, c.port) << c.name;
     }
   }
 }
