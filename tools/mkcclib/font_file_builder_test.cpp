@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <csignal>
 #include <optional>
@@ -251,6 +252,51 @@ TEST(BuildFontFile, ACutShortFontIsNamedSo) {
                                          " bytes, its tables reach to byte " +
                                          std::to_string(font.size()));
       EXPECT_EQ(dir.List(), (std::vector<std::string>{"cut.ttf"}));
+    }
+  }
+}
+
+std::string Gzipped(const std::string& bytes) {
+  std::string out(compressBound(static_cast<uLong>(bytes.size())) + 64, '\0');
+  z_stream z{};
+  EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+  z.avail_in = static_cast<uInt>(bytes.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+// A gzip font (as X installs its bitmap fonts) builds the same file as the
+// font itself; one cut short or damaged is named so and leaves no file.
+TEST(BuildFontFile, AGzipFontBuildsAsTheFontItself) {
+  for (bool unicode : {false, true}) {
+    SCOPED_TRACE(unicode);
+    TempDir dir;
+    const std::string font = TestBdf(24);
+    const std::string gz = Gzipped(font);
+    dir.Write("font.bdf", font);
+    dir.Write("font.bdf.gz", gz);
+    std::string damaged = gz;
+    damaged[damaged.size() / 2] ^= 0x55;
+    dir.Write("cut.bdf.gz", gz.substr(0, gz.size() - 40));
+    dir.Write("damaged.bdf.gz", damaged);
+    for (const char* name : {"font.bdf", "font.bdf.gz"}) {
+      BuildOptions options = Options(dir.File(name), dir.File(std::string(name) + ".out"), 24);
+      options.unicode = unicode;
+      ASSERT_EQ(BuildError(options), "") << name;
+    }
+    EXPECT_EQ(ReadFile(dir.File("font.bdf.gz.out")), ReadFile(dir.File("font.bdf.out")));
+    for (const char* name : {"cut.bdf.gz", "damaged.bdf.gz"}) {
+      BuildOptions options = Options(dir.File(name), dir.File("OUT"), 24);
+      options.unicode = unicode;
+      const std::string error = BuildError(options);
+      EXPECT_EQ(error.rfind("cannot read font " + dir.File(name) + ": ", 0), 0u) << error;
+      EXPECT_NE(error.find("gzip"), std::string::npos) << error;
+      EXPECT_EQ(::access(dir.File("OUT").c_str(), F_OK), -1) << name;
     }
   }
 }

@@ -7,6 +7,8 @@
 #include FT_BITMAP_H
 #include FT_OUTLINE_H
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -142,13 +144,62 @@ std::optional<std::string> CutShortMessage(const std::string& path) {
          " bytes, its tables reach to byte " + std::to_string(end);
 }
 
+// A font file compressed with gzip (a PCF font as X installs it) is
+// uncompressed into memory once: FreeType's own gzip stream reads the file
+// again from its start for many of the glyphs. No font file mkcclib reads
+// comes near the bound.
+constexpr size_t kMaxUncompressedFont = size_t{256} << 20;
+
+bool IsGzipFile(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return false;
+  unsigned char magic[2] = {};
+  const size_t n = std::fread(magic, 1, sizeof magic, file);
+  std::fclose(file);
+  return n == 2 && magic[0] == 0x1F && magic[1] == 0x8B;
+}
+
+// The whole uncompressed file, or the reason it cannot be had.
+Expected<std::vector<FT_Byte>> Gunzip(const std::string& path) {
+  gzFile file = gzopen(path.c_str(), "rb");
+  if (file == nullptr) return Error{"cannot open font " + path + ": " + std::strerror(errno)};
+  std::vector<FT_Byte> bytes;
+  std::string failure;
+  // Read to one byte past the bound, to tell a file that exceeds it.
+  while (failure.empty()) {
+    const size_t at = bytes.size();
+    const size_t chunk = std::min<size_t>(size_t{1} << 20, kMaxUncompressedFont + 1 - at);
+    if (chunk == 0) {
+      failure =
+          "it uncompresses to more than " + std::to_string(kMaxUncompressedFont >> 20) + " MiB";
+      break;
+    }
+    bytes.resize(at + chunk);
+    const int n = gzread(file, bytes.data() + at, static_cast<unsigned>(chunk));
+    if (n < 0) {
+      int code = 0;
+      const char* text = gzerror(file, &code);
+      failure = std::string("a damaged gzip file (") +
+                (code == Z_ERRNO ? std::strerror(errno) : text) + ")";
+    }
+    bytes.resize(at + static_cast<size_t>(std::max(n, 0)));
+    if (n == 0) break;
+  }
+  // A stream cut short reads as its end; gzclose_r says so.
+  const int closed = gzclose_r(file);
+  if (failure.empty() && closed != Z_OK) failure = "the gzip file is cut short or damaged";
+  if (!failure.empty()) return Error{"cannot read font " + path + ": " + failure};
+  return bytes;
+}
+
 // The names of the faces of a font file ("WenQuanYi Zen Hei Medium").
-std::vector<std::string> FaceNames(FT_Library library, const std::string& path, long faces) {
+template <typename NewFace>
+std::vector<std::string> FaceNames(const NewFace& new_face, long faces) {
   std::vector<std::string> names;
   for (long i = 0; i < faces; ++i) {
     FT_Face face = nullptr;
     std::string name = "(unreadable)";
-    if (FT_New_Face(library, path.c_str(), i, &face) == 0) {
+    if (new_face(i, &face) == 0) {
       name = face->family_name ? face->family_name : "unnamed";
       if (face->style_name) name += std::string(" ") + face->style_name;
       FT_Done_Face(face);
@@ -198,6 +249,9 @@ struct Ink {
 struct GlyphRenderer::Impl {
   FT_Library library = nullptr;
   FT_Face face = nullptr;
+  // The uncompressed font of a gzip file; the faces read from it.
+  std::vector<FT_Byte> memory;
+  bool in_memory = false;
   int size = 24;
   CharKey key = CharKey::kUnicode;
   FT_Int32 load_flags = FT_LOAD_DEFAULT;
@@ -432,6 +486,14 @@ struct GlyphRenderer::Impl {
     ideograph_advance = advance > 0 ? advance : size * 64L;
   }
 
+  FT_Error NewFace(const std::string& path, long index, FT_Face* out) const {
+    if (in_memory) {
+      return FT_New_Memory_Face(library, memory.data(), static_cast<FT_Long>(memory.size()), index,
+                                out);
+    }
+    return FT_New_Face(library, path.c_str(), index, out);
+  }
+
   // The steps of opening, each with the error that ends it.
   std::optional<Error> OpenFace(const std::string& path, std::optional<int> wanted,
                                 std::string* face_note);
@@ -478,14 +540,16 @@ GlyphRenderer::~GlyphRenderer() = default;
 std::optional<Error> GlyphRenderer::Impl::OpenFace(const std::string& path,
                                                    std::optional<int> wanted,
                                                    std::string* face_note) {
-  FT_Error error = FT_New_Face(library, path.c_str(), 0, &face);
+  FT_Error error = NewFace(path, 0, &face);
   if (error != 0) {
     face = nullptr;
     return Error{"cannot read font " + path + ": " + FreeTypeMessage(error)};
   }
   const long faces = face->num_faces;
   std::vector<std::string> names;
-  if (faces > 1) names = FaceNames(library, path, faces);
+  if (faces > 1) {
+    names = FaceNames([&](long i, FT_Face* f) { return NewFace(path, i, f); }, faces);
+  }
   int face_index = 0;
   if (wanted) {
     face_index = *wanted;
@@ -517,7 +581,7 @@ std::optional<Error> GlyphRenderer::Impl::OpenFace(const std::string& path,
   if (face_index != 0) {
     FT_Done_Face(face);
     face = nullptr;
-    error = FT_New_Face(library, path.c_str(), face_index, &face);
+    error = NewFace(path, face_index, &face);
     if (error != 0) {
       face = nullptr;
       return Error{"cannot read face " + std::to_string(face_index) + " of " + path + ": " +
@@ -627,7 +691,12 @@ Expected<std::unique_ptr<GlyphRenderer>> GlyphRenderer::Open(const std::string& 
     impl->library = nullptr;
     return Error{"cannot start FreeType"};
   }
-  if (std::optional<std::string> cut = CutShortMessage(path)) {
+  if (IsGzipFile(path)) {
+    Expected<std::vector<FT_Byte>> bytes = Gunzip(path);
+    if (!bytes) return bytes.failure();
+    impl->memory = std::move(*bytes);
+    impl->in_memory = true;
+  } else if (std::optional<std::string> cut = CutShortMessage(path)) {
     return Error{"cannot read font " + path + ": " + *cut};
   }
   std::string face_note;
