@@ -62,6 +62,17 @@ class PrinterPort {
   // after a stall or an interruption. A port that cannot tell returns at
   // once.
   virtual PortWriteResult Finish() { return {}; }
+  // Whether the device talks back on the connection (a network printer):
+  // what it sends goes to the sink of SetBackChannel, read as it comes
+  // during writes and waits. A file or a device has no back channel.
+  virtual bool HasBackChannel() const { return false; }
+  virtual void SetBackChannel(std::function<void(std::string_view)> /*sink*/) {}
+  // Waits until the device sends something on the back channel (given to
+  // the sink). Bounded by the stall time (five minutes when that is 0,
+  // wait for ever: a report that never comes must not hang the job) and a
+  // Ctrl-Break like a write; a connection the printer closed or reset is
+  // `lost`. A port without a back channel returns at once.
+  virtual PortWriteResult AwaitBackChannel() { return {}; }
   // How many bytes of the current connection the device has acknowledged,
   // where the kernel can tell (a network printer); for reports.
   virtual std::optional<uint64_t> Acknowledged() { return std::nullopt; }

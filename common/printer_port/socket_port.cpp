@@ -134,6 +134,7 @@ class SocketPort : public PrinterPort {
       if (n == 0) return PrinterClosed(timer);
       if (n > 0) {
         timer.Progress();
+        if (sink_) sink_(std::string_view(buffer, static_cast<size_t>(n)));
         continue;  // a status report; nothing here answers it
       }
       if (errno == EINTR) continue;
@@ -150,6 +151,32 @@ class SocketPort : public PrinterPort {
       if (BreakPending(options_)) return {0, true, true};
       if (timer.Expired()) return {0, false, false, true};
       if (options_.before_wait) options_.before_wait();
+      pollfd p{fd_, POLLIN, 0};
+      poll(&p, 1, timer.SliceMilliseconds());
+    }
+  }
+  bool HasBackChannel() const override { return true; }
+  void SetBackChannel(std::function<void(std::string_view)> sink) override {
+    sink_ = std::move(sink);
+  }
+  PortWriteResult AwaitBackChannel() override {
+    if (fd_ < 0) return {0, false};
+    PortOptions options = options_;
+    if (options.stall_seconds <= 0) options.stall_seconds = 300;
+    StallTimer timer(options);
+    for (;;) {
+      switch (ReadBack()) {
+        case BackChannel::kRead:
+          return {};
+        case BackChannel::kClosed:
+        case BackChannel::kFailed:
+          return Lost();
+        case BackChannel::kNothing:
+          break;
+      }
+      if (BreakPending(options)) return {0, true, true};
+      if (timer.Expired()) return {0, false, false, true};
+      if (options.before_wait) options.before_wait();
       pollfd p{fd_, POLLIN, 0};
       poll(&p, 1, timer.SliceMilliseconds());
     }
@@ -185,9 +212,11 @@ class SocketPort : public PrinterPort {
   PortWriteResult Send(const uint8_t* data, size_t size, bool no_wait) {
     if (fd_ < 0) return {0, false};
     UpdateAcknowledged();
+    ReadBack();
     PortWriteResult result = WriteToFd(fd_, data, size, /*is_socket=*/true, options_, no_wait);
     sent_ += result.taken;
     UpdateAcknowledged();
+    ReadBack();
     if (!result.ok && !result.stalled) Disconnect();
     return result;
   }
@@ -206,7 +235,34 @@ class SocketPort : public PrinterPort {
 #endif
   }
 
+  enum class BackChannel { kNothing, kRead, kClosed, kFailed };
+  // Reads what the printer sent, without waiting, and gives it to the sink
+  // (without one it is read and dropped, so that it never fills the
+  // connection).
+  BackChannel ReadBack() {
+    BackChannel outcome = BackChannel::kNothing;
+    char buffer[4096];
+    while (fd_ >= 0) {
+      const ssize_t n = recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
+      if (n > 0) {
+        if (sink_) sink_(std::string_view(buffer, static_cast<size_t>(n)));
+        outcome = BackChannel::kRead;
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+      // The reports that came before the end are the sink's all the same.
+      if (outcome == BackChannel::kNothing) {
+        outcome = n == 0 ? BackChannel::kClosed : BackChannel::kFailed;
+      }
+      break;
+    }
+    return outcome;
+  }
+
   void Disconnect() {
+    // What the printer reported before the connection went still counts.
+    if (sink_) ReadBack();
     close(fd_);
     fd_ = -1;
   }
@@ -252,6 +308,7 @@ class SocketPort : public PrinterPort {
   uint64_t sent_ = 0;          // bytes of this connection the kernel took
   uint64_t acknowledged_ = 0;  // of them, acknowledged by the printer
   bool half_closed_ = false;   // Finish closed the sending side
+  std::function<void(std::string_view)> sink_;
 };
 
 }  // namespace

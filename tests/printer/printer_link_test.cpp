@@ -13,6 +13,7 @@
 
 #include "tests/support/printer_stand_ins.h"
 #include "tests/support/program_run.h"
+#include "tests/support/render.h"
 #include "tests/support/synthetic_font.h"
 #include "tests/support/terminal_model.h"
 #include "tests/support/test_files.h"
@@ -55,9 +56,9 @@ class LinkTest : public ::testing::Test {
     WriteFile(dir_ / "CCLIB.24", tv::test::SyntheticFontFile(24, false));
     WriteFile(dir_ / "JOB.GB", FourPageJob());
   }
-  void Config(const std::string& output, int stall_seconds = 5) {
+  void Config(const std::string& output, int stall_seconds = 5, const std::string& more = "") {
     WriteFile(dir_ / "TOLVANE.CFG", "OUTPUT=" + output + "\nHPSOFT=1\nPAGESIZE=4\nSTALLTIME=" +
-                                        std::to_string(stall_seconds) + "\n");
+                                        std::to_string(stall_seconds) + "\n" + more);
   }
   tv::test::RunOptions AtTerminal() const {
     tv::test::RunOptions options;
@@ -68,8 +69,8 @@ class LinkTest : public ::testing::Test {
     return options;
   }
   // The bytes of a run to a file: what every printer must get in the end.
-  std::string CleanRun() {
-    Config("clean.prn");
+  std::string CleanRun(const std::string& more = "") {
+    Config("clean.prn", 5, more);
     tv::test::ProgramRun run(TOLVANE_BIN, {"JOB"}, AtTerminal());
     EXPECT_EQ(run.Wait(), 0) << run.out;
     return ReadFile(dir_ / "clean.prn");
@@ -254,6 +255,117 @@ TEST_F(LinkTest, ALostConnectionPrintsTheDocumentAgainFromItsFirstPage) {
   }
   // Most drops come while the job is still being sent.
   EXPECT_GT(printed_again, static_cast<int>(offsets.size()));
+}
+
+// PJL=ON wraps the job in a PJL job around the very bytes of the job
+// without it (the page status turned on, 600 dpi set for RESOLUTION=600),
+// and a printer prints it as it prints the bare job. To a file there is no
+// printer to report, so it only wraps.
+TEST_F(LinkTest, PjlWrapsTheJobAndPrintsTheSame) {
+  const std::string clean = CleanRun();
+  for (const char* resolution : {"600", "300"}) {
+    SCOPED_TRACE(resolution);
+    const std::string wrapped = CleanRun("PJL=ON\nRESOLUTION=" + std::string(resolution) + "\n");
+    std::string start =
+        "\x1b%-12345X@PJL\r\n@PJL USTATUS JOB=ON\r\n@PJL USTATUS PAGE=ON\r\n"
+        "@PJL JOB NAME=\"tolvane\"\r\n";
+    if (std::string(resolution) == "600") start += "@PJL SET RESOLUTION=600\r\n";
+    start += "@PJL ENTER LANGUAGE=PCL\r\n";
+    const std::string end = "\x1b%-12345X@PJL EOJ NAME=\"tolvane\"\r\n\x1b%-12345X";
+    EXPECT_EQ(wrapped, start + clean + end);
+  }
+  if (!tv::test::RenderCheckCanRun()) return;
+  WriteFile(dir_ / "bare.prn", clean);
+  const std::vector<std::string> bare =
+      tv::test::RenderPages((dir_ / "bare.prn").string(), (dir_ / "bare").string());
+  const std::vector<std::string> pjl =
+      tv::test::RenderPages((dir_ / "clean.prn").string(), (dir_ / "pjl").string());
+  ASSERT_EQ(bare.size(), 4u);
+  EXPECT_TRUE(pjl == bare) << pjl.size() << " pages";
+}
+
+// With PJL=ON, a printer that buffers, prints slowly, reports each page as
+// it prints it and drops the connection (or closes it with bytes unread)
+// at many offsets: each run ends with every page printed at least once and
+// the job's end reported, and the pages the printer had reported printed
+// are never sent to it again.
+TEST_F(LinkTest, WithPjlAPrinterThatDropsGetsOnlyThePagesItHadNotPrinted) {
+  const std::string clean = CleanRun();
+  const std::vector<tv::pcl2png::DecodedPage> pages = Decode(clean);
+  ASSERT_EQ(pages.size(), 4u);
+  auto which = [&pages](const tv::pcl2png::DecodedPage& page) {
+    for (size_t p = 0; p < pages.size(); ++p) {
+      if (pages[p].lines == page.lines) return static_cast<int>(p);
+    }
+    return -1;
+  };
+  tv::test::PjlPrinting pjl;
+  pjl.pages_in = [](const std::string& pcl) { return Decode(pcl).size(); };
+  pjl.bytes_per_second = clean.size() * 2;  // half a second for the job
+  pjl.page_time = std::chrono::milliseconds(60);
+
+  std::vector<size_t> offsets = {40, 1500};
+  for (size_t k = 200; k < clean.size(); k += clean.size() / 9) offsets.push_back(k);
+  int resumed = 0;
+  for (const ConnectionPlan::Kind kind :
+       {ConnectionPlan::kDropAfter, ConnectionPlan::kCloseUnread}) {
+    for (const size_t k : offsets) {
+      SCOPED_TRACE(
+          (kind == ConnectionPlan::kDropAfter ? "dropped after byte " : "closed after byte ") +
+          std::to_string(k));
+      NetworkPrinter printer({{kind, k}, {ConnectionPlan::kReadAll, 0}}, /*accept=*/true,
+                             /*small_window=*/true, pjl);
+      Config(printer.Name(), 5, "PJL=ON\n");
+      tv::test::ProgramRun run(TOLVANE_BIN, {"JOB"}, AtTerminal());
+      size_t prompts = 0;
+      while (run.WaitForOutput(kPrompt, std::chrono::seconds(20))) {
+        ASSERT_LT(++prompts, 3u) << run.out;
+        run.out.erase(run.out.find(kPrompt), std::string(kPrompt).size());
+        run.Type(" ");
+      }
+      ASSERT_EQ(run.Wait(), 0) << run.out;
+      const std::vector<NetworkPrinter::Connection> connections = printer.Connections();
+      ASSERT_FALSE(connections.empty());
+      EXPECT_TRUE(connections.back().job_end_reported);
+      std::vector<int> printed(pages.size(), 0);
+      for (const NetworkPrinter::Connection& c : connections) {
+        const std::vector<tv::pcl2png::DecodedPage> sent = Decode(c.pcl);
+        for (const tv::pcl2png::DecodedPage& page : sent) {
+          const int p = which(page);
+          ASSERT_GE(p, 0);
+          EXPECT_EQ(printed[p], 0) << "page " << p + 1 << " sent again after it printed";
+        }
+        for (size_t j = 0; j < c.pages_printed && j < sent.size(); ++j) ++printed[which(sent[j])];
+      }
+      for (size_t p = 0; p < pages.size(); ++p) EXPECT_GE(printed[p], 1) << "page " << p + 1;
+      if (connections.size() > 1 && connections[0].pages_printed > 0) ++resumed;
+    }
+  }
+  // Some drops come after pages printed.
+  EXPECT_GT(resumed, 2);
+}
+
+// With PJL=ON a printer that never reports the job's end does not make it
+// a success: after the stall time the printing-error prompt, which a run
+// with nobody at a terminal (a cron job) cannot answer: exit 1.
+TEST_F(LinkTest, WithPjlAJobEndNeverReportedIsAPrintingError) {
+  tv::test::PjlPrinting pjl;
+  pjl.pages_in = [](const std::string& pcl) { return Decode(pcl).size(); };
+  pjl.bytes_per_second = 1 << 20;
+  pjl.page_time = std::chrono::milliseconds(5);
+  pjl.reports_job_end = false;
+  NetworkPrinter printer({{ConnectionPlan::kReadAll, 0}}, true, false, pjl);
+  Config(printer.Name(), 1, "PJL=ON\n");
+  tv::test::RunOptions options;
+  options.dir = dir_.string();
+  options.stdin_pipe = false;
+  options.merge_stderr = true;
+  tv::test::ProgramRun run(TOLVANE_BIN, {"JOB"}, options);
+  EXPECT_EQ(run.Wait(std::chrono::seconds(20)), 1) << run.out;
+  EXPECT_NE(run.out.find(kPrompt), std::string::npos) << run.out;
+  // Every page went and printed; only the job's end is missing.
+  ASSERT_EQ(printer.Connections().size(), 1u);
+  EXPECT_EQ(printer.Connections()[0].pages_printed, 4u);
 }
 
 }  // namespace

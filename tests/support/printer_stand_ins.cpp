@@ -23,8 +23,9 @@ bool Readable(int fd) {
 
 }  // namespace
 
-NetworkPrinter::NetworkPrinter(std::vector<ConnectionPlan> plan, bool accept, bool small_window)
-    : plan_(std::move(plan)) {
+NetworkPrinter::NetworkPrinter(std::vector<ConnectionPlan> plan, bool accept, bool small_window,
+                               PjlPrinting pjl)
+    : plan_(std::move(plan)), pjl_(std::move(pjl)) {
   if (plan_.empty()) plan_.push_back({});
   listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (small_window) {
@@ -82,6 +83,37 @@ size_t NetworkPrinter::TotalReceived() const {
   return total;
 }
 
+void NetworkPrinter::PrintDue(int conn, size_t index) {
+  std::string report;
+  {
+    std::lock_guard lock(mutex_);
+    Connection& c = connections_[index];
+    static constexpr char kEnter[] = "@PJL ENTER LANGUAGE=PCL\r\n";
+    const size_t start = c.bytes.find(kEnter);
+    if (start == std::string::npos || c.job_end_reported) return;
+    const size_t from = start + sizeof kEnter - 1;
+    const size_t exit = c.bytes.find("\x1b%-12345X", from);
+    c.pcl = c.bytes.substr(from, exit == std::string::npos ? std::string::npos : exit - from);
+    const size_t pages = pjl_.pages_in(c.pcl);
+    const auto now = std::chrono::steady_clock::now();
+    if (c.pages_printed < pages) {
+      if (now < next_print_) return;
+      ++c.pages_printed;
+      next_print_ = now + pjl_.page_time;
+      report = "@PJL USTATUS PAGE\r\n" + std::to_string(c.pages_printed) + "\r\n\f";
+    } else if (exit != std::string::npos && c.bytes.find("@PJL EOJ", exit) != std::string::npos &&
+               pjl_.reports_job_end) {
+      c.job_end_reported = true;
+      report = "@PJL USTATUS JOB\r\nEND\r\nNAME=\"tolvane\"\r\nPAGES=" +
+               std::to_string(c.pages_printed) + "\r\n\f";
+    } else {
+      // Nothing to print: the next page takes its time from when it comes.
+      next_print_ = now + pjl_.page_time;
+    }
+  }
+  if (!report.empty()) send(conn, report.data(), report.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+}
+
 void NetworkPrinter::Serve() {
   std::vector<int> stalled;  // connections kept open, unread
   while (!stop_) {
@@ -99,13 +131,32 @@ void NetworkPrinter::Serve() {
     size_t got = 0;
     bool ended = false;
     char buf[16384];
+    const bool pjl = static_cast<bool>(pjl_.pages_in);
+    const auto started = std::chrono::steady_clock::now();
+    next_print_ = started;
     while (!stop_ && got < limit) {
+      if (pjl) PrintDue(conn, index);
       if (hold_) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         continue;
       }
-      if (!Readable(conn)) continue;
-      const ssize_t n = read(conn, buf, std::min(sizeof buf, limit - got));
+      size_t room = std::min(sizeof buf, limit - got);
+      if (pjl) {
+        // A printer's pace.
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        const size_t allowed = static_cast<size_t>(seconds * double(pjl_.bytes_per_second));
+        room = std::min(room, allowed > got ? allowed - got : 0);
+        if (room == 0) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(5));
+          continue;
+        }
+        pollfd p{conn, POLLIN, 0};
+        if (poll(&p, 1, 5) <= 0) continue;
+      } else if (!Readable(conn)) {
+        continue;
+      }
+      const ssize_t n = read(conn, buf, room);
       if (n <= 0) {
         ended = true;
         break;
@@ -113,6 +164,25 @@ void NetworkPrinter::Serve() {
       got += static_cast<size_t>(n);
       std::lock_guard lock(mutex_);
       connections_[index].bytes.append(buf, static_cast<size_t>(n));
+    }
+    if (pjl && ended) {
+      // The sender closed its side: the rest prints, and the job's end is
+      // reported (to a sender that may have stopped reading).
+      const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      for (;;) {
+        PrintDue(conn, index);
+        {
+          std::lock_guard lock(mutex_);
+          const Connection& c = connections_[index];
+          const bool eoj = c.bytes.find("@PJL EOJ") != std::string::npos;
+          if (c.job_end_reported ||
+              (c.pages_printed >= pjl_.pages_in(c.pcl) && (!eoj || !pjl_.reports_job_end))) {
+            break;
+          }
+        }
+        if (stop_ || std::chrono::steady_clock::now() > give_up) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
     }
     if (plan.kind == ConnectionPlan::kDropAfter && !ended) {
       // A connection that breaks: what the kernel acknowledged is the

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -30,6 +31,20 @@ struct ConnectionPlan {
   size_t bytes = 0;
 };
 
+// A printer that speaks PJL: it reads at a printer's pace, prints the
+// pages of the PCL job in its PJL job one after another, each some time
+// after it came whole, and reports each page and, after the last one of a
+// job it saw end (EOJ), the job's end, as unsolicited status on the
+// connection. A page it was sent and had not printed when the connection
+// dropped is lost with it.
+struct PjlPrinting {
+  // The whole pages in the PCL received so far (the test's decoder).
+  std::function<size_t(const std::string& pcl)> pages_in;
+  size_t bytes_per_second = 20000;
+  std::chrono::milliseconds page_time{40};
+  bool reports_job_end = true;  // false: a printer that never says so
+};
+
 class NetworkPrinter {
  public:
   // Accepts one connection after another; connection i follows plan[i]
@@ -39,7 +54,7 @@ class NetworkPrinter {
   // real network (a window of a few KB, small segments): the sender soon
   // waits on what the printer reads, and little is acknowledged ahead.
   explicit NetworkPrinter(std::vector<ConnectionPlan> plan, bool accept = true,
-                          bool small_window = false);
+                          bool small_window = false, PjlPrinting pjl = {});
   ~NetworkPrinter();
   NetworkPrinter(const NetworkPrinter&) = delete;
   NetworkPrinter& operator=(const NetworkPrinter&) = delete;
@@ -58,6 +73,11 @@ class NetworkPrinter {
     bool finished = false;  // the sender closed its side
     bool dropped = false;   // reset by the plan before the sender's end
     bool ended = false;     // no more is read (finished, dropped or stopped)
+    // With PjlPrinting: the PCL of its PJL job, the pages printed (and
+    // reported) of it, and whether the job's end was reported.
+    std::string pcl;
+    size_t pages_printed = 0;
+    bool job_end_reported = false;
   };
   std::vector<Connection> Connections() const;
   // Waits until `count` connections have ended; false when `seconds` pass
@@ -69,8 +89,13 @@ class NetworkPrinter {
 
  private:
   void Serve();
+  // Prints the next page when it is due and reports it; reports the job's
+  // end after its last page.
+  void PrintDue(int conn, size_t index);
 
   std::vector<ConnectionPlan> plan_;
+  PjlPrinting pjl_;
+  std::chrono::steady_clock::time_point next_print_;
   int listener_ = -1;
   int port_ = 0;
   std::atomic<bool> stop_ = false;

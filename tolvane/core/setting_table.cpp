@@ -161,6 +161,7 @@ constexpr SettingDescriptor kSettingTable[] = {
                           .fallback = int64_t(Eviction::kQueue),
                           .choices = kEvictions}),
     Flag<&P::COMPRESS>({.key = "COMPRESS", .job_option = "TolvaneCompress"}),
+    Flag<&P::PJL>({.key = "PJL", .job_option = "TolvanePjl"}),
     Number<&P::RESOLUTION>({.key = "RESOLUTION",
                             .job_option = "TolvaneResolution",
                             .job_what = "the printer's resolution",

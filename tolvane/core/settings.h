@@ -93,6 +93,12 @@ struct PrintSettings {
   // the open of the output may hang) before it is a printing error; 0:
   // wait for ever.
   uint32_t STALLTIME = 30;
+  // Key PJL: the job goes in a PJL job (printers that speak PJL: LaserJet
+  // 4 and later, not the II and III). A network printer's reports of the
+  // pages it printed and of the job's end are read: a job counts as done
+  // only when the printer says so, and after a lost connection the pages
+  // it reported printed are not sent again. Off by default.
+  bool PJL = false;
   Orientation ORIENTATION = Orientation::kPortrait;
   // Key PAPERSIZE: the page-size command sent at the set-up, and the lines
   // fitted to the paper; unset sends none.

@@ -248,11 +248,17 @@ bool Program::ResendLastJob() {
     report_.ActOnStop();  // ESC or Ctrl-C at the prompt ends the program as asked
     return false;
   }
-  std::string line =
-      "connection lost at the end; printing " + last_job_.shown_name + " again from page 1";
+  // A printer that reported the pages it printed gets the rest.
+  const uint64_t resume = session_->FirstPageNotPrinted();
+  settings_ = last_job_.settings;
+  if (resume > settings_.PrintFrom) {
+    settings_.PrintFrom = static_cast<uint32_t>(std::min<uint64_t>(resume, UINT32_MAX));
+  }
+  std::string line = "connection lost at the end; printing " + last_job_.shown_name +
+                     " again from page " +
+                     std::to_string(resume > 0 ? resume : settings_.PrintFrom);
   if (last_job_.jobs > 1) line += " (the files before it may be lost)";
   console_.WriteLine(line);
-  settings_ = last_job_.settings;
   const std::string path = last_job_.path;
   const std::string shown_name = last_job_.shown_name;
   PrintFile(path, shown_name);

@@ -16,9 +16,14 @@ tv::Status SoftFontPagePrinter::PrintPage(const PrintedPage& page) {
     const GlyphKey key = p.list.KeyAt(i);
     uses_before_[static_cast<size_t>(i)] = {key, p.pending[key]};
   }
+  if (page.first_of_document) ++document_;
   for (;;) {
-    // A printer that replaced the last one holds no glyphs.
-    if (p.printer.TakePrinterReplaced()) p.cache.Reset();
+    // A printer that replaced the last one holds no glyphs, and has printed
+    // no sheet.
+    if (p.printer.TakePrinterReplaced()) {
+      p.cache.Reset();
+      ForgetSheets();
+    }
     p.printer.BeginPage();
     if (tv::Status sent =
             DownloadPagePass(p.cache, p.list, page.number, p.font, p.printer, p.progress);
@@ -26,6 +31,8 @@ tv::Status SoftFontPagePrinter::PrintPage(const PrintedPage& page) {
       return sent;
     }
     const int half = p.settings.NUP == 2 ? on_sheet_ + 1 : 0;
+    if (half != 2) sheet_first_page_ = page.number;
+    sheet_open_ = true;
     if (tv::Status emitted = EmitPage(EmitPageContext{
             p.settings, p.page, p.list, p.cache, p.pending, p.printer, p.op, page.number,
             page.file_name, *page.pause, page.title, half, page.header});
@@ -39,6 +46,8 @@ tv::Status SoftFontPagePrinter::PrintPage(const PrintedPage& page) {
     if (tv::Status sending = p.printer.Sending(); !sending) return sending;
     if (whole) {
       on_sheet_ = half == 1 ? 1 : 0;
+      last_page_ = page.number;
+      if (half != 1) SheetEnded();
       return {};
     }
     // The new printer holds no sheet begun.
@@ -49,15 +58,49 @@ tv::Status SoftFontPagePrinter::PrintPage(const PrintedPage& page) {
     for (const auto& [key, uses] : uses_before_) p.pending[key] = uses;
     if (page.printer_replaced != nullptr) {
       *page.printer_replaced = true;
+      const uint64_t resume = FirstPageNotPrinted();
+      if (page.resume_from != nullptr) *page.resume_from = resume;
       return {};
     }
+    ForgetSheets();
     if (p.progress.PageSentAgain(page.number) == Reply::kStop) return StoppedError();
   }
+}
+
+void SoftFontPagePrinter::SheetEnded() {
+  sheet_open_ = false;
+  if (!parts_.printer.ConfirmsSheets()) return;
+  sheets_.push_back({document_, sheet_first_page_, last_page_});
+  const uint64_t confirmed = parts_.printer.SheetsConfirmed();
+  while (sheets_.size() > 1 && sheets_before_ + 1 < confirmed) {
+    sheets_.pop_front();
+    ++sheets_before_;
+  }
+}
+
+uint64_t SoftFontPagePrinter::FirstPageNotPrinted() {
+  const uint64_t confirmed = parts_.printer.SheetsConfirmedAtLoss();
+  uint64_t resume = 0;
+  if (parts_.printer.ConfirmsSheets() && confirmed > sheets_before_) {
+    const uint64_t at = confirmed - sheets_before_;
+    if (at < sheets_.size()) {
+      // The first sheet not reported printed, when it is the document's.
+      const SheetSent& first = sheets_[at];
+      if (first.document == document_) resume = first.first_page;
+    } else if (!sheets_.empty() && sheets_.back().document == document_) {
+      // Every sheet sent was printed: from the sheet that was being sent,
+      // or, at the end, none.
+      resume = sheet_open_ ? sheet_first_page_ : sheets_.back().last_page + 1;
+    }
+  }
+  ForgetSheets();
+  return resume;
 }
 
 tv::Status SoftFontPagePrinter::EndDocument() {
   if (on_sheet_ == 0) return {};
   on_sheet_ = 0;
+  SheetEnded();
   parts_.printer.SendToPrinter(pcl::kFormFeed);
   parts_.printer.Flush();
   return parts_.printer.Sending();
@@ -105,16 +148,22 @@ tv::Expected<uint64_t> PrintDocument(Document& doc, PagePrinter& printer, PrintP
   const uint64_t first_in_range = std::max(doc.range.first_number, doc.range.from);
   const uint64_t last_number = counted > 0 ? first_in_range + counted - 1 : first_in_range;
   bool pause = doc.pause;
+  // After a lost connection, from the first page the printer had not
+  // reported printed, when it reports them.
+  PageRange range = doc.range;
   for (;;) {
     bool replaced = false;
+    uint64_t resume_from = 0;
     uint64_t first_printed = 0;
-    uint64_t page = doc.range.first_number;
+    uint64_t page = range.first_number;
     do {
       reader(doc.read);
       if (input.failure()) return *input.failure();
-      if (doc.range.Contains(page)) {
-        if (first_printed == 0) first_printed = page;
+      if (range.Contains(page)) {
         PrintedPage printed_page{page, file_name, &pause, &replaced};
+        printed_page.resume_from = &resume_from;
+        printed_page.first_of_document = first_printed == 0;
+        if (first_printed == 0) first_printed = page;
         printed_page.last_number = last_number;
         if (tv::Status printed = printer.PrintPage(printed_page); !printed) {
           return printed.failure();
@@ -122,17 +171,21 @@ tv::Expected<uint64_t> PrintDocument(Document& doc, PagePrinter& printer, PrintP
         if (replaced) break;
       }
       ++page;
-    } while (!PageLoopEnds(input, doc.range, page));
+    } while (!PageLoopEnds(input, range, page));
     if (!replaced) {
       if (tv::Status ended = printer.EndDocument(); !ended) return ended.failure();
       return page;
     }
-    // The new printer gets the whole document; the uses are counted again
-    // from its start.
-    if (progress.PrintingAgain(first_printed, page) == Reply::kStop) return StoppedError();
+    // The new printer gets the document again from its first page, or from
+    // the first the old one had not reported printed; the uses are counted
+    // again from there.
+    if (resume_from > range.from) range.from = resume_from;
+    if (progress.PrintingAgain(std::max(first_printed, range.from), page) == Reply::kStop) {
+      return StoppedError();
+    }
     if (tv::Status restarted = RestartReading(doc.read); !restarted) return restarted.failure();
     const tv::Expected<uint64_t> counted_again =
-        CountPendingUses(doc.read, reader, doc.range, doc.pending, doc.prescan_observer);
+        CountPendingUses(doc.read, reader, range, doc.pending, doc.prescan_observer);
     if (!counted_again) return counted_again.failure();
   }
 }

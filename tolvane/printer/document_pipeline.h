@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -36,6 +37,14 @@ struct PrintedPage {
   // what it had not printed, so the document goes again from its first
   // page. Null: the page printer sends the lost page again itself.
   bool* printer_replaced = nullptr;
+  // Set with printer_replaced when the printer had reported the sheets it
+  // printed (PrinterOutput::ConfirmsSheets): the first page of this
+  // document not on one of them, from which the document goes again; 0:
+  // from its first page in range.
+  uint64_t* resume_from = nullptr;
+  // The first page the pipeline prints of the document (after a lost
+  // connection too).
+  bool first_of_document = false;
   // A title shown there instead, its glyphs listed with the page's
   // (PageTitle::OnPage); nullptr: the file name.
   const std::string* title = nullptr;
@@ -76,13 +85,42 @@ class SoftFontPagePrinter final : public PagePrinter {
   tv::Status PrintPage(const PrintedPage& page) override;
   tv::Status EndDocument() override;
 
+  // After a lost connection (PrinterOutput::SheetsConfirmedAtLoss): the
+  // first page of the last document that is on no sheet the printer
+  // reported printed (the page after its last when every sheet was); 0
+  // when that is its first page, or when a sheet of an earlier document
+  // went unreported. The sheets sent so far are
+  // forgotten: the new connection starts counting anew.
+  uint64_t FirstPageNotPrinted();
+
  private:
+  // A sheet sent on this connection: the document (counted by its first
+  // pages) and its first page.
+  struct SheetSent {
+    uint64_t document;
+    uint64_t first_page;
+    uint64_t last_page;
+  };
+  void SheetEnded();
+  void ForgetSheets() {
+    sheets_.clear();
+    sheets_before_ = 0;
+  }
+
   Parts parts_;
   // Pages on the sheet now in the printer (NUP=2: 0 or 1).
   int on_sheet_ = 0;
   // The pending uses of the page's glyphs before it is printed, to count
   // them again when the page is sent a second time (kept from page to page).
   std::vector<std::pair<GlyphKey, uint32_t>> uses_before_;
+  // Where the printer reports sheets printed: those sent and not yet
+  // reported (the last one reported kept), after sheets_before_ others.
+  std::deque<SheetSent> sheets_;
+  uint64_t sheets_before_ = 0;
+  uint64_t document_ = 0;
+  uint64_t sheet_first_page_ = 0;
+  uint64_t last_page_ = 0;   // the last page sent whole
+  bool sheet_open_ = false;  // a sheet begun and not yet ended
 };
 
 // One document: its input (open in `read`, at its first byte), how it is

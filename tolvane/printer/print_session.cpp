@@ -67,6 +67,16 @@ tv::Status PrintSession::Connect(std::unique_ptr<tv::printer_port::PrinterPort> 
   });
   page_printer_ = std::make_unique<SoftFontPagePrinter>(SoftFontPagePrinter::Parts{
       settings_, page_, list_, cache_, pending_, font_, *printer_, op_, progress_});
+  if (settings_.PJL) {
+    tv::printer_port::PjlJob job;
+    // RESOLUTION=600 sets the printer to 600 dpi for the job, as its
+    // 600-dpi soft fonts expect.
+    if (settings_.RESOLUTION == 600) job.resolution = 600;
+    printer_->UsePjl(job, settings_.COPIES);
+    if (tv::Status sent = printer_->WritePlain(tv::printer_port::PjlJobStart(job)); !sent) {
+      return sent;
+    }
+  }
   return SendPrinterSetup(*printer_, settings_, LineSpacingCommandOf(settings_), fine_fonts_);
 }
 
@@ -98,6 +108,10 @@ PagePrinter& PrintSession::page_printer() {
 PrinterOutput& PrintSession::printer() {
   TV_CHECK(printer_ != nullptr, "the session is connected");
   return *printer_;
+}
+
+uint64_t PrintSession::FirstPageNotPrinted() {
+  return page_printer_ ? page_printer_->FirstPageNotPrinted() : 0;
 }
 
 void PrintSession::DeliverPending(bool at_once) {

@@ -74,6 +74,10 @@ class PrintSession {
   PagePrinter& page_printer();
   // The printer output (after Connect).
   PrinterOutput& printer();
+  // After the connection was lost and made again: the first page of the
+  // last document the lost printer had not reported printed, 0 when it
+  // did not report (SoftFontPagePrinter::FirstPageNotPrinted).
+  uint64_t FirstPageNotPrinted();
   // At every end of the front end: what was sent and not yet written out
   // (PrinterOutput::DeliverPending); nothing before Connect.
   void DeliverPending(bool at_once = false);

@@ -82,7 +82,10 @@ bool PrinterOutput::RetryAfterFailure() {
   if (port_->Connection() != connection) {
     // A new printer: the set-up again, and nothing of what was pending; the
     // page in progress is sent again whole by the page printer.
-    buffer_ = setup_ ? setup_() : std::string();
+    confirmed_at_loss_ = SheetsConfirmed();
+    status_.Reset();
+    buffer_ = pjl_ ? tv::printer_port::PjlJobStart(pjl_job_) : std::string();
+    if (setup_) buffer_ += setup_();
     written_ = 0;
     ascii_selected_ = false;
     replaced_ = true;
@@ -158,12 +161,32 @@ bool PrinterOutput::Reconnect() {
   return true;
 }
 
+void PrinterOutput::UsePjl(tv::printer_port::PjlJob job, unsigned copies) {
+  pjl_ = true;
+  status_ = tv::printer_port::PjlStatus(job.name);
+  pjl_job_ = std::move(job);
+  copies_ = copies > 0 ? copies : 1;
+  confirms_ = port_ && port_->HasBackChannel();
+  if (confirms_) port_->SetBackChannel([this](std::string_view bytes) { status_.Feed(bytes); });
+}
+
+uint64_t PrinterOutput::SheetsConfirmed() const {
+  // A printer that counts each sheet once, whatever the copies, is thought
+  // to have printed fewer: the sheets go again rather than missing.
+  return confirms_ ? status_.PagesPrinted() / copies_ : 0;
+}
+
 tv::Status PrinterOutput::Close() {
   if (!port_) return {};
   in_page_ = false;  // what is lost now is the whole job's end
   if (!plain_failed_ && !given_up_ && !stopped_) {
+    if (pjl_) SendToPrinter(tv::printer_port::PjlJobEnd(pjl_job_));
     WaitWithRetry([&] { return port_->Drain(); });
-    if (!lost_at_end_) WaitWithRetry([&] { return port_->Finish(); });
+    // The printer reports the end once it printed the last page.
+    while (confirms_ && !lost_at_end_ && !given_up_ && !stopped_ && !status_.JobEnded()) {
+      WaitWithRetry([&] { return port_->AwaitBackChannel(); });
+    }
+    if (!lost_at_end_ && !given_up_ && !stopped_) WaitWithRetry([&] { return port_->Finish(); });
   }
   if (!port_->Close()) return tv::Error{"closing the printer output"};
   if (lost_at_end_) return tv::Error{"the printer reset the connection at the end of the job"};

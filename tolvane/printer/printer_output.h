@@ -37,6 +37,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/printer_port/pjl.h"
 #include "common/printer_port/printer_port.h"
 #include "tolvane/printer/printer_operator.h"
 
@@ -129,6 +130,24 @@ class PrinterOutput {
   // connection was made (the operator gave up, or the printer is gone).
   bool Reconnect();
 
+  // Wraps the job in a PJL job: the caller sends PjlJobStart(job) before
+  // the set-up, a new connection gets it again before its set-up, and
+  // Close sends PjlJobEnd. Where the printer talks back (a network
+  // printer), its reports are read as they come: the pages it printed, and
+  // at the close the job counts as done only once the printer reports its
+  // end (bounded like every wait; a printer that closes first lost the
+  // job). A file or a device only gets the wrapping. `copies` is how many
+  // the printer makes of each sheet (its page count counts them all).
+  void UsePjl(tv::printer_port::PjlJob job, unsigned copies);
+  // The printer reports the sheets it printed (PJL and a back channel).
+  bool ConfirmsSheets() const { return confirms_; }
+  // Sheets the printer of this connection reported printed (0 when it does
+  // not report them).
+  uint64_t SheetsConfirmed() const;
+  // The same for the connection that was lost last, as it stood when it
+  // went (after TakePrinterReplaced or Reconnect).
+  uint64_t SheetsConfirmedAtLoss() const { return confirmed_at_loss_; }
+
   // The port's file descriptor, for device control (-1 when none).
   int Fd() const { return port_ ? port_->Fd() : -1; }
   // Bytes the device has taken so far.
@@ -169,6 +188,12 @@ class PrinterOutput {
   bool page_lost_ = false;
   bool replaced_ = false;
   bool lost_at_end_ = false;
+  bool pjl_ = false;
+  tv::printer_port::PjlJob pjl_job_;
+  bool confirms_ = false;
+  unsigned copies_ = 1;
+  tv::printer_port::PjlStatus status_;
+  uint64_t confirmed_at_loss_ = 0;
 };
 
 }  // namespace tv::tolvane
