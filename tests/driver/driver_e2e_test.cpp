@@ -439,6 +439,43 @@ TEST_F(DriverTest, RunTimeErrorMessageFollowsTheJobLine) {
   }
 }
 
+// A job line that wraps into the next row, at a terminal: each shorter
+// text written over a longer one (the download status, then the time
+// taken) leaves nothing of it behind, on its row or on the row the longer
+// one wrapped into (before, only the first row was cleared).
+TEST_F(DriverTest, AWrappedJobLineLeavesNoStaleText) {
+  std::string text;
+  for (int i = 0; i < 40; ++i) {
+    text += static_cast<char>(0xB0 + i / 94);
+    text += static_cast<char>(0xA1 + i % 94);
+  }
+  text += "\r\n";
+  for (size_t length = 40; length <= 76; ++length) {
+    SCOPED_TRACE(length);
+    const std::string name = std::string(length - 3, 'n') + ".gb";
+    WriteFile(dir_ / name, text);
+    tv::test::RunOptions options;
+    options.dir = dir_.string();
+    options.env = {"TERM=xterm"};
+    options.terminal = true;
+    options.output_terminal = true;
+    options.stdin_pipe = false;
+    options.merge_stderr = true;
+    tv::test::ProgramRun run(TOLVANE_BIN, {name}, options);
+    ASSERT_EQ(run.Wait(), 0);
+    tv::test::TerminalModel screen;
+    screen.Feed(run.screen);
+    const int job = screen.Find("Printing nnn");
+    ASSERT_NE(job, 0) << screen.Dump();
+    const std::string line = "Printing " + name + " (1 pages in 0 sec)";
+    std::string first = line.substr(0, 80);
+    first.erase(first.find_last_not_of(' ') + 1);
+    EXPECT_EQ(screen.Row(job), first) << screen.Dump();
+    EXPECT_EQ(screen.Row(job + 1), line.size() > 80 ? line.substr(80) : "") << screen.Dump();
+    fs::remove(dir_ / name);
+  }
+}
+
 // A TOLVANE.CFG that is a FIFO is not read (it would block the start-up
 // until some writer came): a message, and the defaults (whose LPT1 this
 // machine lacks).

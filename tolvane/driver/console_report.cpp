@@ -33,7 +33,20 @@ std::string SpinnerText(const tv::Spinner& spinner, int count) {
 void ConsoleReport::BeginJob(std::string_view shown_name) {
   job_head_ = "Printing ";
   job_head_ += shown_name;
+  line_bottom_ = console_.Where().y;
   console_.Write(job_head_);
+  NoteReach();
+}
+
+void ConsoleReport::ClearToLineEnd() {
+  const ConsolePosition at = console_.Where();
+  console_.ClrEol();
+  for (int y = at.y + 1; y <= line_bottom_; ++y) {
+    console_.GotoXY({1, y});
+    console_.ClrEol();
+  }
+  console_.GotoXY(at);
+  line_bottom_ = at.y;
 }
 
 // Text of the job line before the page count, kept to write the line
@@ -41,6 +54,7 @@ void ConsoleReport::BeginJob(std::string_view shown_name) {
 void ConsoleReport::AddToJobHead(const std::string& text) {
   job_head_ += text;
   console_.Write(text);
+  NoteReach();
 }
 
 template <class Body>
@@ -48,6 +62,7 @@ Reply ConsoleReport::Guard(Body body) {
   if (stop_) return Reply::kStop;
   try {
     body();
+    NoteReach();
     return Reply::kGoOn;
   } catch (const platform::ProgramExit& exit) {
     stop_ = exit;
@@ -87,7 +102,7 @@ void ConsoleReport::EndJob() {
   const platform::Screen& screen = console_.io().screen();
   console_.GotoXY(StepBack(status_, 4, screen.WindowRight() - screen.WindowLeft() + 1));
   console_.Write(ElapsedTimeText(start_, end));
-  console_.ClrEol();
+  ClearToLineEnd();
   console_.WriteLine();
 }
 
@@ -95,7 +110,7 @@ Reply ConsoleReport::DownloadStarted(uint64_t page_number, int to_send) {
   return Guard([&] {
     console_.GotoXY(status_);
     console_.Write("pg#=" + std::to_string(page_number) + "  ");
-    console_.ClrEol();
+    ClearToLineEnd();
     spinner_at_ = console_.Where();
     console_.Write(SpinnerText(spinner_, to_send));
   });
@@ -113,7 +128,7 @@ Reply ConsoleReport::PageSentAgain(uint64_t page_number) {
   return Guard([&] {
     console_.GotoXY(status_);
     console_.Write("connection lost; page " + std::to_string(page_number) + " sent again");
-    console_.ClrEol();
+    ClearToLineEnd();
     console_.WriteLine();
     console_.Write(job_head_);
     status_ = console_.Where();
@@ -128,7 +143,7 @@ Reply ConsoleReport::PrintingAgain(uint64_t first_page, uint64_t lost_page) {
     }
     console_.GotoXY(status_);
     console_.Write(text);
-    console_.ClrEol();
+    ClearToLineEnd();
     console_.WriteLine();
     console_.Write(job_head_);
     status_ = console_.Where();
@@ -151,7 +166,7 @@ PauseReply ConsoleReport::PauseAfterPage() {
   const Reply asked = Guard([&] {
     console_.GotoXY(status_);
     console_.Write("Press any key to continue...");
-    console_.ClrEol();
+    ClearToLineEnd();
     console_.Beep();
     const int key = console_.io().ReadKey();
     if (key == 0) {

@@ -8,6 +8,7 @@
 // driver acts on once the printer side has returned (ActOnStop).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -61,11 +62,19 @@ class ConsoleReport final : public PrintProgress, public PrinterOperator {
 
  private:
   void AddToJobHead(const std::string& text);
+  // The lowest row the job line has reached (a line longer than the
+  // window wraps into the rows below).
+  void NoteReach() { line_bottom_ = std::max(line_bottom_, console_.Where().y); }
+  // Clears from the cursor to the end of its row and the rows below it the
+  // job line reached: a shorter text written over a longer one that wrapped
+  // leaves nothing of it.
+  void ClearToLineEnd();
   Console& console_;
   platform::Clock& clock_;
   std::string job_head_;        // "Printing NAME (N pages) - "
   ConsolePosition status_;      // where the job's status goes
   ConsolePosition spinner_at_;  // the spinner within it
+  int line_bottom_ = 0;
   platform::TimeOfDay start_{};
   tv::Spinner spinner_{kSpinner};  // carries over from page to page and job to job
   std::optional<platform::ProgramExit> stop_;
