@@ -36,6 +36,10 @@ std::string VerticalPositionCommand(unsigned dots) { return Numbered("\x1b*p", d
 
 std::string SelectSoftFontCommand(unsigned font_id) { return Numbered("\x1b(", font_id, 'X'); }
 
+std::string SelectSecondarySoftFontCommand(unsigned font_id) {
+  return Numbered("\x1b)", font_id, 'X');
+}
+
 std::string PageSizeCommand(int page_size) { return "\x1b&l" + std::to_string(page_size) + "A"; }
 
 std::string PageSetupCommand(unsigned left_margin, unsigned copies, bool landscape, int page_size) {

@@ -47,6 +47,12 @@ std::string TextLengthCommand(unsigned lines, unsigned top_margin_lines);
 std::string VerticalPositionCommand(unsigned dots);
 // "\e(#X": soft font # becomes the primary font.
 std::string SelectSoftFontCommand(unsigned font_id);
+// "\e)#X": soft font # becomes the secondary font.
+std::string SelectSecondarySoftFontCommand(unsigned font_id);
+// Shift out: the text that follows prints in the secondary font; shift in:
+// in the primary font again.
+inline constexpr char kShiftOut = '\x0e';
+inline constexpr char kShiftIn = '\x0f';
 
 // The reset and page set-up: reset, portrait (or landscape), line wrap, no
 // soft fonts, Roman-8, then the left margin in tenths of an inch (10 columns

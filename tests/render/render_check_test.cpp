@@ -234,6 +234,38 @@ TEST_F(RenderCheck, LeftMarginIsTheSameWhereverItIsSet) {
   }
 }
 
+// EVICTION=FARTHEST selects the soft fonts as the secondary font and shifts
+// between it and the ASCII font: the pages are those of the default job,
+// with the page number above the text or below it, in a job where the
+// slots turn over and ASCII words stand between the characters.
+TEST_F(RenderCheck, ShiftedSoftFontsPrintTheDefaultJobsPages) {
+  const fs::path dir = scratch_.path() + "/shifts";
+  fs::create_directories(dir);
+  WriteFile(dir / "FONT.BIN", ShapesFont(24));
+  WriteFile(dir / "JOB.TXT", RandomDocument(7, 12000));
+  auto print = [&](const std::string& name, const std::string& config) {
+    WriteFile(dir / "TOLVANE.CFG", "OUTPUT=" + name + ".PCL\nGLIMRA=FONT.BIN\nHPSOFT=2\n" + config);
+    const std::string run =
+        "cd '" + dir.string() + "' && '" + TOLVANE_BIN + "' JOB.TXT </dev/null >console.txt 2>&1";
+    EXPECT_EQ(std::system(run.c_str()), 0) << ReadFile(dir / "console.txt");
+    return Render(dir / (name + ".PCL"), dir / name);
+  };
+  for (const std::string place : {"PAGEPOS=2\n", "PAGEPOS=5\n"}) {
+    SCOPED_TRACE(place);
+    const auto queue = print("QUEUE", place);
+    const auto farthest = print("FARTHEST", place + "EVICTION=FARTHEST\n");
+    const std::string shifted = ReadFile(dir / "FARTHEST.PCL");
+    EXPECT_NE(shifted.find("\x1b)2X\x0e"), std::string::npos);
+    EXPECT_EQ(ReadFile(dir / "QUEUE.PCL").find("\x1b)2X"), std::string::npos);
+    ASSERT_GT(queue.size(), 3u);
+    ASSERT_EQ(farthest.size(), queue.size());
+    for (size_t p = 0; p < queue.size(); ++p) {
+      EXPECT_TRUE(Inked(queue[p])) << "page " << p + 1;
+      EXPECT_TRUE(farthest[p] == queue[p]) << "page " << p + 1 << " differs";
+    }
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -11,27 +11,32 @@
 namespace tv::tolvane {
 namespace {
 
-// The selection command of every soft font ID, made once: a line appends
-// them by copying, not by formatting the number again for each character.
-// Each is copied as one word of kCopied bytes, so the line's buffer has
-// that many bytes of room beyond what it keeps.
+// The selection commands of every soft font ID, as the primary font and as
+// the secondary one, made once: a line appends them by copying, not by
+// formatting the number again for each character. Each is copied as one
+// word of kCopied bytes, so the line's buffer has that many bytes of room
+// beyond what it keeps.
 struct SoftFontSelections {
   static constexpr size_t kCopied = 8;
   struct Command {
     std::array<char, kCopied> bytes;
     uint8_t size;
   };
-  std::array<Command, 256> commands{};
+  std::array<Command, 256> primary{};
+  std::array<Command, 256> secondary{};
   size_t longest = 0;
 
   SoftFontSelections() {
-    for (unsigned id = 0; id < commands.size(); ++id) {
-      const std::string command = pcl::SelectSoftFontCommand(id);
-      TV_CHECK(command.size() <= commands[id].bytes.size(), "a soft font selection fits");
-      std::memcpy(commands[id].bytes.data(), command.data(), command.size());
-      commands[id].size = static_cast<uint8_t>(command.size());
-      longest = std::max(longest, command.size());
+    for (unsigned id = 0; id < primary.size(); ++id) {
+      Make(pcl::SelectSoftFontCommand(id), primary[id]);
+      Make(pcl::SelectSecondarySoftFontCommand(id), secondary[id]);
     }
+  }
+  void Make(const std::string& command, Command& made) {
+    TV_CHECK(command.size() <= made.bytes.size(), "a soft font selection fits");
+    std::memcpy(made.bytes.data(), command.data(), command.size());
+    made.size = static_cast<uint8_t>(command.size());
+    longest = std::max(longest, command.size());
   }
 };
 
@@ -47,19 +52,14 @@ std::string& LinesBuffer() {
 }
 
 // What one line of the page costs at most: each byte after the longest
-// command that may come before it, then the line end; and the room a
-// selection's copy writes past its end.
+// command that may come before it and a shift, then the line end; and the
+// room a selection's copy writes past its end.
 size_t LineBytesBound(const SoftFontSelections& selections, size_t line_bytes) {
-  const size_t per_byte = 1 + std::max(selections.longest, pcl::kSelectAsciiFont.size());
+  const size_t per_byte = 2 + std::max(selections.longest, pcl::kSelectAsciiFont.size());
   return line_bytes * per_byte + pcl::kLineEnd.size() + SoftFontSelections::kCopied;
 }
 
-// Where a line's text goes: the ASCII bytes in the ASCII font, each
-// character as its slot's code in its soft font, with a selection where the
-// font changes; counts down the pending uses (NoteLastUse at a last use).
-// `ascii` and `last_soft_font` are the fonts selected before and after.
-// Returns the end of the bytes written at `at`, which has room for
-// LineBytesBound(line.size()).
+// The tables a line's emission reads.
 struct LineTables {
   const SoftFontSelections& selections;
   const FontSlot* slots;
@@ -69,18 +69,42 @@ struct LineTables {
   SlotCache& cache;
 };
 
-template <bool kGlyphRefs>
-char* EmitLine(const LineTables& t, std::span<const uint8_t> line, char* at, bool& ascii,
-               int& last_soft_font) {
+// The fonts the printer has selected as the text goes: whether the primary
+// font is the ASCII font, else which soft font it is; with shifts, which
+// soft font is the secondary font (0: none known) and whether the text
+// prints in it.
+struct SelectedFonts {
+  bool ascii = false;
+  int primary_soft_font = 0;
+  int secondary_soft_font = 0;
+  bool shifted_out = false;
+};
+
+// A line's text: the ASCII bytes in the ASCII font, each character as its
+// slot's code in its soft font, with a selection where the font changes;
+// counts down the pending uses (NoteLastUse at a last use). Without shifts
+// a soft font is selected as the primary font, and the ASCII font again
+// after it by the ASCII font macro. With shifts (kShifts) the ASCII font
+// stays the primary font and the soft fonts are selected as the secondary
+// font: a change between the two is a shift, one byte. Returns the end of
+// the bytes written at `at`, which has room for LineBytesBound(line.size()).
+template <bool kGlyphRefs, bool kShifts>
+char* EmitLine(const LineTables& t, std::span<const uint8_t> line, char* at, SelectedFonts& f) {
   const uint8_t* j = line.data();
   const uint8_t* const end = j + line.size();
   while (j < end) {
     const uint8_t b = *j;
     if (b <= 0xA0) {
-      if (!ascii) {
+      if constexpr (kShifts) {
+        if (f.shifted_out) {
+          *at++ = pcl::kShiftIn;
+          f.shifted_out = false;
+        }
+      }
+      if (!f.ascii) {
         std::memcpy(at, pcl::kSelectAsciiFont.data(), pcl::kSelectAsciiFont.size());
         at += pcl::kSelectAsciiFont.size();
-        ascii = true;
+        f.ascii = true;
       }
       *at++ = static_cast<char>(b);
       ++j;
@@ -97,12 +121,23 @@ char* EmitLine(const LineTables& t, std::span<const uint8_t> line, char* at, boo
     }
     TV_CHECK(key < t.glyphs && t.slots[key].font_id != 0, "a character printed is in the printer");
     const FontSlot slot = t.slots[key];
-    if (ascii || slot.font_id != last_soft_font) {
-      const SoftFontSelections::Command& select = t.selections.commands[slot.font_id];
+    if constexpr (kShifts) {
+      if (slot.font_id != f.secondary_soft_font) {
+        const SoftFontSelections::Command& select = t.selections.secondary[slot.font_id];
+        std::memcpy(at, select.bytes.data(), SoftFontSelections::kCopied);
+        at += select.size;
+        f.secondary_soft_font = slot.font_id;
+      }
+      if (!f.shifted_out) {
+        *at++ = pcl::kShiftOut;
+        f.shifted_out = true;
+      }
+    } else if (f.ascii || slot.font_id != f.primary_soft_font) {
+      const SoftFontSelections::Command& select = t.selections.primary[slot.font_id];
       std::memcpy(at, select.bytes.data(), SoftFontSelections::kCopied);
       at += select.size;
-      last_soft_font = slot.font_id;
-      ascii = false;
+      f.primary_soft_font = slot.font_id;
+      f.ascii = false;
     }
     *at++ = static_cast<char>(slot.char_code);
     uint32_t& uses = t.pending[key];
@@ -113,6 +148,13 @@ char* EmitLine(const LineTables& t, std::span<const uint8_t> line, char* at, boo
   }
   std::memcpy(at, pcl::kLineEnd.data(), pcl::kLineEnd.size());
   return at + pcl::kLineEnd.size();
+}
+
+template <bool kShifts>
+char* EmitLineOf(const PageCodeList& list, const LineTables& t, std::span<const uint8_t> line,
+                 char* at, SelectedFonts& f) {
+  return list.glyph_refs ? EmitLine<true, kShifts>(t, line, at, f)
+                         : EmitLine<false, kShifts>(t, line, at, f);
 }
 
 }  // namespace
@@ -282,19 +324,24 @@ tv::Status EmitPage(const EmitPageContext& c) {
                           c.cache};
   std::string& bytes = LinesBuffer();
   size_t used = 0;
-  bool ascii = out.AsciiSelected();
+  // EVICTION=FARTHEST, the order that sends the fewest bytes, selects soft
+  // fonts with shifts too. Its lines end shifted in, and each page chooses
+  // the secondary font anew (a new printer holds none).
+  const bool shifts = s.EVICTION == Eviction::kFarthest;
+  SelectedFonts fonts{out.AsciiSelected(), last_soft_font};
   for (int n = 1; n <= c.page.PageSize(); ++n) {
     const std::span<const uint8_t> line = c.page.Line(n);
     const size_t bound = used + LineBytesBound(tables.selections, line.size());
     if (bytes.size() < bound) bytes.resize(std::max(bound, 2 * bytes.size()));
     char* const start = bytes.data() + used;
-    char* const at = c.list.glyph_refs
-                         ? EmitLine<true>(tables, line, start, ascii, last_soft_font)
-                         : EmitLine<false>(tables, line, start, ascii, last_soft_font);
+    char* const at = shifts ? EmitLineOf<true>(c.list, tables, line, start, fonts)
+                            : EmitLineOf<false>(c.list, tables, line, start, fonts);
     used += static_cast<size_t>(at - start);
   }
+  if (fonts.shifted_out) bytes[used++] = pcl::kShiftIn;
   out.SendToPrinter(std::string_view(bytes.data(), used));
-  out.SetAsciiSelected(ascii);
+  out.SetAsciiSelected(fonts.ascii);
+  last_soft_font = fonts.primary_soft_font;
 
   if (number_below) {
     out.SendLineEnd();

@@ -60,6 +60,10 @@ void PclDecoder::Run(std::string_view s, int depth) {
         ++page_.line_ends;
       } else if (b == '\f') {
         EndPage();
+      } else if (b == 0x0E) {
+        shifted_out_ = true;
+      } else if (b == 0x0F) {
+        shifted_out_ = false;
       } else {
         PrintByte(b);
       }
@@ -76,6 +80,8 @@ void PclDecoder::Run(std::string_view s, int depth) {
         fonts_.clear();
         macros_.clear();
         primary_ = Primary::kNone;
+        secondary_soft_ = 0;
+        shifted_out_ = false;
         hmi_ = 30;
         vmi_ = 50;
         left_margin_ = 0;
@@ -199,6 +205,11 @@ bool PclDecoder::ExecuteFontSelection(const PclCommand& cmd) {
     }
     primary_ = Primary::kSoft;
     primary_soft_ = v;
+  } else if (p == ')' && g == 0 && l == 'X') {
+    if (fonts_.count(v) == 0) {
+      Error("soft font " + std::to_string(v) + " selected but not defined");
+    }
+    secondary_soft_ = v;
   } else if (p == '(' && g == 0 && l == 'U') {
     // Symbol set.
   } else {
@@ -321,7 +332,13 @@ bool PclDecoder::ExecuteMotion(const PclCommand& cmd) {
 }
 
 void PclDecoder::PrintByte(uint8_t b) {
-  const bool soft = primary_ == Primary::kSoft;
+  // Shifted out, the text prints in the secondary font (only soft fonts
+  // are selected as one).
+  const Primary active = !shifted_out_         ? primary_
+                         : secondary_soft_ > 0 ? Primary::kSoft
+                                               : Primary::kNone;
+  const int active_soft = shifted_out_ ? secondary_soft_ : primary_soft_;
+  const bool soft = active == Primary::kSoft;
   const double advance = soft ? SoftAdvance() : hmi_;
   if (wrap_ && x_ + advance > kLogicalWidth && x_ > left_margin_) {
     x_ = left_margin_;
@@ -336,7 +353,7 @@ void PclDecoder::PrintByte(uint8_t b) {
   mark.chinese_index = page_.chinese.size();
   page_.marks.push_back(mark);
   x_ += advance;
-  switch (primary_) {
+  switch (active) {
     case Primary::kNone:
       Error("text printed before any font was selected");
       line_ += static_cast<char>(b);
@@ -347,12 +364,12 @@ void PclDecoder::PrintByte(uint8_t b) {
       break;
     case Primary::kSoft: {
       PrintedChinese printed;
-      printed.font_id = primary_soft_;
+      printed.font_id = active_soft;
       printed.char_code = b;
-      auto font = fonts_.find(primary_soft_);
+      auto font = fonts_.find(active_soft);
       const bool present = font != fonts_.end() && font->second.glyphs.count(b) != 0;
       if (!present) {
-        Error("character " + std::to_string(b) + " of soft font " + std::to_string(primary_soft_) +
+        Error("character " + std::to_string(b) + " of soft font " + std::to_string(active_soft) +
               " printed but never downloaded");
       } else {
         printed.glyph = font->second.glyphs.at(b);

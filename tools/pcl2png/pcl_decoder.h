@@ -136,6 +136,8 @@ class PclDecoder {
   int resets_ = 0;
   Primary primary_ = Primary::kNone;
   int primary_soft_ = 0;
+  int secondary_soft_ = 0;  // 0: none selected
+  bool shifted_out_ = false;
   char ascii_typeface_ = 0;
 
   // The cursor and the motion settings, in dots (300 per inch). A logical
