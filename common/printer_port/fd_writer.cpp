@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -25,9 +26,12 @@ void Pause() {
   nanosleep(&pause, nullptr);
 }
 
-// Whether the kernel's output queue of `fd` (a socket, a terminal line)
-// got shorter since `*last` (-1: not known yet): a printer that reads
-// slowly makes progress while the queue is too full to take a new byte.
+// Whether the kernel's output queue of `fd` (a socket, a terminal line, a
+// FIFO) got shorter since `*last` (-1: not known yet): a printer that
+// reads slowly makes progress while the queue is too full to take a new
+// byte. A FIFO takes a write only once a whole page of its buffer was
+// read, which at a few hundred bytes a second takes longer than a short
+// stall time, so the bytes still in it are what tells.
 bool QueueShrank(int fd, bool is_socket, int* last) {
   int queued = 0;
 #ifdef SIOCOUTQ
@@ -36,7 +40,13 @@ bool QueueShrank(int fd, bool is_socket, int* last) {
   const unsigned long request = TIOCOUTQ;
   if (is_socket) return false;
 #endif
-  if (ioctl(fd, request, &queued) != 0) return false;
+  if (ioctl(fd, request, &queued) != 0) {
+    struct stat st;
+    if (is_socket || fstat(fd, &st) != 0 || !S_ISFIFO(st.st_mode) ||
+        ioctl(fd, FIONREAD, &queued) != 0) {
+      return false;
+    }
+  }
   const bool shrank = *last >= 0 && queued < *last;
   *last = queued;
   return shrank;

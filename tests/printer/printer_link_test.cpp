@@ -139,6 +139,26 @@ TEST_F(LinkTest, CtrlCAtThePromptLeavesTheScreenInPlace) {
   EXPECT_EQ(screen.Row(job + 21), "To stop printing, press CTRL-BREAK...") << screen.Dump();
 }
 
+// A printer that keeps taking bytes, slowly (256 bytes every 100 ms, through
+// a FIFO of one page, which frees room for a write only once the whole
+// page was read: 1.6 s): STALLTIME counts that progress, so a stall time
+// of one second brings no printing error, and everything arrives.
+TEST_F(LinkTest, APrinterThatKeepsTakingBytesSlowlyIsNoStall) {
+  // The first page alone: about 15 KB.
+  const std::string job = FourPageJob();
+  WriteFile(dir_ / "JOB.GB", job.substr(0, job.size() / 4));
+  const std::string clean = CleanRun();
+  const std::string fifo = (dir_ / "slow").string();
+  tv::test::SlowFifo printer(fifo, 256, std::chrono::milliseconds(100));
+  Config(fifo, 1);
+  tv::test::ProgramRun run(TOLVANE_BIN, {"JOB"}, AtTerminal());
+  // Nobody answers a prompt: it would wait until Wait gives up.
+  EXPECT_EQ(run.Wait(std::chrono::seconds(30)), 0) << run.out;
+  EXPECT_EQ(run.out.find(kPrompt), std::string::npos) << run.out;
+  EXPECT_TRUE(printer.WaitForEnd(std::chrono::seconds(10)));
+  EXPECT_TRUE(printer.Received() == clean) << printer.Received().size() << " of " << clean.size();
+}
+
 // One Ctrl-C ends a write that blocks after some bytes went, and the end
 // of the program does not block again on the printer.
 TEST_F(LinkTest, OneCtrlCStopsABlockedWrite) {

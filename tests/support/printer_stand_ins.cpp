@@ -276,4 +276,52 @@ std::string StallingFifo::Received() const {
   return received_;
 }
 
+SlowFifo::SlowFifo(std::string path, size_t chunk, std::chrono::milliseconds every)
+    : path_(std::move(path)) {
+  mkfifo(path_.c_str(), 0600);
+  thread_ = std::thread([this, chunk, every] {
+    int fd = -1;
+    while (!stop_ && fd < 0) {
+      fd = open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+      if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (fd < 0) return;
+    fcntl(fd, F_SETPIPE_SZ, 4096);
+    std::string buf(chunk, '\0');
+    bool writer_seen = false;
+    while (!stop_) {
+      std::this_thread::sleep_for(every);
+      const ssize_t n = read(fd, buf.data(), chunk);
+      if (n > 0) {
+        writer_seen = true;
+        std::lock_guard lock(mutex_);
+        received_.append(buf.data(), static_cast<size_t>(n));
+      } else if (n == 0 && writer_seen) {
+        ended_ = true;  // the writer closed
+        break;
+      }
+    }
+    close(fd);
+  });
+}
+
+SlowFifo::~SlowFifo() {
+  stop_ = true;
+  if (thread_.joinable()) thread_.join();
+}
+
+std::string SlowFifo::Received() const {
+  std::lock_guard lock(mutex_);
+  return received_;
+}
+
+bool SlowFifo::WaitForEnd(std::chrono::milliseconds timeout) const {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!ended_) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
 }  // namespace tv::test

@@ -132,4 +132,27 @@ class StallingFifo {
   std::thread thread_;
 };
 
+// A FIFO at `path` whose reader takes `chunk` bytes every `every` (a slow
+// printer that keeps taking bytes: 64 bytes every 100 ms is 640 bytes a
+// second) through the smallest pipe the kernel gives (one page).
+class SlowFifo {
+ public:
+  SlowFifo(std::string path, size_t chunk, std::chrono::milliseconds every);
+  ~SlowFifo();
+  SlowFifo(const SlowFifo&) = delete;
+  SlowFifo& operator=(const SlowFifo&) = delete;
+
+  std::string Received() const;
+  // Waits until the writer closed the FIFO and all it wrote was read.
+  bool WaitForEnd(std::chrono::milliseconds timeout) const;
+
+ private:
+  std::string path_;
+  std::atomic<bool> stop_ = false;
+  std::atomic<bool> ended_ = false;
+  mutable std::mutex mutex_;
+  std::string received_;
+  std::thread thread_;
+};
+
 }  // namespace tv::test
