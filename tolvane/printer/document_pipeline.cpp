@@ -157,8 +157,7 @@ tv::Expected<uint64_t> PrintDocument(Document& doc, PagePrinter& printer, PrintP
     uint64_t first_printed = 0;
     uint64_t page = range.first_number;
     do {
-      reader(doc.read);
-      if (input.failure()) return *input.failure();
+      if (tv::Status read = ReadPage(reader, doc.read); !read) return read.failure();
       if (range.Contains(page)) {
         PrintedPage printed_page{page, file_name, &pause, &replaced};
         printed_page.resume_from = &resume_from;

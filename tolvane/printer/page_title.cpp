@@ -52,8 +52,7 @@ tv::Status PageTitle::Read(std::string_view text, PageReader reader, const Reade
   list.Create(static_cast<uint16_t>(width / 2 + 1));
   PageReadState state(input, line, list, options);
   state.unicode.glyphs = glyphs;
-  reader(state);
-  if (input.failure()) return *input.failure();
+  if (tv::Status read = ReadPage(reader, state); !read) return read;
   // A line may end in a character that starts in its last column; the
   // title keeps to the width.
   const std::span<const uint8_t> bytes = line.Line(1);

@@ -7,14 +7,16 @@
 // call to call. A reader of another encoding is one more function of the
 // PageReader type and one more case of SelectPageReader.
 //
-// A read error of the input ends the page early and stays in the input
-// (InputFile::failure()); whoever calls a reader checks it before using
-// the page.
+// A read error of the input ends the page early; ReadPage gives it as the
+// page's result (the input keeps it, InputFile::failure(), since a reader
+// meets it deep in a byte loop).
 #pragma once
 
 #include <array>
+#include <optional>
 #include <vector>
 
+#include "common/expected.h"
 #include "common/zeroed_array.h"
 #include "tolvane/core/reader_options.h"
 #include "tolvane/text/glyph_map.h"
@@ -60,7 +62,7 @@ struct PageReadState {
   PageBuffer* page;
   PageCodeList* list;
   ReaderOptions options;
-  bool HzMode = false;                       // persists from page to page
+  bool HzMode = false;  // persists from page to page
   UnicodeReadState unicode;
   // Characters without a glyph on the pages in range of the last pre-scan
   // (the pages' not_in_font added up).
@@ -85,6 +87,14 @@ void ReadEucJpPage(PageReadState& state);
 void ReadEucKrPage(PageReadState& state);
 void ReadBig5UnicodePage(PageReadState& state);
 void ReadGbHzPageToGlyphs(PageReadState& state);
+
+// Reads the next page with `reader`: an error when a read error of the
+// input ended it early (the page is then not to be used).
+inline tv::Status ReadPage(PageReader reader, PageReadState& state) {
+  reader(state);
+  if (const std::optional<tv::Error>& failed = state.input->failure()) return *failed;
+  return {};
+}
 
 // The reader of an encoding; with a Unicode font file (`unicode_font`)
 // every reader lists glyphs of that font (BIG5 decoded to Unicode, not to

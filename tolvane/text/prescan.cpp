@@ -36,8 +36,7 @@ tv::Expected<uint64_t> ScanPendingUses(PageReadState& state, PageReader reader,
   uint64_t printed = 0;
   uint64_t page = range.first_number;
   do {
-    reader(state);
-    if (state.input->failure()) return *state.input->failure();
+    if (tv::Status read = ReadPage(reader, state); !read) return read.failure();
     if (range.Contains(page)) {
       ++printed;
       CountPage(state, uses);
