@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 
 #include <cerrno>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -15,13 +16,29 @@
 namespace tv::printer_app {
 namespace {
 
-// A printer that takes nothing for this long (out of paper, off line) and
-// does not end a job it was sent fails the job.
-constexpr int kStallSeconds = 60;
+// A printer that does not take a connection in this long cannot be
+// reached. Once connected, a printer that takes nothing (out of paper, off
+// line) is waited for as long as it keeps the connection: cancelling the
+// job ends the wait.
+constexpr auto kConnectLimit = std::chrono::seconds(30);
 
 struct SocketDevice {
   std::unique_ptr<printer_port::PrinterPort> port;
   std::function<bool()> cancelled;  // of the job now on the device
+  std::optional<std::chrono::steady_clock::time_point> connect_deadline;  // while connecting
+
+  bool GiveUp() const {
+    if (cancelled && cancelled()) return true;
+    return connect_deadline && std::chrono::steady_clock::now() >= *connect_deadline;
+  }
+  // Connects (again, with `port` set); false when the printer cannot be
+  // reached in time.
+  bool Connect(const std::function<bool()>& connect) {
+    connect_deadline = std::chrono::steady_clock::now() + kConnectLimit;
+    const bool connected = connect();
+    connect_deadline.reset();
+    return connected;
+  }
 };
 
 // The devices of this scheme that are open, to tell them from the
@@ -52,17 +69,24 @@ bool Open(pappl_device_t* device, const char* uri, const char*) {
   auto data = std::make_unique<SocketDevice>();
   printer_port::PortOptions options;
   options.raw_mode = false;
-  options.stall_seconds = kStallSeconds;
   SocketDevice* raw = data.get();
-  options.break_pending = [raw] { return raw->cancelled && raw->cancelled(); };
-  Expected<std::unique_ptr<printer_port::PrinterPort>> opened =
-      printer_port::OpenSocketPort(address->host, address->port, options);
-  if (!opened) {
+  options.break_pending = [raw] { return raw->GiveUp(); };
+  std::string error;
+  const bool connected = data->Connect([&] {
+    Expected<std::unique_ptr<printer_port::PrinterPort>> opened =
+        printer_port::OpenSocketPort(address->host, address->port, options);
+    if (!opened) {
+      error = raw->GiveUp() ? "no answer" : opened.error();
+      return false;
+    }
+    raw->port = std::move(*opened);
+    return true;
+  });
+  if (!connected) {
     papplDeviceError(device, "Cannot connect to %s port %s: %s", address->host.c_str(),
-                     address->port.c_str(), opened.error().c_str());
+                     address->port.c_str(), error.c_str());
     return false;
   }
-  data->port = std::move(*opened);
   papplDeviceSetData(device, data.release());
   std::lock_guard lock(g_mutex);
   g_devices.insert(device);
@@ -86,8 +110,6 @@ ssize_t Write(pappl_device_t* device, const void* buffer, size_t bytes) {
   if (r.taken == bytes) return static_cast<ssize_t>(bytes);
   if (r.lost) {
     papplDeviceError(device, "The printer dropped the connection.");
-  } else if (r.stalled) {
-    papplDeviceError(device, "The printer took nothing for %d seconds.", kStallSeconds);
   } else if (!r.interrupted) {
     papplDeviceError(device, "The connection to the printer is closed.");
   }
@@ -128,7 +150,9 @@ printer_port::PrinterPort* BeginSocketJob(pappl_device_t* device, std::function<
   data->cancelled = std::move(cancelled);
   // The last job ended its connection: this one has its own. A printer
   // that cannot be reached fails the job's first write.
-  if (data->port->Fd() < 0) data->port->PrepareRetry();
+  if (data->port->Fd() < 0 && !data->Connect([data] { return data->port->PrepareRetry(); })) {
+    papplDeviceError(device, "Cannot connect to the printer.");
+  }
   return data->port.get();
 }
 

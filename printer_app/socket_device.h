@@ -4,7 +4,9 @@
 // ends: the connection is closed for sending and the printer's own close
 // awaited, so that a job counts as printed only once the printer has read
 // every byte; a reset on the way (the printer threw away what it had not
-// printed) fails the job. Each job has a connection of its own.
+// printed) fails the job. Each job has a connection of its own. A printer
+// that takes nothing is waited for while it keeps the connection, until the
+// job is cancelled.
 #pragma once
 
 #include <pappl/pappl.h>

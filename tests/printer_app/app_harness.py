@@ -194,7 +194,8 @@ class PrinterStandIn:
     then resets, so that the bytes still on their way are lost and the
     sender's next write fails. `drop_after="end"` reads the whole job and
     resets at its end in place of closing, as a printer that failed before
-    printing what it had read."""
+    printing what it had read; `drop_after="stall"` takes nothing, as a
+    printer out of paper."""
 
     def __init__(self, drop_after=None, drops=0):
         self.server = socket.socket()
@@ -249,6 +250,8 @@ class PrinterStandIn:
         if drop is not None and not at_end:
             conn.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
         with conn:
+            while drop == "stall" and self.running:
+                time.sleep(0.1)  # takes nothing, and keeps the connection
             while True:
                 try:
                     data = conn.recv(65536)

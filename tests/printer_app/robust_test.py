@@ -86,6 +86,20 @@ class NetworkPrinter(unittest.TestCase):
                             else f.read())
                 self.assertEqual(printer.received()[-1], want)
 
+    def test_a_printer_that_takes_nothing_is_waited_for_until_the_job_is_cancelled(self):
+        printer = h.PrinterStandIn(drop_after="stall", drops=1)
+        self.addCleanup(printer.close)
+        self.server.add_printer("laser", printer.app_uri)
+        pcl = os.path.join(self.scratch, "job.pcl")
+        with open(pcl, "wb") as f:  # more than the connection's buffers hold
+            f.write(b"\x1bE" + b"PCL line\r\n" * 300000 + b"\x0c\x1bE")
+        r = self.server.ipptool(self.server.printer_uri("laser"), CANCEL_TEST, "-t",
+                                "-d", "format=application/vnd.hp-pcl", "-f", pcl)
+        self.assertIn("job-state (enum) = canceled", r.stdout)
+        self.assertNotIn("job-impressions-completed (integer) = 1", r.stdout)
+
+
+CANCEL_TEST = os.path.join(h.HERE, "print-cancel.test")
 
 if __name__ == "__main__":
     unittest.main()
