@@ -3,8 +3,13 @@
 // Unicode font file) and compares it with the outline rendered unhinted in
 // black and white on the grid of a 600-dpi page (96 dots to the square; a
 // 24-dot glyph prints each dot as 4 x 4 of them):
-//   agreement  the glyph's ink box and the outline's ink box brought to the
-//              same size, dots against outline, intersection over union;
+//   agreement  the glyph's dots against the outline where the renderer put
+//              it, at the scale it was drawn at, as the page prints them:
+//              intersection over union on the whole square;
+//   stretched  the glyph's ink box and the outline's ink box brought to the
+//              same size, intersection over union (a dot more at a stroke's
+//              end widens the box and shifts every stroke against the
+//              outline's, so this understates thin strokes' agreement);
 //   ink        the glyph's black dots against the outline's area at the
 //              glyph's scale (a glyph that lost a stroke falls well below 1).
 // Prints the mean and the worst of both, the glyphs under 70 % of the
@@ -18,12 +23,15 @@
 // drawing. Without either, both.
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_BITMAP_H
+#include FT_OUTLINE_H
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -88,6 +96,53 @@ Bitmap Outline(FT_Face face, FT_UInt index, double ppem, double* area) {
     }
   }
   return b;
+}
+
+// The outline as it lies in the record of an `n`-dot glyph placed at
+// `place`, on the grid `k` times as fine (the 600-dpi page's): rendered
+// unhinted at `k` times the size, its origin `k` times as far from the
+// record's corner, black where half covered. The grid of the glyph's dots
+// is the page's, so nothing is stretched or moved to match.
+Bitmap OutlineInPlace(FT_Face face, FT_UInt index, const mkcclib::OutlinePlacement& place, int n,
+                      int k) {
+  Bitmap b;
+  b.w = b.h = n * k;
+  b.on.assign(static_cast<size_t>(b.w) * b.h, 0);
+  FT_Set_Char_Size(face, place.size_26_6 * k, place.size_26_6 * k, 72, 72);
+  if (FT_Load_Glyph(face, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
+      face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
+    return b;
+  }
+  FT_Outline* outline = &face->glyph->outline;
+  // The bitmap's origin is its bottom left corner.
+  FT_Outline_Translate(outline, 64L * k * place.origin_x, 64L * (b.h - k * place.origin_y));
+  std::vector<uint8_t> grey(b.on.size(), 0);
+  FT_Bitmap target;
+  FT_Bitmap_Init(&target);
+  target.rows = static_cast<unsigned>(b.h);
+  target.width = static_cast<unsigned>(b.w);
+  target.pitch = b.w;
+  target.buffer = grey.data();
+  target.num_grays = 256;
+  target.pixel_mode = FT_PIXEL_MODE_GRAY;
+  if (FT_Outline_Get_Bitmap(face->glyph->library, outline, &target) != 0) return b;
+  for (size_t i = 0; i < grey.size(); ++i) b.on[i] = grey[i] >= 128;
+  return b;
+}
+
+// Intersection over union of the record's dots, each `k` x `k`, and the
+// outline in place (both the whole square).
+double AgreementInPlace(const Bitmap& glyph, const Bitmap& outline, int k) {
+  long both = 0, either = 0;
+  for (int y = 0; y < outline.h; ++y) {
+    for (int x = 0; x < outline.w; ++x) {
+      const bool a = glyph.At(x / k, y / k);
+      const bool b = outline.At(x, y);
+      both += a && b;
+      either += a || b;
+    }
+  }
+  return either ? static_cast<double>(both) / either : 0;
 }
 
 // Intersection over union of `glyph` (each dot `k` x `k`) and `fine`
@@ -256,9 +311,11 @@ int main(int argc, char** argv) {
   const int n = options.size;
   fine = std::max(1, kPageDots / n);
   std::vector<uint8_t> record(tv::font_format::RecordBytes(n));
+  std::vector<uint8_t> drawn(tv::font_format::RecordBytes(n));
   struct Result {
     char32_t c;
-    double agreement, ink;
+    double stretched, ink;
+    std::optional<double> in_place;  // when the glyph's place is known
   };
   std::vector<Result> results;
   int empty = 0;
@@ -270,6 +327,10 @@ int main(int argc, char** argv) {
     double area = 0;
     const Bitmap fine_outline = Crop(Outline(face, index, ppem * fine, &area));
     if (fine_outline.on.empty()) continue;  // blank in the font
+    // Drawn in any case for its place in the square, which a file's record
+    // shares: the file was built by the same renderer.
+    if (!(*renderer)->Draw(std::nullopt, c, drawn.data())) continue;
+    const std::optional<mkcclib::OutlinePlacement> place = (*renderer)->LastPlacement();
     if (file) {
       const std::optional<uint32_t> i = file->RecordIndex(c);
       if (!i || !tv::font_format::UnpackRecord(
@@ -277,11 +338,11 @@ int main(int argc, char** argv) {
                      static_cast<size_t>(file->StoredBytes(*i))},
                     n, record.data())) {
         ++empty;
-        results.push_back({c, 0, 0});
+        results.push_back({c, 0, 0, 0.0});
         continue;
       }
-    } else if (!(*renderer)->Draw(std::nullopt, c, record.data())) {
-      continue;
+    } else {
+      record = drawn;
     }
     Bitmap glyph;
     glyph.w = glyph.h = n;
@@ -294,13 +355,18 @@ int main(int argc, char** argv) {
       }
     }
     const double outline_dots = area / (fine * fine);
-    results.push_back({c, Agreement(Crop(glyph), fine_outline, fine),
-                       outline_dots > 0 ? dots / outline_dots : 0});
+    Result r{c, Agreement(Crop(glyph), fine_outline, fine),
+             outline_dots > 0 ? dots / outline_dots : 0, std::nullopt};
+    if (place) {
+      r.in_place = AgreementInPlace(glyph, OutlineInPlace(face, index, *place, n, fine), fine);
+    }
+    results.push_back(r);
     if (show.find(Utf8(c)) != std::string::npos) {
       const Bitmap cropped = Crop(glyph);
-      std::printf("%s agreement %.3f ink %.3f, glyph box %d x %d, outline box %d x %d\n",
-                  Utf8(c).c_str(), results.back().agreement, results.back().ink, cropped.w,
-                  cropped.h, fine_outline.w, fine_outline.h);
+      std::printf(
+          "%s in place %.3f stretched %.3f ink %.3f, glyph box %d x %d, outline box %d x %d\n",
+          Utf8(c).c_str(), r.in_place.value_or(-1), r.stretched, r.ink, cropped.w, cropped.h,
+          fine_outline.w, fine_outline.h);
       for (int y = 0; y < n; ++y) {
         for (int x = 0; x < n; ++x) std::putchar(glyph.At(x, y) ? '#' : '.');
         std::putchar('\n');
@@ -311,20 +377,30 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "glyph_quality: no glyphs to measure\n");
     return 1;
   }
-  double sum_a = 0, sum_i = 0;
-  int under = 0;
+  double sum_p = 0, sum_s = 0, sum_i = 0;
+  int placed = 0, under = 0;
+  const Result* worst_p = nullptr;
   for (const Result& r : results) {
-    sum_a += r.agreement;
+    sum_s += r.stretched;
     sum_i += r.ink;
     under += r.ink < 0.7;
+    if (r.in_place) {
+      ++placed;
+      sum_p += *r.in_place;
+      if (!worst_p || *r.in_place < *worst_p->in_place) worst_p = &r;
+    }
   }
   auto worst = results;
   std::printf("%s, %d dots%s: %zu glyphs\n", (*renderer)->Description().c_str(), n,
               file ? (", records of " + file_path).c_str() : "", results.size());
-  std::printf("agreement  mean %.3f", sum_a / results.size());
+  if (worst_p) {
+    std::printf("agreement  mean %.3f  worst %.3f (%s)  in place, %d glyphs\n", sum_p / placed,
+                *worst_p->in_place, Utf8(worst_p->c).c_str(), placed);
+  }
   std::sort(worst.begin(), worst.end(),
-            [](const Result& a, const Result& b) { return a.agreement < b.agreement; });
-  std::printf("  worst %.3f (%s)\n", worst[0].agreement, Utf8(worst[0].c).c_str());
+            [](const Result& a, const Result& b) { return a.stretched < b.stretched; });
+  std::printf("stretched  mean %.3f  worst %.3f (%s)  ink boxes brought to one size\n",
+              sum_s / results.size(), worst[0].stretched, Utf8(worst[0].c).c_str());
   std::sort(worst.begin(), worst.end(),
             [](const Result& a, const Result& b) { return a.ink < b.ink; });
   std::printf("ink        mean %.3f  worst %.3f (%s)  under 70%%: %d", sum_i / results.size(),

@@ -6,8 +6,11 @@
 # 1. Agreement with the outline: the 400 most frequent ideographs of the
 #    Tang poems (fortunes-zh) in AR PL SungtiL GB, each glyph as a Unicode
 #    font file holds it, against the unhinted outline on a 600-dpi grid
-#    (bench/glyph_quality: the two ink boxes brought to the same size,
-#    intersection over union), for the hinted rendering mkcclib used before
+#    (bench/glyph_quality, intersection over union): in place, the glyph's
+#    dots against the outline where the renderer put it, at its scale, as
+#    the printed page has them; and stretched, the two ink boxes brought to
+#    one size (a dot of ink more at a stroke's end then shifts every
+#    stroke of the glyph). For the hinted rendering mkcclib used before
 #    (--hinting) and the stroke-keeping one it uses now; and the glyphs of
 #    CJK punctuation, full-width forms and frequent ideographs that keep
 #    less than 70 % of their outline's ink, in both fonts Debian ships.
@@ -53,8 +56,8 @@ done
 echo
 echo "Agreement with the outline (the 400 most frequent ideographs of the Tang poems, AR PL SungtiL GB, on a 600-dpi grid)"
 echo
-echo "| glyphs | rendering | mean | worst |"
-echo "|---|---|---|---|"
+echo "| glyphs | rendering | in place: mean | worst | stretched: mean | worst |"
+echo "|---|---|---|---|---|---|"
 for size in 24 48 96; do
   for kind in HINTED new; do
     file=$work/SONG.$size
@@ -65,8 +68,9 @@ for size in 24 48 96; do
       what="hinted (before)"
     fi
     out=$("$quality" --file "$file" --text "$tang" --top 400 "$song" "$size")
-    printf '| %s x %s dots | %s | %s | %s |\n' "$size" "$size" "$what" \
-      "$(field agreement 3 <<<"$out")" "$(field agreement 5 <<<"$out")"
+    printf '| %s x %s dots | %s | %s | %s | %s | %s |\n' "$size" "$size" "$what" \
+      "$(field agreement 3 <<<"$out")" "$(field agreement 5 <<<"$out")" \
+      "$(field stretched 3 <<<"$out")" "$(field stretched 5 <<<"$out")"
   done
 done
 

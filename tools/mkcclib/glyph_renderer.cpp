@@ -470,8 +470,12 @@ struct GlyphRenderer::Impl {
   }
 
   FT_UInt IndexOf(std::optional<GbPosition> gb, char32_t unicode) const;
-  // A glyph larger than the square, drawn so that it fits.
-  std::optional<Ink> Shrunk(FT_UInt index, const Ink& big);
+  // A glyph larger than the square, drawn so that it fits; `size_26_6`
+  // gets the size its outline was rendered at, 0 when its dots were
+  // sampled down.
+  std::optional<Ink> Shrunk(FT_UInt index, const Ink& big, long* size_26_6);
+  // The outlines' size in 26.6 pixels per em as FreeType was given it.
+  long Size26Dot6() const { return std::lround(pixels_per_em * 64); }
 
   bool SetPixelsPerEm(double ppem) {
     pixels_per_em = ppem;
@@ -731,19 +735,22 @@ FT_UInt GlyphRenderer::Impl::IndexOf(std::optional<GbPosition> gb, char32_t unic
   return GlyphIndex(gb ? gb->row_byte : 0, gb ? gb->cell_byte : 0, unicode);
 }
 
-std::optional<Ink> GlyphRenderer::Impl::Shrunk(FT_UInt index, const Ink& big) {
+std::optional<Ink> GlyphRenderer::Impl::Shrunk(FT_UInt index, const Ink& big, long* size_26_6) {
   const double factor = static_cast<double>(size) / std::max(big.box.Width(), big.box.Height());
+  *size_26_6 = 0;
   if (!strike) {
     // Outlines: rendered again at a smaller scale until they fit.
     const double ppem = pixels_per_em;
     std::optional<Ink> fitted;
     for (double f = factor; f > factor * 0.5; f *= 0.97) {
       if (!SetPixelsPerEm(ppem * f)) break;
+      *size_26_6 = Size26Dot6();
       fitted = Render(index);
       if (!fitted || (fitted->box.Width() <= size && fitted->box.Height() <= size)) break;
     }
     SetPixelsPerEm(ppem);
     if (fitted && fitted->box.Width() <= size && fitted->box.Height() <= size) return fitted;
+    *size_26_6 = 0;
   }
   // Bitmaps: sampled down, a dot black where any dot it stands for is.
   const int w = big.box.Width(), h = big.box.Height();
@@ -836,6 +843,7 @@ void ExtendToEdges(uint8_t* record, int n, const Edges& edges) {
 bool GlyphRenderer::Draw(std::optional<GbPosition> gb, char32_t unicode, uint8_t* record) {
   const int n = impl_->size;
   std::memset(record, 0, font_format::RecordBytes(n));
+  placement_.reset();
   FT_UInt index = impl_->IndexOf(gb, unicode);
   if (index == 0) return false;
   std::optional<Ink> ink = impl_->Render(index);
@@ -853,9 +861,10 @@ bool GlyphRenderer::Draw(std::optional<GbPosition> gb, char32_t unicode, uint8_t
   }
   int col, row;
   bool cut = false;
+  long size_26_6 = impl_->strike ? 0 : impl_->Size26Dot6();
   if ((ink->box.Width() > n || ink->box.Height() > n) && !joins) {
     // Larger than the square: smaller, whole and centred.
-    std::optional<Ink> small = impl_->Shrunk(index, *ink);
+    std::optional<Ink> small = impl_->Shrunk(index, *ink, &size_26_6);
     if (!small) return false;
     ink = std::move(small);
     ++shrunk_;
@@ -911,6 +920,9 @@ bool GlyphRenderer::Draw(std::optional<GbPosition> gb, char32_t unicode, uint8_t
     }
   }
   if (joins) ExtendToEdges(record, n, edges);
+  if (size_26_6 > 0) {
+    placement_ = OutlinePlacement{col - ink->box.left, row + ink->box.top, size_26_6};
+  }
   return true;
 }
 

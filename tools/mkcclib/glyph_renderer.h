@@ -58,6 +58,16 @@ struct RenderOptions {
   bool hinting = false;     // the font's hinting instead of keeping every stroke
 };
 
+// Where the last glyph drawn from an outline lies in its record: the dot
+// whose top left corner is the glyph's origin (pen position on the
+// baseline), and the size it was rendered at (26.6 pixels per em). The
+// outline at this size, moved by (x, y) dots, covers the record's dots.
+struct OutlinePlacement {
+  int origin_x = 0;  // dots from the record's left edge
+  int origin_y = 0;  // dots from the record's top edge down to the baseline
+  long size_26_6 = 0;
+};
+
 class GlyphRenderer {
  public:
   // Opens the font and fixes the scale and placement. Errors: the file is
@@ -75,6 +85,9 @@ class GlyphRenderer {
   // RecordBytes(size) bytes and is cleared first. False when the font has no
   // glyph for it (the record is left blank).
   bool Draw(std::optional<GbPosition> gb, char32_t unicode, uint8_t* record);
+  // Where the glyph Draw drew last lies; nothing when it came from the
+  // font's bitmaps, was sampled down from them, or is blank.
+  const std::optional<OutlinePlacement>& LastPlacement() const { return placement_; }
   // Whether Draw would find a glyph.
   bool HasGlyph(std::optional<GbPosition> gb, char32_t unicode) const;
   // The characters of the font's Unicode character map, in increasing
@@ -107,6 +120,7 @@ class GlyphRenderer {
   int moved_ = 0;
   int shrunk_ = 0;
   int cut_ = 0;
+  std::optional<OutlinePlacement> placement_;
 };
 
 // Whether the name of a face says that it is the one for simplified Chinese
