@@ -103,8 +103,8 @@ Bitmap Outline(FT_Face face, FT_UInt index, double ppem, double* area) {
 // unhinted at `k` times the size, its origin `k` times as far from the
 // record's corner, black where half covered. The grid of the glyph's dots
 // is the page's, so nothing is stretched or moved to match.
-Bitmap OutlineInPlace(FT_Face face, FT_UInt index, const mkcclib::OutlinePlacement& place, int n,
-                      int k) {
+Bitmap OutlineInPlace(FT_Face face, FT_UInt index, const tv::mkcclib::OutlinePlacement& place,
+                      int n, int k) {
   Bitmap b;
   b.w = b.h = n * k;
   b.on.assign(static_cast<size_t>(b.w) * b.h, 0);
@@ -330,7 +330,7 @@ int main(int argc, char** argv) {
     // Drawn in any case for its place in the square, which a file's record
     // shares: the file was built by the same renderer.
     if (!(*renderer)->Draw(std::nullopt, c, drawn.data())) continue;
-    const std::optional<mkcclib::OutlinePlacement> place = (*renderer)->LastPlacement();
+    const std::optional<tv::mkcclib::OutlinePlacement> place = (*renderer)->LastPlacement();
     if (file) {
       const std::optional<uint32_t> i = file->RecordIndex(c);
       if (!i || !tv::font_format::UnpackRecord(

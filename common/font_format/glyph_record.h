@@ -29,13 +29,16 @@ inline constexpr bool IsPrinterGlyphSize(int size) {
   return size == kSmallGlyphSize || size == kLargeGlyphSize;
 }
 
+// Box drawing and block elements: lines and blocks that fill their cell
+// to its edges, so that a row or column of them is one line or block.
+inline constexpr bool IsBoxDrawingOrBlock(char32_t c) { return c >= 0x2500 && c <= 0x259F; }
+
 // Glyphs that are meant to touch the edges of their cell and join the next:
 // box drawing, block elements, dashes.
 inline constexpr bool JoinsItsNeighbours(char32_t c) {
-  return (c >= 0x2500 && c <= 0x259F)   // box drawing, block elements
-         || c == 0x2014 || c == 0x2015  // em dash, horizontal bar
-         || c == 0x2E3A || c == 0x2E3B  // two- and three-em dash
-         || c == 0x3030;                // wavy dash
+  return IsBoxDrawingOrBlock(c) || c == 0x2014 || c == 0x2015  // em dash, horizontal bar
+         || c == 0x2E3A || c == 0x2E3B                         // two- and three-em dash
+         || c == 0x3030;                                       // wavy dash
 }
 
 // Dot (x, y) of a record, x from the left, y from the top.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <span>
 #include <system_error>
+#include <vector>
 
 #include "common/check.h"
 #include "common/pcl/glyph_compression.h"
@@ -112,38 +113,43 @@ FineCharacterDownload::FineCharacterDownload(unsigned font_id, unsigned char_cod
   size_ = static_cast<size_t>(at - bytes_.data());
 }
 
-FineCharacterDownload FineCharacterDownload::Joining(unsigned font_id, unsigned char_code,
-                                                     const FineGlyph& dots, bool left, bool right,
-                                                     DotData form) {
-  const int grow_left = left ? 2 : 0;
-  const int width = kFineGlyphDots + grow_left + (right ? 2 : 0);
+std::string JoiningCharacterDownload(unsigned font_id, unsigned char_code, const uint8_t* dots,
+                                     int side, bool left, bool right, DotData form) {
+  TV_CHECK(side == kPrinterGlyphDots || side == kFineGlyphDots,
+           "a joining character is 48 or 96 dots square");
+  const bool fine = side == kFineGlyphDots;
+  std::array<uint8_t, 16> descriptor = fine ? kFineCharDescriptor : kCharDescriptor;
+  // The advance (delta X, quarter-dots) less the glyph, shared by the two
+  // neighbours.
+  const int advance = (descriptor[14] << 8 | descriptor[15]) / 4;
+  const int grow = (advance - side) / 2;
+  const int grow_left = left ? grow : 0;
+  const int width = side + grow_left + (right ? grow : 0);
   const size_t row_bytes = static_cast<size_t>(width + 7) / 8;
-  std::array<uint8_t, kWideBytes> wide{};
-  for (int y = 0; y < kFineGlyphDots; ++y) {
-    const uint8_t* row = dots.data() + y * (kFineGlyphDots / 8);
+  const size_t side_bytes = static_cast<size_t>(side / 8);
+  std::vector<uint8_t> wide(row_bytes * static_cast<size_t>(side), 0);
+  for (int y = 0; y < side; ++y) {
+    const uint8_t* row = dots + static_cast<size_t>(y) * side_bytes;
     for (int x = 0; x < width; ++x) {
-      const int from = std::clamp(x - grow_left, 0, kFineGlyphDots - 1);
+      const int from = std::clamp(x - grow_left, 0, side - 1);
       if (row[from / 8] & (0x80u >> (from % 8))) {
         wide[y * row_bytes + x / 8] |= static_cast<uint8_t>(0x80u >> (x % 8));
       }
     }
   }
-  std::array<uint8_t, 16> descriptor = kFineCharDescriptor;
-  const int left_offset = 8 - grow_left;
+  const int left_offset = (descriptor[6] << 8 | descriptor[7]) - grow_left;
   descriptor[6] = static_cast<uint8_t>(left_offset >> 8);
   descriptor[7] = static_cast<uint8_t>(left_offset);
   descriptor[10] = static_cast<uint8_t>(width >> 8);
   descriptor[11] = static_cast<uint8_t>(width);
-  const std::span<const uint8_t> bitmap(wide.data(), row_bytes * kFineGlyphDots);
-  std::array<uint8_t, kWideBytes> scratch;
-  CharacterData data{kUncompressedClass, bitmap};
-  if (form == DotData::kCompressedWhenSmaller) data = SmallerCharacterData(bitmap, width, scratch);
-  FineCharacterDownload download;
-  char* at =
-      FrameCharacterCode(download.bytes_.data(), download.bytes_.data() + 32, font_id, char_code);
-  at = FrameCharacterData(at, download.bytes_.data() + kCapacity, descriptor, data);
-  download.size_ = static_cast<size_t>(at - download.bytes_.data());
-  return download;
+  std::vector<uint8_t> scratch(wide.size());
+  CharacterData data{kUncompressedClass, wide};
+  if (form == DotData::kCompressedWhenSmaller) data = SmallerCharacterData(wide, width, scratch);
+  std::vector<char> bytes(32 + kFineCharDataCommand.size() + descriptor.size() + wide.size());
+  char* const end = bytes.data() + bytes.size();
+  char* at = FrameCharacterCode(bytes.data(), bytes.data() + 32, font_id, char_code);
+  at = FrameCharacterData(at, end, descriptor, data);
+  return std::string(bytes.data(), at);
 }
 
 CharacterDownload::CharacterDownload(unsigned font_id, unsigned char_code, const PrinterGlyph& dots,

@@ -103,25 +103,25 @@ class FineCharacterDownload {
   // rows already compressed, which must be exactly 96 rows of 96 dots
   // (CompressedRowsFit) and fewer bytes than the bitmap.
   FineCharacterDownload(unsigned font_id, unsigned char_code, const CharacterData& data);
-  // A character whose lines run on into its neighbours' (box drawing): the
-  // dots of its left edge column, where `left`, and of its right one, where
-  // `right`, carried 2 dots further out, so that its lines meet the next
-  // character's across the 4 dots by which the 100-dot advance exceeds
-  // the glyph (the glyph grows to 98 or 100 dots, its left offset falls to
-  // 6 with `left`).
-  static FineCharacterDownload Joining(unsigned font_id, unsigned char_code, const FineGlyph& dots,
-                                       bool left, bool right, DotData form = DotData::kBitmap);
-
   std::string_view bytes() const { return {bytes_.data(), size_}; }
 
  private:
   FineCharacterDownload() = default;
-  // Rows of 13 bytes, for a character up to 104 dots wide.
-  static constexpr size_t kWideBytes = 13 * kFineGlyphDots;
   static constexpr size_t kCapacity =
-      32 + kFineCharDataCommand.size() + kFineCharDescriptor.size() + kWideBytes;
+      32 + kFineCharDataCommand.size() + kFineCharDescriptor.size() + kFineGlyphBytes;
   std::array<char, kCapacity> bytes_{};
   size_t size_ = 0;
 };
+
+// The download of a character whose lines run on into its neighbours'
+// (box drawing, block elements), portrait: `dots` is the square of `side`
+// dots, 48 (a 300-dpi font) or 96 (a 600-dpi one). The dots of its left
+// edge column, where `left`, and of its right one, where `right`, are
+// carried out by half the dots by which the advance exceeds the glyph (1
+// at 300 dpi, 2 at 600), so that a row of such characters prints as one
+// unbroken line; the left offset falls by as much where `left`.
+std::string JoiningCharacterDownload(unsigned font_id, unsigned char_code, const uint8_t* dots,
+                                     int side, bool left, bool right,
+                                     DotData form = DotData::kBitmap);
 
 }  // namespace tv::pcl

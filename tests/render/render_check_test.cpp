@@ -559,72 +559,102 @@ TEST_F(RenderCheck, NinetySixDotFontPrintsEachRecordAt600DpiWhereThe300DpiJobPut
   EXPECT_EQ(WithoutSoftFontData(halved), WithoutSoftFontData(ReadFile(dir / "U300.PCL")));
 }
 
-// A row of ─ printed at 600 dpi is one unbroken line: each 96-dot glyph is
-// carried 2 dots out on either side to meet its neighbours across the
-// 100-dot advance.
-TEST_F(RenderCheck, BoxDrawingLinesJoinAt600Dpi) {
-  const std::vector<char32_t> points = {0x2500, 0x25A1, 0x4E00};
-  std::vector<int> stored;
-  std::string records;
-  for (char32_t c : points) {
-    std::vector<uint8_t> record(1152, 0);
-    // ─ and 一: rows 46..49 across the square; □ a frame.
-    for (int y = 0; y < 96; ++y) {
-      for (int x = 0; x < 96; ++x) {
-        const bool line = y >= 46 && y <= 49;
-        const bool frame = x == 10 || x == 85 || y == 10 || y == 85;
+// A row of ─ is one unbroken line at either resolution: each glyph that
+// reaches the edges of its square is carried out to meet its neighbours
+// across the gap of the advance (4 dots at 600 dpi, 2 at 300), while a row
+// of 一 keeps its gaps. Font files of 96 dots at 600 and at 300 dpi, of 24
+// dots, Unicode and GB2312, with COMPRESS off and on.
+TEST_F(RenderCheck, BoxDrawingLinesJoinAtEitherResolution) {
+  // A square of `n` dots: ─ and 一 rows 46..49 (of 96) across it, □ a frame.
+  auto square = [](char32_t c, int n) {
+    std::vector<uint8_t> record(static_cast<size_t>(n * n / 8), 0);
+    for (int y = 0; y < n; ++y) {
+      for (int x = 0; x < n; ++x) {
+        const bool line = y * 96 >= 46 * n && y * 96 < 50 * n;
+        const bool frame =
+            x == 10 * n / 96 || x == 85 * n / 96 || y == 10 * n / 96 || y == 85 * n / 96;
         if (c == 0x25A1 ? frame : line) {
-          record[static_cast<size_t>(y * 12 + x / 8)] |= static_cast<uint8_t>(0x80 >> (x % 8));
+          record[static_cast<size_t>(y * (n / 8) + x / 8)] |= static_cast<uint8_t>(0x80 >> (x % 8));
         }
       }
     }
-    std::vector<uint8_t> packed(1152);
-    const size_t n = tv::font_format::PackRecord(record, 96, packed.data());
-    stored.push_back(static_cast<int>(n));
-    records.append(reinterpret_cast<const char*>(packed.data()), n);
+    return record;
+  };
+  const std::vector<char32_t> points = {0x2500, 0x25A1, 0x4E00};
+  auto unicode_font = [&](int n) {
+    std::vector<int> stored;
+    std::string records;
+    for (char32_t c : points) {
+      const std::vector<uint8_t> record = square(c, n);
+      std::vector<uint8_t> packed(record.size());
+      const size_t bytes = tv::font_format::PackRecord(record, n, packed.data());
+      stored.push_back(static_cast<int>(bytes));
+      records.append(reinterpret_cast<const char*>(packed.data()), bytes);
+    }
+    const auto prologue = tv::font_format::CompressedUnicodeFontPrologue(n, points, stored);
+    EXPECT_TRUE(prologue) << prologue.error();
+    return std::string(prologue->begin(), prologue->end()) + records;
+  };
+  // A GB2312 file of 24 dots: ─ at A9A4, 一 at D2BB.
+  std::string gb_font(8178 * 72, '\0');
+  for (auto [index, c] : {std::pair{8 * 94 + 3, char32_t{0x2500}}, {49 * 94 + 26, 0x4E00}}) {
+    const std::vector<uint8_t> record = square(c, 24);
+    gb_font.replace(static_cast<size_t>(index) * 72, 72,
+                    reinterpret_cast<const char*>(record.data()), 72);
   }
-  const auto prologue = tv::font_format::CompressedUnicodeFontPrologue(96, points, stored);
-  ASSERT_TRUE(prologue) << prologue.error();
-  const fs::path dir = scratch_.path() + "/join";
-  fs::create_directories(dir);
-  WriteFile(dir / "FONTU.96", std::string(prologue->begin(), prologue->end()) + records);
-  // Eight ─, then eight 一 (no box drawing: the gaps stay).
-  std::string text;
-  for (int i = 0; i < 8; ++i) text += "\xE2\x94\x80";
-  text += "\n";
-  for (int i = 0; i < 8; ++i) text += "\xE4\xB8\x80";
-  text += "\n";
-  WriteFile(dir / "LINES.TXT", text);
-  for (const char* compress : {"OFF", "ON"}) {
-    SCOPED_TRACE(compress);
-    WriteFile(
-        dir / "TOLVANE.CFG",
-        std::string("OUTPUT=L.PCL\nGLIMRA=FONTU.96\nENCODING=UTF8\nCOMPRESS=") + compress + "\n");
-    const std::string run =
-        "cd '" + dir.string() + "' && '" + TOLVANE_BIN + "' LINES.TXT </dev/null >console.txt 2>&1";
-    ASSERT_EQ(std::system(run.c_str()), 0) << ReadFile(dir / "console.txt");
-    const auto pages = tv::test::RenderPages((dir / "L.PCL").string(),
-                                             (dir / (std::string("p") + compress)).string(), 600);
-    ASSERT_EQ(pages.size(), 1u);
-    // The runs of black dots along each inked row (the page-number line
-    // below aside): the ─ row is one run of 8 advances, the 一 row eight.
-    std::vector<std::vector<std::pair<int, int>>> lines;
-    for (int y = 0; y < 3000; ++y) {
-      std::vector<std::pair<int, int>> runs;
-      for (int x = 0; x < 5100; ++x) {
-        if (!PageDot(pages[0], x, y, 5100)) continue;
-        if (!runs.empty() && runs.back().second == x) {
-          ++runs.back().second;
-        } else {
-          runs.push_back({x, x + 1});
+  std::string utf8_text, gb_text;
+  for (int i = 0; i < 8; ++i) utf8_text += "\xE2\x94\x80", gb_text += "\xA9\xA4";
+  utf8_text += "\n", gb_text += "\r\n";
+  for (int i = 0; i < 8; ++i) utf8_text += "\xE4\xB8\x80", gb_text += "\xD2\xBB";
+  utf8_text += "\n", gb_text += "\r\n";
+
+  struct Case {
+    const char* name;
+    std::string font, text, config;
+    int dpi;  // of the render, and so of the soft fonts
+  };
+  const Case cases[] = {
+      {"u96", unicode_font(96), utf8_text, "ENCODING=UTF8\n", 600},
+      {"u96-300", unicode_font(96), utf8_text, "ENCODING=UTF8\nRESOLUTION=300\n", 300},
+      {"u24", unicode_font(24), utf8_text, "ENCODING=UTF8\n", 300},
+      {"gb24", gb_font, gb_text, "ENCODING=GB\n", 300},
+  };
+  for (const Case& c : cases) {
+    for (const char* compress : {"OFF", "ON"}) {
+      SCOPED_TRACE(std::string(c.name) + " COMPRESS=" + compress);
+      const fs::path dir = scratch_.path() + "/join-" + c.name + "-" + compress;
+      fs::create_directories(dir);
+      WriteFile(dir / "FONT.BIN", c.font);
+      WriteFile(dir / "LINES.TXT", c.text);
+      WriteFile(dir / "TOLVANE.CFG", std::string("OUTPUT=L.PCL\nGLIMRA=FONT.BIN\n") + c.config +
+                                         "COMPRESS=" + compress + "\n");
+      const std::string run = "cd '" + dir.string() + "' && '" + TOLVANE_BIN +
+                              "' LINES.TXT </dev/null >console.txt 2>&1";
+      ASSERT_EQ(std::system(run.c_str()), 0) << ReadFile(dir / "console.txt");
+      const auto pages = tv::test::RenderPages((dir / "L.PCL").string(), (dir / "p").string(), c.dpi);
+      const int width = 2550 * c.dpi / 300, height = 3300 * c.dpi / 300;
+      const int advance = c.dpi / 6;  // 100 dots at 600 dpi, 50 at 300
+      ASSERT_EQ(pages.size(), 1u);
+      // The runs of black dots along each inked row (the page-number line
+      // below aside): the ─ row is one run of 8 advances, the 一 row eight.
+      std::vector<std::vector<std::pair<int, int>>> lines;
+      for (int y = 0; y < height * 9 / 10; ++y) {
+        std::vector<std::pair<int, int>> runs;
+        for (int x = 0; x < width; ++x) {
+          if (!PageDot(pages[0], x, y, width)) continue;
+          if (!runs.empty() && runs.back().second == x) {
+            ++runs.back().second;
+          } else {
+            runs.push_back({x, x + 1});
+          }
         }
+        if (!runs.empty() && (lines.empty() || lines.back() != runs)) lines.push_back(runs);
       }
-      if (!runs.empty() && (lines.empty() || lines.back() != runs)) lines.push_back(runs);
+      ASSERT_EQ(lines.size(), 2u);
+      ASSERT_EQ(lines[0].size(), 1u);
+      EXPECT_EQ(lines[0][0].second - lines[0][0].first, 8 * advance);
+      EXPECT_EQ(lines[1].size(), 8u);
+      EXPECT_EQ(lines[1][0].first, lines[0][0].first + (advance - c.dpi / 300 * 48) / 2);
     }
-    ASSERT_EQ(lines.size(), 2u);
-    ASSERT_EQ(lines[0].size(), 1u);
-    EXPECT_EQ(lines[0][0].second - lines[0][0].first, 8 * 100);
-    EXPECT_EQ(lines[1].size(), 8u);
-    EXPECT_EQ(lines[1][0].first, lines[0][0].first + 2);
   }
 }

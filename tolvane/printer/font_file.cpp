@@ -15,6 +15,7 @@
 #include "common/pcl/soft_font.h"
 #include "common/platform/files.h"
 #include "common/platform/program_exit.h"
+#include "common/unicode/gb2312.h"
 
 namespace tv::tolvane {
 
@@ -226,6 +227,24 @@ void HalveLargeGlyph(const LargeGlyph& large, SmallGlyph& small) {
 
 }  // namespace
 
+char32_t FontFile::CodePointOf(GlyphKey key) const {
+  if (unicode_) {
+    return key < glyphs_->KeyCount() ? unicode_->code_points()[glyphs_->RecordOf(key)] : 0;
+  }
+  return key < static_cast<GlyphKey>(kGbTableSize) ? tv::unicode::Gb2312ToUnicode(GbCodeOfKey(key))
+                                                   : 0;
+}
+
+void FontFile::SendJoining(FontSlot slot, const uint8_t* dots, int side, PrinterOutput& printer) {
+  bool left = false, right = false;
+  for (int y = 0; y < side; ++y) {
+    left = left || font_format::DotAt(dots, side, 0, y);
+    right = right || font_format::DotAt(dots, side, side - 1, y);
+  }
+  printer.SendToPrinter(pcl::JoiningCharacterDownload(slot.font_id, slot.char_code, dots, side,
+                                                      left, right, dot_data_));
+}
+
 tv::Status FontFile::DownloadGlyph(GlyphKey key, FontSlot slot, PrinterOutput& printer) {
   if (PrintsFine()) {
     if (unicode_ && key < glyphs_->KeyCount() &&
@@ -235,15 +254,7 @@ tv::Status FontFile::DownloadGlyph(GlyphKey key, FontSlot slot, PrinterOutput& p
       const auto read = ReadFineGlyph(key);
       if (!read) return read.failure();
       const FineGlyph& fine = *read;
-      bool left = false, right = false;
-      for (int y = 0; y < font_format::kFineGlyphDots; ++y) {
-        left = left || font_format::DotAt(fine.data(), font_format::kFineGlyphDots, 0, y);
-        right = right || font_format::DotAt(fine.data(), font_format::kFineGlyphDots,
-                                            font_format::kFineGlyphDots - 1, y);
-      }
-      printer.SendToPrinter(pcl::FineCharacterDownload::Joining(slot.font_id, slot.char_code, fine,
-                                                                left, right, dot_data_)
-                                .bytes());
+      SendJoining(slot, fine.data(), font_format::kFineGlyphDots, printer);
       return {};
     }
     if (unicode_ && unicode_->compressed() && dot_data_ == pcl::DotData::kCompressedWhenSmaller) {
@@ -277,6 +288,11 @@ tv::Status FontFile::DownloadGlyph(GlyphKey key, FontSlot slot, PrinterOutput& p
   const auto read = ReadGlyph(key);
   if (!read) return read.failure();
   const LargeGlyph& glyph = *read;
+  if (!small_downloads_ && orientation_ == pcl::Orientation::kPortrait &&
+      font_format::IsBoxDrawingOrBlock(CodePointOf(key))) {
+    SendJoining(slot, glyph.data(), font_format::kLargeGlyphSize, printer);
+    return {};
+  }
   if (small_downloads_) {
     // A 24-dot record was read into small_ before it was doubled.
     if (glyph_size_ != 24) HalveLargeGlyph(glyph, small_);

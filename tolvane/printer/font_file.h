@@ -153,6 +153,13 @@ class FontFile {
   const LargeGlyph& LastGlyph() const { return large_; }
 
  private:
+  // The character of glyph `key`: of the Unicode font file's table, or of
+  // the GB2312 code; 0 for none.
+  char32_t CodePointOf(GlyphKey key) const;
+  // Sends the square of `side` dots (48 or 96) into `slot` as a character
+  // whose lines, where they reach the left or right edge, run on into the
+  // neighbours' (pcl::JoiningCharacterDownload).
+  void SendJoining(FontSlot slot, const uint8_t* dots, int side, PrinterOutput& printer);
   // The byte position of the record of `key` (-1: none the file could hold)
   // and the bytes it is stored in.
   int64_t RecordPositionOf(GlyphKey key) const;
