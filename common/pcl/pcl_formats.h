@@ -68,20 +68,22 @@ using PrinterGlyph = std::array<uint8_t, kPrinterGlyphBytes>;
 // measure in 600-dpi dots, followed by the X and Y resolution: baseline 254,
 // cell 254 x 510, pitch 240 and height 332 quarter-dots, then 600 and 600.
 // The characters print at the size and place of the 300-dpi ones, on a grid
-// twice as fine.
+// twice as fine. A landscape font has the orientation byte 1.
 inline constexpr int kFineResolution = 600;
-constexpr std::array<uint8_t, 68> FineSoftFontHeader(uint8_t typeface) {
+constexpr std::array<uint8_t, 68> FineSoftFontHeader(
+    uint8_t typeface, Orientation orientation = Orientation::kPortrait) {
   std::array<uint8_t, 68> header{};
   auto put16 = [&header](int at, unsigned v) {
     header[at] = static_cast<uint8_t>(v >> 8);
     header[at + 1] = static_cast<uint8_t>(v);
   };
-  put16(0, 68);      // descriptor size
-  header[2] = 20;    // format: resolution-specified bitmap
-  header[3] = 1;     // 8-bit font
-  put16(6, 254);     // baseline
-  put16(8, 254);     // cell width
-  put16(10, 510);    // cell height
+  put16(0, 68);    // descriptor size
+  header[2] = 20;  // format: resolution-specified bitmap
+  header[3] = 1;   // 8-bit font
+  put16(6, 254);   // baseline
+  put16(8, 254);   // cell width
+  put16(10, 510);  // cell height
+  header[kHeaderOrientationIndex] = static_cast<uint8_t>(orientation);
   header[13] = 1;    // proportional
   put16(14, 0x115);  // symbol set 8U
   put16(16, 240);    // pitch, quarter-dots
@@ -96,6 +98,16 @@ constexpr std::array<uint8_t, 68> FineSoftFontHeader(uint8_t typeface) {
 // 96 x 96 dots, delta X 400 quarter-dots (600-dpi dots).
 inline constexpr std::array<uint8_t, 16> kFineCharDescriptor = {
     0x04, 0x00, 0x0E, 0x01, 0x00, 0x00, 0x00, 0x08, 0x00, 0x48, 0x00, 0x60, 0x00, 0x60, 0x01, 0x90};
+
+// The same of a landscape character: left offset -72, top offset 104, the
+// dots turned a quarter counter-clockwise (as kLandscapeCharDescriptor).
+inline constexpr std::array<uint8_t, 16> kFineLandscapeCharDescriptor = {
+    0x04, 0x00, 0x0E, 0x01, 0x01, 0x00, 0xFF, 0xB8, 0x00, 0x68, 0x00, 0x60, 0x00, 0x60, 0x01, 0x90};
+
+// A page at half size (two to a sheet) in 600-dpi soft fonts has 48 x 48
+// dot characters: in 600-dpi dots their offsets and advance are those of
+// kCharDescriptor and kLandscapeCharDescriptor, which serve them as they
+// are.
 
 inline constexpr int kFineGlyphDots = 96;
 inline constexpr int kFineGlyphBytes = 1152;

@@ -39,8 +39,8 @@ std::string FontDefinition(unsigned font_id, uint8_t typeface, Orientation orien
   return bytes;
 }
 
-std::string FineFontDefinition(unsigned font_id, uint8_t typeface) {
-  const std::array<uint8_t, 68> header = FineSoftFontHeader(typeface);
+std::string FineFontDefinition(unsigned font_id, uint8_t typeface, Orientation orientation) {
+  const std::array<uint8_t, 68> header = FineSoftFontHeader(typeface, orientation);
   std::string bytes = FontIdCommand(font_id);
   bytes += kFineFontHeaderCommand;
   bytes.append(reinterpret_cast<const char*>(header.data()), header.size());
@@ -94,15 +94,21 @@ std::string CharacterCodeCommand(unsigned font_id, unsigned char_code) {
 }
 
 FineCharacterDownload::FineCharacterDownload(unsigned font_id, unsigned char_code,
-                                             const FineGlyph& dots, DotData form) {
+                                             const FineGlyph& dots, DotData form,
+                                             Orientation orientation) {
   char* const end = bytes_.data() + kCapacity;
   char* at = FrameCharacterCode(bytes_.data(), bytes_.data() + 32, font_id, char_code);
+  const bool landscape = orientation == Orientation::kLandscape;
+  FineGlyph turned;
+  if (landscape) TurnCounterClockwise(dots.data(), kFineGlyphDots, turned.data());
+  const FineGlyph& sent = landscape ? turned : dots;
   FineGlyph scratch;
-  CharacterData data{kUncompressedClass, dots};
+  CharacterData data{kUncompressedClass, sent};
   if (form == DotData::kCompressedWhenSmaller) {
-    data = SmallerCharacterData(dots, kFineGlyphDots, scratch);
+    data = SmallerCharacterData(sent, kFineGlyphDots, scratch);
   }
-  at = FrameCharacterData(at, end, kFineCharDescriptor, data);
+  at = FrameCharacterData(at, end, landscape ? kFineLandscapeCharDescriptor : kFineCharDescriptor,
+                          data);
   size_ = static_cast<size_t>(at - bytes_.data());
 }
 

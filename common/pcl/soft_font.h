@@ -44,7 +44,8 @@ std::string FontDefinition(unsigned font_id, uint8_t typeface = kSoftFontTypefac
 
 // The definition of an empty 600-dpi soft font: FontIdCommand, the header
 // command and the 68-byte format 20 header.
-std::string FineFontDefinition(unsigned font_id, uint8_t typeface = kSoftFontTypeface);
+std::string FineFontDefinition(unsigned font_id, uint8_t typeface = kSoftFontTypeface,
+                               Orientation orientation = Orientation::kPortrait);
 
 // "\e*c#d#E" alone: the character-code command a CharacterDownload into
 // font `font_id` at `char_code` begins with.
@@ -96,9 +97,12 @@ class CharacterDownload {
 // framed as CharacterDownload frames a 48 x 48 one.
 class FineCharacterDownload {
  public:
-  // "\e*c#d#E": into font `font_id` at character code `char_code`.
+  // "\e*c#d#E": into font `font_id` at character code `char_code`. A
+  // landscape character carries kFineLandscapeCharDescriptor and the dots
+  // turned.
   FineCharacterDownload(unsigned font_id, unsigned char_code, const FineGlyph& dots,
-                        DotData form = DotData::kBitmap);
+                        DotData form = DotData::kBitmap,
+                        Orientation orientation = Orientation::kPortrait);
   // The character data as they are: the bitmap (kFineGlyphBytes of it), or
   // rows already compressed, which must be exactly 96 rows of 96 dots
   // (CompressedRowsFit) and fewer bytes than the bitmap.

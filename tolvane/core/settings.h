@@ -109,7 +109,7 @@ struct PrintSettings {
   uint16_t RESOLUTION = 600;
   // Key NUP: pages a sheet, 1 or 2. Two pages go side by side on a sheet
   // of the other orientation, each at half size with its 24-dot glyphs as
-  // they are.
+  // they are (a 96-dot file's halved to 48 dots in 600-dpi soft fonts).
   uint8_t NUP = 1;
   // Key HEADER: the document's name, the date and "page N of M" in the top
   // margin of every page (HeaderPagePrinter).

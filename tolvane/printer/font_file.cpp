@@ -246,8 +246,9 @@ void FontFile::SendJoining(FontSlot slot, const uint8_t* dots, int side, Printer
 }
 
 tv::Status FontFile::DownloadGlyph(GlyphKey key, FontSlot slot, PrinterOutput& printer) {
-  if (PrintsFine()) {
-    if (unicode_ && key < glyphs_->KeyCount() &&
+  const bool portrait = orientation_ == pcl::Orientation::kPortrait;
+  if (PrintsFine() && !small_downloads_) {
+    if (portrait && unicode_ && key < glyphs_->KeyCount() &&
         font_format::JoinsItsNeighbours(unicode_->code_points()[glyphs_->RecordOf(key)])) {
       // A line of box drawing that reaches an edge of its square runs on
       // into the next character's.
@@ -257,7 +258,8 @@ tv::Status FontFile::DownloadGlyph(GlyphKey key, FontSlot slot, PrinterOutput& p
       SendJoining(slot, fine.data(), font_format::kFineGlyphDots, printer);
       return {};
     }
-    if (unicode_ && unicode_->compressed() && dot_data_ == pcl::DotData::kCompressedWhenSmaller) {
+    if (portrait && unicode_ && unicode_->compressed() &&
+        dot_data_ == pcl::DotData::kCompressedWhenSmaller) {
       // The record as the file stores it is the character data: its rows
       // compressed where that is smaller, else its bitmap.
       const int64_t position = RecordPositionOf(key);
@@ -277,9 +279,12 @@ tv::Status FontFile::DownloadGlyph(GlyphKey key, FontSlot slot, PrinterOutput& p
     const auto fine = ReadFineGlyph(key);
     if (!fine) return fine.failure();
     printer.SendToPrinter(
-        pcl::FineCharacterDownload(slot.font_id, slot.char_code, *fine, dot_data_).bytes());
+        pcl::FineCharacterDownload(slot.font_id, slot.char_code, *fine, dot_data_, orientation_)
+            .bytes());
     return {};
   }
+  // 48-dot characters: at 300 dpi a page's own; in 600-dpi soft fonts those
+  // of a page at half size, the 96-dot glyph halved.
   if (const std::optional<std::string_view> kept = kept_.Find(key)) {
     printer.SendToPrinter(pcl::CharacterCodeCommand(slot.font_id, slot.char_code));
     printer.SendToPrinter(*kept);
@@ -288,12 +293,12 @@ tv::Status FontFile::DownloadGlyph(GlyphKey key, FontSlot slot, PrinterOutput& p
   const auto read = ReadGlyph(key);
   if (!read) return read.failure();
   const LargeGlyph& glyph = *read;
-  if (!small_downloads_ && orientation_ == pcl::Orientation::kPortrait &&
-      font_format::IsBoxDrawingOrBlock(CodePointOf(key))) {
+  const bool small = small_downloads_ && !PrintsFine();
+  if (!small && portrait && font_format::IsBoxDrawingOrBlock(CodePointOf(key))) {
     SendJoining(slot, glyph.data(), font_format::kLargeGlyphSize, printer);
     return {};
   }
-  if (small_downloads_) {
+  if (small) {
     // A 24-dot record was read into small_ before it was doubled.
     if (glyph_size_ != 24) HalveLargeGlyph(glyph, small_);
     printer.SendToPrinter(pcl::CharacterDownload::Small(slot.font_id, slot.char_code, small_.data(),

@@ -124,11 +124,10 @@ class FontFile {
   // at 300 they are halved. Files of 24 and 48 dots print at 300 dpi.
   void SetResolution(int dpi) { resolution_ = dpi; }
   // Whether the downloads are 600-dpi characters (the soft fonts must be
-  // defined for 600 dpi). Landscape pages print 96-dot glyphs halved, in
-  // 300-dpi landscape soft fonts.
+  // defined for 600 dpi): the 96-dot glyphs as they are (turned on a
+  // landscape sheet), or halved to 48 dots for pages at half size.
   bool PrintsFine() const {
-    return fd_ >= 0 && glyph_size_ == font_format::kFineGlyphSize && resolution_ >= 600 &&
-           orientation_ == pcl::Orientation::kPortrait;
+    return fd_ >= 0 && glyph_size_ == font_format::kFineGlyphSize && resolution_ >= 600;
   }
 
   // Compressed rows for the downloads from here on, where they are fewer
@@ -145,8 +144,9 @@ class FontFile {
     if (orientation != orientation_) kept_.Clear();
     orientation_ = orientation;
   }
-  // Characters of 24 x 24 dots instead of 48 x 48 (pages at half size,
-  // two to a sheet): a 24-dot glyph as it is, a larger one halved.
+  // Characters at half size (pages two to a sheet): of 24 x 24 dots instead
+  // of 48 x 48 at 300 dpi (a 24-dot glyph as it is, a larger one halved),
+  // of 48 x 48 instead of 96 x 96 in 600-dpi soft fonts.
   void SetSmallDownloads(bool on) { small_downloads_ = on; }
 
   // The 48 x 48 glyph of the last 300-dpi download read from the file.

@@ -135,7 +135,7 @@ TEST(DownloadGlyph, SendsTheCharacterDownload) {
         ASSERT_TRUE(check);
         EXPECT_EQ(check->hz_skip, skip);
         EXPECT_EQ(file.IsMapped(), access == FontFileAccess::kMapWhenPossible);
-        for (GbCode code : {GbCode{0xA1A1}, GbCode{0xB0A1}, GbCode{0xF7FE}, GbCode{0xA9C3}}) {
+        for (GbCode code : {GbCode{0xA1A1}, GbCode{0xB0A1}, GbCode{0xF7FE}, GbCode{0xA9FE}}) {
           out.port->received.clear();
           ASSERT_TRUE(file.DownloadGlyph(GbGlyphKey(code), FontSlot{3, 126}, *out.printer));
           out.printer->Flush();
@@ -150,6 +150,64 @@ TEST(DownloadGlyph, SendsTheCharacterDownload) {
           EXPECT_EQ(tv::test::IdentifySyntheticGlyph(glyph, size, 0), code) << size << skip;
         }
       }
+    }
+  }
+}
+
+// Box drawing that reaches the left or right edge of its square is sent a
+// dot wider there (the left offset a dot less), its edge column repeated,
+// so that it meets its neighbour across the 2 dots by which the 50-dot
+// advance exceeds the glyph. Other glyphs, and box drawing that stops short
+// of the edges, are sent as they are.
+TEST(DownloadGlyph, BoxDrawingReachingAnEdgeIsSentWiderThere) {
+  std::string gb(8178 * 72, '\0');
+  auto draw = [&gb](int index, int x0, int x1, int y0, int y1) {
+    for (int y = y0; y <= y1; ++y) {
+      for (int x = x0; x <= x1; ++x) {
+        gb[static_cast<size_t>(index) * 72 + y * 3 + x / 8] |= static_cast<char>(0x80 >> (x % 8));
+      }
+    }
+  };
+  draw(8 * 94 + 3, 0, 23, 11, 12);    // ─ A9A4: edge to edge
+  draw(8 * 94 + 15, 11, 23, 11, 12);  // ┌ A9B0: from the middle to the right edge
+  draw(8 * 94 + 5, 11, 12, 0, 23);    // │ A9A6: in the middle, top to bottom
+  draw(49 * 94 + 26, 0, 23, 11, 12);  // 一 D2BB: no box drawing
+  FontFixture font;
+  font.WriteBytes(gb);
+  PrintSettings s;
+  s.FontFileName = font.path();
+  FontFile file;
+  ASSERT_TRUE(file.OpenFontFile(s));
+  struct Case {
+    GbCode code;
+    int left_offset, width;
+  };
+  for (const Case c : {Case{0xA9A4, 3, 50}, {0xA9B0, 4, 49}, {0xA9A6, 4, 48}, {0xD2BB, 4, 48}}) {
+    SCOPED_TRACE(std::hex);
+    SCOPED_TRACE(static_cast<unsigned>(c.code));
+    PrinterHarness out;
+    ASSERT_TRUE(file.DownloadGlyph(GbGlyphKey(c.code), FontSlot{1, 40}, *out.printer));
+    out.printer->Flush();
+    const std::string& got = out.port->received;
+    const size_t row_bytes = (c.width + 7) / 8;
+    const std::string head = "\x1b*c1d40E\x1b(s" + std::to_string(16 + row_bytes * 48) + "W";
+    ASSERT_EQ(got.size(), head.size() + 16 + row_bytes * 48);
+    EXPECT_EQ(got.substr(0, head.size()), head);
+    std::string descriptor(reinterpret_cast<const char*>(pcl::kCharDescriptor.data()), 16);
+    descriptor[7] = static_cast<char>(c.left_offset);
+    descriptor[11] = static_cast<char>(c.width);
+    EXPECT_EQ(got.substr(head.size(), 16), descriptor);
+    // Row 23 (the doubled row 11): black from the first dot that the
+    // glyph's left end, carried out, reaches to the right end.
+    const std::string row = got.substr(head.size() + 16 + 23 * row_bytes, row_bytes);
+    auto black = [&row](int x) {
+      return (static_cast<uint8_t>(row[x / 8]) & (0x80 >> (x % 8))) != 0;
+    };
+    const int grow_left = 4 - c.left_offset;
+    EXPECT_EQ(black(0), c.code == 0xA9A4 || c.code == 0xD2BB);
+    EXPECT_EQ(black(c.width - 1), c.code != 0xA9A6);
+    if (c.code == 0xA9A4) {
+      EXPECT_TRUE(black(grow_left - 1) && black(48 + grow_left));
     }
   }
 }

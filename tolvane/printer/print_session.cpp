@@ -37,8 +37,7 @@ tv::Expected<FontFileCheck> PrintSession::OpenFont(std::string_view path) {
   settings_.HZSKIP = check->hz_skip;
   font_.SetCompressedDownloads(settings_.COMPRESS);
   font_.SetDownloadOrientation(FontOrientation(settings_));
-  // Landscape and half-size pages print in 300-dpi soft fonts.
-  font_.SetResolution(SheetLandscape(settings_) || settings_.NUP == 2 ? 300 : settings_.RESOLUTION);
+  font_.SetResolution(settings_.RESOLUTION);
   // A font file of another resolution than the soft fonts were defined
   // for ("/z"): defined again, empty (the slot cache below forgets them).
   if (printer_ && font_.PrintsFine() != fine_fonts_) {

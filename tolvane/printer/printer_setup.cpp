@@ -13,7 +13,7 @@ std::string PageSetupString(const PrintSettings& settings) {
 std::string SoftFontDefinitions(const PrintSettings& settings, bool fine) {
   std::string bytes;
   for (unsigned id = 1; id <= settings.HPSOFT; ++id) {
-    bytes += fine ? pcl::FineFontDefinition(id)
+    bytes += fine ? pcl::FineFontDefinition(id, pcl::kSoftFontTypeface, FontOrientation(settings))
                   : pcl::FontDefinition(id, pcl::kSoftFontTypeface, FontOrientation(settings));
   }
   return bytes;

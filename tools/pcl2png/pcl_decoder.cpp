@@ -253,32 +253,57 @@ void PclDecoder::SoftFontHeader(std::string_view data) {
 
 void PclDecoder::CharacterData(std::string_view data) {
   // The descriptor of a 48 x 48 character, of class 1 (the bitmap) or 2
-  // (compressed rows).
+  // (compressed rows). A portrait character of box drawing may be a dot
+  // wider on either side (its left offset a dot less), its edge columns
+  // carried out to meet its neighbours; its own 48 columns are kept.
   const bool landscape =
       data.size() > pcl::kDescriptorOrientationIndex &&
       data[pcl::kDescriptorOrientationIndex] == static_cast<char>(pcl::Orientation::kLandscape);
-  const auto& descriptor = landscape ? pcl::kLandscapeCharDescriptor : pcl::kCharDescriptor;
+  std::array<uint8_t, 16> descriptor =
+      landscape ? pcl::kLandscapeCharDescriptor : pcl::kCharDescriptor;
+  int grow_left = 0, width = 48;
+  if (!landscape && data.size() >= descriptor.size()) {
+    grow_left = descriptor[7] - static_cast<uint8_t>(data[7]);
+    width = static_cast<uint8_t>(data[10]) << 8 | static_cast<uint8_t>(data[11]);
+    if (grow_left >= 0 && grow_left <= 1 && width - 48 - grow_left >= 0 &&
+        width - 48 - grow_left <= 1) {
+      descriptor[7] = static_cast<uint8_t>(data[7]);
+      descriptor[11] = static_cast<uint8_t>(width);
+    } else {
+      grow_left = 0;
+      width = 48;
+    }
+  }
+  const size_t row_bytes = static_cast<size_t>(width + 7) / 8;
   const uint8_t char_class = data.size() > 3 ? static_cast<uint8_t>(data[3]) : 0;
   if (data.size() < descriptor.size() || std::memcmp(data.data(), descriptor.data(), 3) != 0 ||
       std::memcmp(data.data() + 4, descriptor.data() + 4, descriptor.size() - 4) != 0 ||
-      (char_class == pcl::kUncompressedClass && data.size() != descriptor.size() + 288) ||
+      (char_class == pcl::kUncompressedClass &&
+       data.size() != descriptor.size() + row_bytes * 48) ||
       (char_class != pcl::kUncompressedClass && char_class != pcl::kCompressedClass)) {
     Error("unexpected character descriptor");
     return;
   }
   const auto dots = std::span(reinterpret_cast<const uint8_t*>(data.data()), data.size())
                         .subspan(descriptor.size());
-  Glyph48 glyph;
+  std::vector<uint8_t> bitmap(dots.begin(), dots.end());
   if (char_class == pcl::kCompressedClass) {
-    const auto rows = pcl::ExpandRows(dots, 48, 48);
+    auto rows = pcl::ExpandRows(dots, width, 48);
     if (!rows) {
-      Error("compressed character data that are not 48 rows of 48 dots");
+      Error("compressed character data that are not 48 rows of " + std::to_string(width) + " dots");
       return;
     }
-    std::memcpy(glyph.data(), rows->data(), glyph.size());
+    bitmap = std::move(*rows);
     ++compressed_downloads_;
-  } else {
-    std::memcpy(glyph.data(), dots.data(), glyph.size());
+  }
+  Glyph48 glyph{};
+  for (int y = 0; y < 48; ++y) {
+    for (int x = 0; x < 48; ++x) {
+      const int from = x + grow_left;
+      if (bitmap[y * row_bytes + from / 8] & (0x80u >> (from % 8))) {
+        glyph[static_cast<size_t>(y * 6 + x / 8)] |= static_cast<uint8_t>(0x80u >> (x % 8));
+      }
+    }
   }
   auto font = fonts_.find(font_id_);
   if (font == fonts_.end()) {
