@@ -16,7 +16,7 @@ class TextJobs(unittest.TestCase):
         self.out = os.path.join(self.scratch, "device")
         os.makedirs(self.out)
         self.server = h.AppServer(self.scratch).start()
-        self.addCleanup(self.server.stop)
+        self.addCleanup(lambda: self.server.stop())  # the server of the moment
 
     def printed(self):
         files = h.wait_for(lambda: h.job_files(self.out), what="the job's file")
