@@ -128,5 +128,7 @@ struct ScreenChoice {
   std::unique_ptr<ScreenBackend> backend;
 };
 ScreenChoice MakeScreenBackend(int fd);
+// The same for a descriptor already known to be a terminal or not.
+ScreenChoice MakeScreenBackend(int fd, bool is_terminal);
 
 }  // namespace tv::platform

@@ -16,8 +16,10 @@ constexpr int kMinRows = 24;
 constexpr int kPlainRows = 25;
 }  // namespace
 
-ScreenChoice MakeScreenBackend(int fd) {
-  if (!isatty(fd)) {
+ScreenChoice MakeScreenBackend(int fd) { return MakeScreenBackend(fd, isatty(fd)); }
+
+ScreenChoice MakeScreenBackend(int fd, bool is_terminal) {
+  if (!is_terminal) {
     // Output to a file or pipe while an operator sits at a terminal: the
     // prompts that wait for a key are shown on that terminal as well.
     const int prompt_fd = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);

@@ -33,8 +33,10 @@ class Silence : public Speaker {
 
 }  // namespace
 
-std::unique_ptr<Speaker> MakeTerminalSpeaker(int fd) {
-  if (isatty(fd)) return std::make_unique<TerminalBell>(fd);
+std::unique_ptr<Speaker> MakeTerminalSpeaker(int fd) { return MakeTerminalSpeaker(fd, isatty(fd)); }
+
+std::unique_ptr<Speaker> MakeTerminalSpeaker(int fd, bool is_terminal) {
+  if (is_terminal) return std::make_unique<TerminalBell>(fd);
   return std::make_unique<Silence>();
 }
 

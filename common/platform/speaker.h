@@ -17,6 +17,8 @@ class Speaker {
 // The terminal bell on a terminal (the duration is kept as a pause), nothing
 // elsewhere.
 std::unique_ptr<Speaker> MakeTerminalSpeaker(int fd);
+// The same for a descriptor already known to be a terminal or not.
+std::unique_ptr<Speaker> MakeTerminalSpeaker(int fd, bool is_terminal);
 
 class RecordingSpeaker : public Speaker {
  public:

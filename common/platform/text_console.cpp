@@ -16,16 +16,18 @@ TextConsole::~TextConsole() {
 }
 
 std::unique_ptr<TextConsole> TextConsole::MakeReal(int fd) {
-  ScreenChoice choice = MakeScreenBackend(fd);
+  // Asked once: the screen, the bell and the error messages all follow it.
+  const bool is_terminal = isatty(fd);
+  ScreenChoice choice = MakeScreenBackend(fd, is_terminal);
   auto console = std::make_unique<TextConsole>(
       std::make_unique<Screen>(choice.rows, std::move(choice.backend)), MakeTerminalKeyboard(),
-      MakeTerminalSpeaker(fd));
+      MakeTerminalSpeaker(fd, is_terminal));
   // A run-time error message shows on this screen, in its place: on the
   // screen itself when standard error is the same terminal (its last
   // repaint would write over a message written beside it).
   const std::optional<FileId> screen_file = FileIdOfDescriptor(fd);
   const bool on_stderr =
-      isatty(fd) && isatty(STDERR_FILENO) && screen_file == FileIdOfDescriptor(STDERR_FILENO);
+      is_terminal && isatty(STDERR_FILENO) && screen_file == FileIdOfDescriptor(STDERR_FILENO);
   SetRunTimeErrorScreen(&console->screen(), on_stderr);
   console->registered_ = true;
   return console;
