@@ -72,9 +72,10 @@ tv::Status PrintSession::Connect(std::unique_ptr<tv::printer_port::PrinterPort> 
     // 600-dpi soft fonts expect.
     if (settings_.RESOLUTION == 600) job.resolution = 600;
     printer_->UsePjl(job, settings_.COPIES);
-    if (tv::Status sent = printer_->WritePlain(tv::printer_port::PjlJobStart(job)); !sent) {
-      return sent;
-    }
+    // In one write with the set-up, as a new connection gets them.
+    return printer_->WritePlain(
+        tv::printer_port::PjlJobStart(job) +
+        PrinterSetupBytes(settings_, LineSpacingCommandOf(settings_), fine_fonts_));
   }
   return SendPrinterSetup(*printer_, settings_, LineSpacingCommandOf(settings_), fine_fonts_);
 }
