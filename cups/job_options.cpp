@@ -347,16 +347,38 @@ void WarnOfUnhonoured(const OptionValues& value, std::vector<std::string>& warni
 // The page across the long side: orientation-requested 4 (landscape) or 5
 // (reverse landscape, printed as landscape), else the landscape option
 // (CUPS's short form of 4) unless it says false; 3 and 6 are portrait.
-bool LandscapeRequested(const OptionValues& value) {
+// Nothing when the job names no orientation.
+std::optional<bool> LandscapeRequested(const OptionValues& value) {
   if (const std::string* o = value("ORIENTATION-REQUESTED")) {
     const std::string v = Key(*o);
     if (v == "4" || v == "5") return true;
     if (v == "3" || v == "6") return false;
   }
   const std::string* landscape = value("LANDSCAPE");
-  if (landscape == nullptr) return false;
+  if (landscape == nullptr) return std::nullopt;
   const std::string v = Key(*landscape);
   return !(v == "FALSE" || v == "NO" || v == "OFF" || v == "0");
+}
+
+// The page's orientation: the job's own, else TolvaneOrientation (the
+// queue's choice in the PPD, or the job's).
+Expected<bool> Landscape(const OptionValues& value) {
+  if (const std::optional<bool> asked = LandscapeRequested(value)) return *asked;
+  const std::string* v = value("TOLVANEORIENTATION");
+  if (v == nullptr || Key(*v) == "PORTRAIT") return false;
+  if (Key(*v) == "LANDSCAPE") return true;
+  return Refused("TolvaneOrientation", *v, "Portrait or Landscape");
+}
+
+// Pages a sheet: number-up=2, else TolvaneNup (the queue's choice, or the
+// job's); number-up=1 is what the print system asks of every job that
+// names none, so it leaves the queue's choice in place.
+Expected<uint8_t> PagesASheet(const OptionValues& value) {
+  if (const std::string* v = value("NUMBER-UP"); v && Key(*v) == "2") return uint8_t{2};
+  const std::string* v = value("TOLVANENUP");
+  if (v == nullptr || Key(*v) == "1") return uint8_t{1};
+  if (Key(*v) == "2") return uint8_t{2};
+  return Refused("TolvaneNup", *v, "1 or 2");
 }
 
 // The paper: the job's media, else the PageSize of the job or of the
@@ -448,15 +470,13 @@ Expected<FilterJob> MapJobOptions(const JobRequest& job, const PrintSettings& de
   if (const auto paper = PaperRequested(value, paper_warnings)) {
     tolvane::FitLinesToPaper(base, *paper);
   }
-  // The print system's header of text jobs (prettyprint): HEADER.
-  if (const std::string* v = value("PRETTYPRINT"); v && (v->empty() || TrueValue(*v))) {
-    base.HEADER = true;
-  }
-  if (LandscapeRequested(value)) {
-    tolvane::FitLinesToOrientation(base, tolvane::Orientation::kLandscape);
-  }
+  const Expected<bool> landscape = Landscape(value);
+  if (!landscape) return Error{landscape.error()};
+  if (*landscape) tolvane::FitLinesToOrientation(base, tolvane::Orientation::kLandscape);
   // Two pages a sheet: each page as it is, at half size.
-  if (const std::string* v = value("NUMBER-UP"); v && Key(*v) == "2") base.NUP = 2;
+  const Expected<uint8_t> nup = PagesASheet(value);
+  if (!nup) return Error{nup.error()};
+  base.NUP = *nup;
   FilterJob out{base, kDefaultFontName, paper_warnings};
   Status mapped = MapCopies(job, value, out);
   if (mapped) mapped = MapCharset(job, value, out.settings);
@@ -465,6 +485,11 @@ Expected<FilterJob> MapJobOptions(const JobRequest& job, const PrintSettings& de
   if (mapped) WarnOfUnhonoured(value, out.warnings);
   if (mapped) mapped = MapDriverOptions(value, out);
   if (!mapped) return Error{mapped.error()};
+  // The print system's header of text jobs (prettyprint): HEADER, whatever
+  // the queue's TolvaneHeader.
+  if (const std::string* v = value("PRETTYPRINT"); v && (v->empty() || TrueValue(*v))) {
+    out.settings.HEADER = true;
+  }
   return out;
 }
 

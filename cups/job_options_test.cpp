@@ -164,6 +164,38 @@ TEST(JobOptions, EachOptionSetsItsSetting) {
                 j.settings.PAGESIZE == 44 && j.settings.LINEWIDTH == 84;
        },
        "orientation-requested portrait wins"},
+      // The queue's choices in the PPD; the job's own orientation wins, and
+      // the number-up=1 every job is given leaves two pages a sheet alone.
+      {{{"TolvaneOrientation", "Landscape"}},
+       [](auto& j) {
+         return j.settings.ORIENTATION == tolvane::Orientation::kLandscape &&
+                j.settings.PAGESIZE == 32 && j.settings.LINEWIDTH == 114;
+       },
+       "the queue's landscape"},
+      {{{"TolvaneOrientation", "Landscape"}, {"orientation-requested", "3"}},
+       [](auto& j) { return j.settings.ORIENTATION == tolvane::Orientation::kPortrait; },
+       "the job's portrait over the queue's landscape"},
+      {{{"TolvaneOrientation", "Portrait"}, {"landscape", "true"}},
+       [](auto& j) { return j.settings.ORIENTATION == tolvane::Orientation::kLandscape; },
+       "the job's landscape over the queue's portrait"},
+      {{{"TolvaneNup", "2"}, {"number-up", "1"}},
+       [](auto& j) { return j.settings.NUP == 2; },
+       "the queue's two pages a sheet"},
+      {{{"TolvaneNup", "1"}, {"number-up", "2"}},
+       [](auto& j) { return j.settings.NUP == 2; },
+       "the job's number-up=2"},
+      {{{"TolvaneHeader", "False"}, {"prettyprint", "true"}},
+       [](auto& j) { return j.settings.HEADER; },
+       "prettyprint over the queue's TolvaneHeader"},
+      {{{"TolvaneHeader", "True"}},
+       [](auto& j) { return j.settings.HEADER; },
+       "the queue's header"},
+      {{{"TolvaneLineBreak", "Rules"}},
+       [](auto& j) { return j.settings.LINEBREAK == tolvane::LineBreak::kRules; },
+       "lines broken by the rules"},
+      {{{"TolvaneLineBreak", "Off"}},
+       [](auto& j) { return j.settings.LINEBREAK == tolvane::LineBreak::kOff; },
+       "lines cut at the width"},
       // The margins of the landscape page keep its right and bottom ends.
       {{{"landscape", "true"}, {"page-left", "72"}, {"page-top", "72"}},
        [](auto& j) {
@@ -230,6 +262,9 @@ TEST(JobOptions, RefusedValuesNameTheOption) {
       {{{"TolvaneEviction", "LRU"}}, "TolvaneEviction=LRU"},
       {{{"TolvaneAsciiFont", "Times"}}, "TolvaneAsciiFont=Times"},
       {{{"TolvanePageNumbers", "Middle"}}, "TolvanePageNumbers=Middle"},
+      {{{"TolvaneOrientation", "Upside"}}, "TolvaneOrientation=Upside"},
+      {{{"TolvaneNup", "4"}}, "TolvaneNup=4"},
+      {{{"TolvaneLineBreak", "Word"}}, "TolvaneLineBreak=Word"},
       {{{"document-charset", "koi8-r"}}, "charset=koi8-r"},
   };
   for (const auto& [options, message] : cases) {

@@ -153,6 +153,9 @@ TEST_F(InstalledTest, QueueOfTheInstalledPpdPrintsWithTheInstalledFonts) {
       {"TolvaneFont=CCLIB.48", "GLIMRA=CCLIB.48\nHZSIZE=48\n"},
       {"TolvaneFont=CCLIBU.24", "GLIMRA=CCLIBU.24\n"},
       {"TolvaneFont=CCLIBU.96", "GLIMRA=CCLIBU.96\n"},
+      {"TolvaneOrientation=Landscape", "ORIENTATION=LANDSCAPE\n"},
+      {"TolvaneNup=2", "NUP=2\n"},
+      {"TolvaneLineBreak=Rules", "LINEBREAK=RULES\n"},
   };
   const std::string doc = Document("gb-sample.gb", Sample("gb-sample.gb"));
   NetworkPrinter printer({});

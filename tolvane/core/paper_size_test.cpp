@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tolvane/core/reader_options.h"
 #include "tolvane/core/setting_table.h"
 #include "tolvane/core/settings.h"
 
@@ -43,6 +44,31 @@ TEST(PaperSizeTest, LinesFitThePaperUnlessSetOtherwise) {
   EXPECT_EQ(set.LINEWIDTH, 54);
   EXPECT_EQ(StoreChoice(paper, set, "A3"), SetOutcome::kRefused);
   EXPECT_EQ(set.PAPERSIZE, PaperSize::kA5);
+}
+
+// How far a closing mark may hang past the line: what is left of the
+// printer's page beside the text, two full-width marks at most.
+TEST(PaperSize, HangRoomIsWhatThePageLeavesRightOfTheLine) {
+  const struct {
+    PaperSize paper;
+    Orientation orientation;
+    uint8_t line_width;
+    uint8_t room;
+  } cases[] = {
+      {PaperSize::kUnset, Orientation::kPortrait, 84, 4},  // 150 dots
+      {PaperSize::kA4, Orientation::kPortrait, 84, 3},     // 80 dots: one mark
+      {PaperSize::kLetter, Orientation::kPortrait, 90, 0},
+      {PaperSize::kLetter, Orientation::kLandscape, 114, 4},
+      {PaperSize::kA5, Orientation::kPortrait, 54, 3},
+      {PaperSize::kLetter, Orientation::kPortrait, 254, 0},
+  };
+  for (const auto& c : cases) {
+    PrintSettings s;
+    s.PAPERSIZE = c.paper;
+    s.ORIENTATION = c.orientation;
+    s.LINEWIDTH = c.line_width;
+    EXPECT_EQ(HangRoomOf(s), c.room) << int(c.paper) << " " << int(c.line_width);
+  }
 }
 
 }  // namespace

@@ -14,9 +14,24 @@ struct ReaderOptions {
   TextEncoding encoding = TextEncoding::kGbHz;
   // The font file has no glyphs for GB rows 10..15 (HZSKIP).
   bool hz_skip = false;
-  // Lines broken by the rules of Chinese text (LINEBREAK=RULES).
+  // Lines broken by the rules of Chinese text (LINEBREAK=RULES), and the
+  // bytes a closing mark may hang past a full line (HangRoomOf).
   bool line_break = false;
+  uint8_t hang_room = 0;
 };
+
+// The bytes of 1/12 inch that a line may run past LINEWIDTH and still be on
+// the printer's page (the sheet less a quarter inch each side), at most
+// two full-width marks.
+inline constexpr int kMostHangRoom = 4;
+inline uint8_t HangRoomOf(const PrintSettings& s) {
+  const PaperSheet* sheet =
+      SheetOf(s.PAPERSIZE == PaperSize::kUnset ? PaperSize::kLetter : s.PAPERSIZE);
+  const int across =
+      s.ORIENTATION == Orientation::kLandscape ? sheet->height_dots : sheet->width_dots;
+  const int room = (across - 2 * 75 - s.LEFTMARGIN * 30 - s.LINEWIDTH * 25) / 25;
+  return static_cast<uint8_t>(room < 0 ? 0 : room > kMostHangRoom ? kMostHangRoom : room);
+}
 
 // The page numbers of a document and the range of them that is printed
 // (FirstPageNumber, PrintFrom, PrintTo). Counted in 64 bits, so the number
@@ -33,6 +48,7 @@ struct PageRange {
 inline ReaderOptions ReaderOptionsOf(const PrintSettings& s) {
   ReaderOptions options{s.BIG5 ? TextEncoding::kBig5 : s.ENCODING, s.HZSKIP};
   options.line_break = s.LINEBREAK == LineBreak::kRules;
+  options.hang_room = HangRoomOf(s);
   return options;
 }
 

@@ -86,6 +86,7 @@ struct Reading {
 Lines ReadAll(const std::string& bytes, const Reading& r, uint8_t width, uint8_t pagesize) {
   ReaderHarness h(bytes, ReaderSetup{.pagesize = pagesize, .linewidth = width});
   h.state.options.line_break = true;
+  h.state.options.hang_room = kMostHangRoom;
   const std::vector<char32_t> points = FontPoints();
   UnicodeGlyphMap glyphs(points);
   if (r.unicode_font) h.state.unicode.glyphs = &glyphs;

@@ -11,6 +11,7 @@
 #include "common/zeroed_array.h"
 #include "tolvane/core/gb_code.h"
 #include "tolvane/core/glyph_key.h"
+#include "tolvane/core/reader_options.h"
 
 namespace tv::tolvane {
 
@@ -22,7 +23,7 @@ class PageBuffer {
  public:
   // Bytes a line broken by the rules may hold past its room: two
   // full-width closing marks.
-  static constexpr int kHangRoom = 4;
+  static constexpr int kHangRoom = kMostHangRoom;
 
   // Makes the lines for the given sizes (pagesize >= 1, linewidth 1..254),
   // all empty.

@@ -52,7 +52,7 @@ class PageCursor {
         pagesize_(page_.PageSize()),
         width_(page_.LineWidth()),
         room_(page_.Room()),
-        capacity_(page_.Capacity()) {
+        capacity_(std::min(page_.Capacity(), width_ + state.options.hang_room)) {
     list_.BeginGbUses();
     page_.ClearLines();
     list_.count = 0;

@@ -107,6 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   options.encoding = big5 ? TextEncoding::kBig5 : TextEncoding::kGbHz;
   const bool hz_mode = data[3] & 4;
   options.line_break = data[3] & 8;
+  options.hang_room = static_cast<uint8_t>((data[3] >> 4) % (kMostHangRoom + 1));
   // data[4]: the UTF-8, GB18030 or UTF-16 reader instead, and a Unicode
   // font file (every reader then lists glyph keys).
   if ((data[4] & 3) == 1) options.encoding = TextEncoding::kUtf8;
