@@ -103,4 +103,34 @@ TEST(TwoUpRender, PagesAtHalfSizeSideBySide) {
   }
 }
 
+// On A4 the halves are those of the A4 sheet: each page at half size is
+// centred in its half of the landscape A4 sheet, the second half a sheet's
+// half (1754 dots) on.
+TEST(TwoUpRender, HalvesFollowThePaper) {
+  TV_REQUIRE_GPCL6();
+  tv::test::ScratchDir scratch("tv_two_up_a4");
+  const fs::path dir = scratch.path();
+  WriteFile(dir / "FONT.24", tv::test::SyntheticFontFile(24, false));
+  WriteFile(dir / "JOB.TXT", "\xB0\xA1\f\xB0\xA1\r\n");
+  WriteFile(dir / "TOLVANE.CFG",
+            "OUTPUT=JOB.PCL\nGLIMRA=FONT.24\nNUP=2\nPAGENUM=OFF\nPAPERSIZE=A4\n");
+  const std::string run =
+      "cd '" + dir.string() + "' && '" + TOLVANE_BIN + "' JOB.TXT </dev/null >console.txt 2>&1";
+  ASSERT_EQ(std::system(run.c_str()), 0) << ReadFile(dir / "console.txt");
+  const auto sheets = tv::test::RenderPages((dir / "JOB.PCL").string(), (dir / "pages").string());
+  ASSERT_EQ(sheets.size(), 1u);
+  const PbmImage sheet = PbmImage::Parse(sheets[0]);
+  ASSERT_EQ(sheet.width, 2480);
+  const std::string first = tv::test::SyntheticFontRecord(0xB0A1, 24, 0);
+  // On its own A4 sheet the cell's corner is at (225, 214) (the logical
+  // page 71 dots in); the half-size page's corner on the landscape sheet is
+  // at (257, 363), so the cell is at (369.5, 470) across the sheet: column
+  // 470, row 3508 - 369.5 - 24 of the portrait raster.
+  const auto found = Find(sheet, first, 1, 400, 1200, 540, 3300);
+  ASSERT_EQ(found.size(), 2u) << "not one cell in each half";
+  EXPECT_NEAR(found[1].first, 470, 3);
+  EXPECT_NEAR(found[1].second, 3508 - 370 - 24, 3);
+  EXPECT_EQ(found[1].second - found[0].second, 1754);
+}
+
 }  // namespace

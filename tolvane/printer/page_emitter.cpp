@@ -255,11 +255,19 @@ void EmitNumberLine(const EmitPageContext& c, int& last_soft_font) {
 }  // namespace
 
 HalfPagePlace PlaceHalfPage(const PrintSettings& s, int half) {
-  // Letter paper in dots; the logical page starts 75 dots in on a portrait
-  // page and 60 on a landscape one; PCL's top margin is 150 dots.
+  // The paper in dots (Letter without a paper size). The logical page
+  // starts 75 dots in on a portrait page of the American sizes and 60 on a
+  // landscape one, 71 and 59 on the ISO sizes; PCL's top margin is 150 dots.
+  const PaperSheet& paper =
+      *SheetOf(s.PAPERSIZE == PaperSize::kUnset ? PaperSize::kLetter : s.PAPERSIZE);
+  const bool iso =
+      paper.size == PaperSize::kA4 || paper.size == PaperSize::kA5 || paper.size == PaperSize::kB5;
+  const double portrait_offset = iso ? 71 : 75, landscape_offset = iso ? 59 : 60;
   const bool landscape_pages = s.ORIENTATION == Orientation::kLandscape;
-  const double page_w = landscape_pages ? 3300 : 2550, page_h = landscape_pages ? 2550 : 3300;
-  const double page_offset = landscape_pages ? 60 : 75, sheet_offset = landscape_pages ? 75 : 60;
+  const double page_w = landscape_pages ? paper.height_dots : paper.width_dots;
+  const double page_h = landscape_pages ? paper.width_dots : paper.height_dots;
+  const double page_offset = landscape_pages ? landscape_offset : portrait_offset;
+  const double sheet_offset = landscape_pages ? portrait_offset : landscape_offset;
   const double sheet_w = page_h, sheet_h = page_w;
   const double i = half - 1;
   double x0, y0;          // the half-size page's corner on the sheet
