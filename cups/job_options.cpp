@@ -371,8 +371,8 @@ Expected<bool> Landscape(const OptionValues& value) {
 }
 
 // Pages a sheet: number-up=2, else TolvaneNup (the queue's choice, or the
-// job's); number-up=1 is what the print system asks of every job that
-// names none, so it leaves the queue's choice in place.
+// job's); number-up=1, which a job may carry without asking for it, leaves
+// the queue's choice in place.
 Expected<uint8_t> PagesASheet(const OptionValues& value) {
   if (const std::string* v = value("NUMBER-UP"); v && Key(*v) == "2") return uint8_t{2};
   const std::string* v = value("TOLVANENUP");
