@@ -17,7 +17,11 @@
 # 2. The Tang poems printed by tolvane with the 96-dot Song font at 600 dpi
 #    (COMPRESS on) and by paps into Ghostscript's ljet4 device at 600 dpi,
 #    on the same page layout: bytes a page and pages a second (hyperfine
-#    medians, RUNS runs each, default 5), and their ratios.
+#    medians, RUNS runs each, default 5), and their ratios; where the bytes
+#    go (bench/pcl_bytes.py) and what glyphs cut to their black box would
+#    take (bench/black_box_downloads.py); bytes a page by HPSOFT and
+#    EVICTION, on the Tang poems and on the Chinese fortunes (957 pages,
+#    whose paps + gs run takes a minute and a half).
 #
 # Needs: fonts-arphic-gbsn00lp, fonts-wqy-zenhei, fortunes-zh, paps,
 # ghostscript, hyperfine (scripts/install-deps installs them).
@@ -117,3 +121,39 @@ print(f"| tolvane, 600 dpi | {pages} | {size / pages:,.0f} | {rate:,.1f} |")
 print(f"| paps + gs ljet4 -r600 | {peer_pages} | {peer_size / peer_pages:,.0f} | {peer_rate:,.2f} |")
 print(f"| ratio | | {peer_size / peer_pages / (size / pages):.1f}x fewer | {rate / peer_rate:,.0f}x |")
 PY
+
+echo
+echo "Where the Tang poems' bytes go (HPSOFT 8), and what glyphs cut to their black box would take"
+echo
+python3 "$root/bench/pcl_bytes.py" "$work/run/OUT.PCL" | sed 's/^/    /'
+python3 "$root/bench/black_box_downloads.py" "$work/run/OUT.PCL" "$pages" | sed 's/^/    /'
+
+# A longer document: the Chinese fortunes (fortunes-zh, folded as the other
+# benchmarks fold them), whose characters come back page after page.
+python3 "$root/bench/make_docs.py" "$work/docs" --samples "$root/samples" >/dev/null
+cp "$work/docs/fortunes.txt" "$work/run/FORTUNES.TXT"
+"$work/peer.sh" "$work/run/FORTUNES.TXT" "$work/FORTUNES-PEER.PCL"
+paps "${paps_args[@]}" "$work/run/FORTUNES.TXT" >"$work/FORTUNES.PS"
+fortune_peer=$(( $(stat -c %s "$work/FORTUNES-PEER.PCL") / $(grep -c '^%%Page:' "$work/FORTUNES.PS") ))
+tang_peer=$(( $(stat -c %s "$work/PEER.PCL") / peer_pages ))
+
+echo
+echo "Bytes a page at 600 dpi by the printer's memory for soft fonts (HPSOFT) and the eviction order, against paps | gs"
+echo
+echo "| document | pages | HPSOFT | EVICTION | bytes a page | downloads | fewer than paps + gs |"
+echo "|---|---|---|---|---|---|---|"
+for doc in TANG FORTUNES; do
+  peer=$tang_peer
+  [ "$doc" = FORTUNES ] && peer=$fortune_peer
+  for hpsoft in 8 16; do
+    for eviction in QUEUE FARTHEST; do
+      printf 'OUTPUT=BYTES.PCL\nGLIMRA=%s\nCOMPRESS=ON\nHPSOFT=%s\nEVICTION=%s\n' \
+        "$work/SONG.96" "$hpsoft" "$eviction" >"$work/run/TOLVANE.CFG"
+      n=$(cd "$work/run" && "$tolvane" "$doc.TXT" 2>&1 | grep -o '([0-9]* pages' | grep -o '[0-9]*' | tail -1)
+      size=$(stat -c %s "$work/run/BYTES.PCL")
+      downloads=$(python3 -c 'import re, sys; print(len(re.findall(rb"\x1b\*c[0-9]+d[0-9]+E\x1b\(s[0-9]+W", open(sys.argv[1], "rb").read())))' "$work/run/BYTES.PCL")
+      python3 -c "import sys; n, size, peer = map(int, sys.argv[1:4]); print(f'| {sys.argv[4]} | {n} | {sys.argv[5]} | {sys.argv[6]} | {size / n:,.0f} | {sys.argv[7]} | {peer / (size / n):.1f}x |')" \
+        "$n" "$size" "$peer" "$doc" "$hpsoft" "$eviction" "$downloads"
+    done
+  done
+done
