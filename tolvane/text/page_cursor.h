@@ -119,14 +119,9 @@ class PageCursor {
   // the caller then appends nothing more, and the input goes back to the
   // item (or to what moved down with it) when the page is done.
   bool Before(BreakClass kind, int bytes, ItemStart at) {
-    if (held_) {
-      if ((kind == BreakClass::kClose || kind == BreakClass::kSpace) && len_ + bytes <= capacity_) {
-        hung_ = true;
-      } else if (Break(kind, bytes, at)) {
-        return true;
-      }
-    }
-    Note(kind, at);
+    if (held_) [[unlikely]]
+      return BeforeHeld(kind, bytes, at);
+    Note(len_, list_.count, kind, at);
     return false;
   }
 
@@ -203,10 +198,14 @@ class PageCursor {
   }
   // As Before(), on the state held in `run`.
   bool Before(Run& run, BreakClass kind, int bytes, ItemStart at) {
+    if (!held_) [[likely]] {
+      Note(run.len, run.count, kind, at);
+      return false;
+    }
     data_ = run.data;
     len_ = run.len;
     list_.count = static_cast<uint16_t>(run.count);
-    const bool ends = Before(kind, bytes, at);
+    const bool ends = BeforeHeld(kind, bytes, at);
     run.data = data_;
     run.len = len_;
     run.count = list_.count;
@@ -257,13 +256,24 @@ class PageCursor {
 
   // Keeps what the end of the line holds: the last item, and where the
   // opening marks and the word at its end begin.
-  void Note(BreakClass kind, ItemStart at) {
-    const Mark here{len_, list_.count, at};
+  void Note(int pos, int count, BreakClass kind, ItemStart at) {
+    const Mark here{pos, count, at};
     const bool joins = last_class_ == BreakClass::kOpen ||
                        (kind == BreakClass::kAlnum && last_class_ == BreakClass::kAlnum);
     if ((kind == BreakClass::kOpen || kind == BreakClass::kAlnum) && !joins) tail_ = here;
     last_ = here;
     last_class_ = kind;
+  }
+
+  // Before() at a full line, kept out of the readers' loops.
+  [[gnu::noinline]] bool BeforeHeld(BreakClass kind, int bytes, ItemStart at) {
+    if ((kind == BreakClass::kClose || kind == BreakClass::kSpace) && len_ + bytes <= capacity_) {
+      hung_ = true;
+    } else if (Break(kind, bytes, at)) {
+      return true;
+    }
+    Note(len_, list_.count, kind, at);
+    return false;
   }
 
   // Breaks the full line before an item of class `kind` that does not
