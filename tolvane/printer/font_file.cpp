@@ -37,6 +37,7 @@ void FontFile::Close() {
   glyphs_.reset();
   unicode_.reset();  // its table may lie in the map
   kept_.Reset(0);
+  rows_checked_.clear();
 }
 
 void FontFile::MapFile(int64_t size) {
@@ -268,9 +269,13 @@ tv::Status FontFile::DownloadGlyph(GlyphKey key, FontSlot slot, PrinterOutput& p
       if (stored == nullptr) return CantReadFont();
       pcl::CharacterData data{pcl::kUncompressedClass, {stored, bytes}};
       if (bytes < stored_.size()) {
-        if (!pcl::CompressedRowsFit(data.bytes, pcl::kFineGlyphDots, pcl::kFineGlyphDots)) {
+        // Each stored record's rows are checked at its first download.
+        if (rows_checked_.size() <= key) rows_checked_.resize(glyphs_->KeyCount());
+        if (!rows_checked_[key] &&
+            !pcl::CompressedRowsFit(data.bytes, pcl::kFineGlyphDots, pcl::kFineGlyphDots)) {
           return CantReadFont();
         }
+        rows_checked_[key] = true;
         data.char_class = pcl::kCompressedClass;
       }
       printer.SendToPrinter(pcl::FineCharacterDownload(slot.font_id, slot.char_code, data).bytes());

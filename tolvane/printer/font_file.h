@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "common/expected.h"
 #include "common/font_format/glyph_record.h"
@@ -189,6 +190,7 @@ class FontFile {
   FineGlyph fine_{};
   FineGlyph stored_{};  // a stored record read without the map
   KeptDownloads kept_;
+  std::vector<bool> rows_checked_;  // keys whose stored rows were found whole
 };
 
 }  // namespace tv::tolvane
