@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/font_format/unicode_font.h"
 #include "tests/support/printer_stand_ins.h"
 #include "tests/support/program_run.h"
 #include "tests/support/render.h"
@@ -278,20 +279,19 @@ TEST_F(LinkTest, ALostConnectionPrintsTheDocumentAgainFromItsFirstPage) {
 }
 
 // PJL=ON wraps the job in a PJL job around the very bytes of the job
-// without it (the page status turned on, 600 dpi set for RESOLUTION=600),
-// and a printer prints it as it prints the bare job. To a file there is no
-// printer to report, so it only wraps.
+// without it (the page status turned on), and a printer prints it as it
+// prints the bare job. A job of 300-dpi soft fonts leaves the printer's
+// resolution alone at either RESOLUTION. To a file there is no printer to
+// report, so it only wraps.
 TEST_F(LinkTest, PjlWrapsTheJobAndPrintsTheSame) {
   const std::string clean = CleanRun();
+  const std::string start =
+      "\x1b%-12345X@PJL\r\n@PJL USTATUS JOB=ON\r\n@PJL USTATUS PAGE=ON\r\n"
+      "@PJL JOB NAME=\"tolvane\"\r\n@PJL ENTER LANGUAGE=PCL\r\n";
+  const std::string end = "\x1b%-12345X@PJL EOJ NAME=\"tolvane\"\r\n\x1b%-12345X";
   for (const char* resolution : {"600", "300"}) {
     SCOPED_TRACE(resolution);
     const std::string wrapped = CleanRun("PJL=ON\nRESOLUTION=" + std::string(resolution) + "\n");
-    std::string start =
-        "\x1b%-12345X@PJL\r\n@PJL USTATUS JOB=ON\r\n@PJL USTATUS PAGE=ON\r\n"
-        "@PJL JOB NAME=\"tolvane\"\r\n";
-    if (std::string(resolution) == "600") start += "@PJL SET RESOLUTION=600\r\n";
-    start += "@PJL ENTER LANGUAGE=PCL\r\n";
-    const std::string end = "\x1b%-12345X@PJL EOJ NAME=\"tolvane\"\r\n\x1b%-12345X";
     EXPECT_EQ(wrapped, start + clean + end);
   }
   if (!tv::test::RenderCheckCanRun()) return;
@@ -302,6 +302,34 @@ TEST_F(LinkTest, PjlWrapsTheJobAndPrintsTheSame) {
       tv::test::RenderPages((dir_ / "clean.prn").string(), (dir_ / "pjl").string());
   ASSERT_EQ(bare.size(), 4u);
   EXPECT_TRUE(pjl == bare) << pjl.size() << " pages";
+}
+
+// A 96-dot font file printed at 600 dpi sets the printer to 600 dpi for
+// the PJL job, before it enters PCL; at RESOLUTION=300 the same file prints
+// halved in 300-dpi soft fonts and the printer's resolution is left alone.
+TEST_F(LinkTest, PjlSetsThePrinterTo600DpiOnlyForA600DpiJob) {
+  // The white square and 一, blank 96-dot records.
+  const std::vector<char32_t> points = {0x25A1, 0x4E00};
+  const std::vector<uint8_t> blank(1152, 0);
+  std::vector<uint8_t> packed(blank.size());
+  const size_t n = tv::font_format::PackRecord(blank, 96, packed.data());
+  const auto prologue = tv::font_format::CompressedUnicodeFontPrologue(
+      96, points, std::vector<int>(points.size(), static_cast<int>(n)));
+  ASSERT_TRUE(prologue) << prologue.error();
+  std::string font(prologue->begin(), prologue->end());
+  for (size_t i = 0; i < points.size(); ++i) font.append(packed.begin(), packed.begin() + n);
+  WriteFile(dir_ / "FONTU.96", font);
+  WriteFile(dir_ / "ONE.TXT", "\xe4\xb8\x80\r\n");
+  const std::string set = "@PJL SET RESOLUTION=600\r\n@PJL ENTER LANGUAGE=PCL\r\n";
+  for (const char* resolution : {"600", "300"}) {
+    SCOPED_TRACE(resolution);
+    Config("fine.prn", 5,
+           "PJL=ON\nGLIMRA=FONTU.96\nENCODING=UTF8\nRESOLUTION=" + std::string(resolution) + "\n");
+    tv::test::ProgramRun run(TOLVANE_BIN, {"ONE.TXT"}, AtTerminal());
+    ASSERT_EQ(run.Wait(), 0) << run.out;
+    const std::string job = ReadFile(dir_ / "fine.prn");
+    EXPECT_EQ(job.find(set) != std::string::npos, std::string(resolution) == "600");
+  }
 }
 
 // With PJL=ON, a printer that buffers, prints slowly, reports each page as

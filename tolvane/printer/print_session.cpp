@@ -68,9 +68,9 @@ tv::Status PrintSession::Connect(std::unique_ptr<tv::printer_port::PrinterPort> 
       settings_, page_, list_, cache_, pending_, font_, *printer_, op_, progress_});
   if (settings_.PJL) {
     tv::printer_port::PjlJob job;
-    // RESOLUTION=600 sets the printer to 600 dpi for the job, as its
-    // 600-dpi soft fonts expect.
-    if (settings_.RESOLUTION == 600) job.resolution = 600;
+    // A job of 600-dpi soft fonts sets the printer to 600 dpi for the job;
+    // one of 300-dpi fonts leaves the printer's own resolution alone.
+    if (fine_fonts_) job.resolution = 600;
     printer_->UsePjl(job, settings_.COPIES);
     // In one write with the set-up, as a new connection gets them.
     return printer_->WritePlain(
