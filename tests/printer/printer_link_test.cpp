@@ -11,7 +11,6 @@
 #include <thread>
 #include <vector>
 
-#include "common/font_format/unicode_font.h"
 #include "tests/support/printer_stand_ins.h"
 #include "tests/support/program_run.h"
 #include "tests/support/render.h"
@@ -68,6 +67,21 @@ class LinkTest : public ::testing::Test {
     options.stdin_pipe = false;
     options.merge_stderr = true;
     return options;
+  }
+  // Goes on at each printing-error prompt (the operator retries a lost
+  // connection), twice at most, until the run ends; its exit code, or -1 at
+  // a third prompt.
+  static int WaitGoingOnAtPrompts(tv::test::ProgramRun& run) {
+    size_t prompts = 0;
+    while (run.WaitForOutput(kPrompt, std::chrono::seconds(20))) {
+      if (++prompts == 3) {
+        ADD_FAILURE() << "a third prompt";
+        return -1;
+      }
+      run.out.erase(run.out.find(kPrompt), std::string(kPrompt).size());
+      run.Type(" ");
+    }
+    return run.Wait();
   }
   // The bytes of a run to a file: what every printer must get in the end.
   std::string CleanRun(const std::string& more = "") {
@@ -245,13 +259,7 @@ TEST_F(LinkTest, ALostConnectionPrintsTheDocumentAgainFromItsFirstPage) {
                                small_window);
         Config(printer.Name());
         tv::test::ProgramRun run(TOLVANE_BIN, {"JOB"}, AtTerminal());
-        size_t prompts = 0;
-        while (run.WaitForOutput(kPrompt, std::chrono::seconds(20))) {
-          ASSERT_LT(++prompts, 3u) << run.out;
-          run.out.erase(run.out.find(kPrompt), std::string(kPrompt).size());
-          run.Type(" ");
-        }
-        ASSERT_EQ(run.Wait(), 0) << run.out;
+        ASSERT_EQ(WaitGoingOnAtPrompts(run), 0) << run.out;
         const std::vector<std::string> received = printer.Received();
         ASSERT_FALSE(received.empty());
         if (received.size() == 1) {
@@ -309,15 +317,8 @@ TEST_F(LinkTest, PjlWrapsTheJobAndPrintsTheSame) {
 // halved in 300-dpi soft fonts and the printer's resolution is left alone.
 TEST_F(LinkTest, PjlSetsThePrinterTo600DpiOnlyForA600DpiJob) {
   // The white square and 一, blank 96-dot records.
-  const std::vector<char32_t> points = {0x25A1, 0x4E00};
-  const std::vector<uint8_t> blank(1152, 0);
-  std::vector<uint8_t> packed(blank.size());
-  const size_t n = tv::font_format::PackRecord(blank, 96, packed.data());
-  const auto prologue = tv::font_format::CompressedUnicodeFontPrologue(
-      96, points, std::vector<int>(points.size(), static_cast<int>(n)));
-  ASSERT_TRUE(prologue) << prologue.error();
-  std::string font(prologue->begin(), prologue->end());
-  for (size_t i = 0; i < points.size(); ++i) font.append(packed.begin(), packed.begin() + n);
+  const std::string font = tv::test::FineUnicodeFontFile(
+      {0x25A1, 0x4E00}, [](char32_t) { return std::vector<uint8_t>(1152, 0); });
   WriteFile(dir_ / "FONTU.96", font);
   WriteFile(dir_ / "ONE.TXT", "\xe4\xb8\x80\r\n");
   const std::string set = "@PJL SET RESOLUTION=600\r\n@PJL ENTER LANGUAGE=PCL\r\n";
@@ -365,13 +366,7 @@ TEST_F(LinkTest, WithPjlAPrinterThatDropsGetsOnlyThePagesItHadNotPrinted) {
                              /*small_window=*/true, pjl);
       Config(printer.Name(), 5, "PJL=ON\n");
       tv::test::ProgramRun run(TOLVANE_BIN, {"JOB"}, AtTerminal());
-      size_t prompts = 0;
-      while (run.WaitForOutput(kPrompt, std::chrono::seconds(20))) {
-        ASSERT_LT(++prompts, 3u) << run.out;
-        run.out.erase(run.out.find(kPrompt), std::string(kPrompt).size());
-        run.Type(" ");
-      }
-      ASSERT_EQ(run.Wait(), 0) << run.out;
+      ASSERT_EQ(WaitGoingOnAtPrompts(run), 0) << run.out;
       const std::vector<NetworkPrinter::Connection> connections = printer.Connections();
       ASSERT_FALSE(connections.empty());
       EXPECT_TRUE(connections.back().job_end_reported);

@@ -7,13 +7,13 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "common/font_format/glyph_record.h"
 #include "common/font_format/unicode_font.h"
 #include "tests/support/render.h"
+#include "tests/support/synthetic_font.h"
 #include "tests/support/test_files.h"
 #include "tools/pcl2png/pcl_decoder.h"
 
@@ -29,41 +29,13 @@ const std::vector<char32_t> kIdeographs = {0x4E00, 0x4E09, 0x4E8C, 0x4E94, 0x516
 
 // A record of 96 x 96 dots seeded by the code point: strokes for some (they
 // compress), noise for the others, so that no cell passes for another's.
-std::vector<uint8_t> FineRecord(char32_t c) {
-  std::mt19937 rng(static_cast<unsigned>(c));
-  std::vector<uint8_t> record(1152, 0);
-  if (c % 2 == 0) {
-    for (int y = 8 + static_cast<int>(rng() % 8); y < 90; y += 11) {
-      for (int x = static_cast<int>(rng() % 20); x < 96 - static_cast<int>(rng() % 20); ++x) {
-        record[static_cast<size_t>(y * 12 + x / 8)] |= static_cast<uint8_t>(0x80 >> (x % 8));
-      }
-    }
-  } else {
-    for (uint8_t& b : record) b = static_cast<uint8_t>(rng());
-  }
-  return record;
-}
+std::vector<uint8_t> FineRecord(char32_t c) { return tv::test::FineNoiseRecord(c, 2, 11); }
 
 std::string FineFont() {
-  // The white square first (for characters not in the font): the table
-  // is in increasing order.
+  // The white square too, for characters not in the font.
   std::vector<char32_t> points = {0x25A1};
   points.insert(points.end(), kIdeographs.begin(), kIdeographs.end());
-  std::vector<int> stored;
-  std::string records;
-  for (char32_t c : points) {
-    const std::vector<uint8_t> record = FineRecord(c);
-    std::vector<uint8_t> packed(record.size());
-    const size_t n = tv::font_format::PackRecord(record, 96, packed.data());
-    stored.push_back(static_cast<int>(n));
-    records.append(reinterpret_cast<const char*>(packed.data()), n);
-  }
-  const auto prologue = tv::font_format::CompressedUnicodeFontPrologue(96, points, stored);
-  if (!prologue) {
-    ADD_FAILURE() << prologue.error();
-    return "";
-  }
-  return std::string(prologue->begin(), prologue->end()) + records;
+  return tv::test::FineUnicodeFontFile(points, FineRecord);
 }
 
 // True when the sheet shows the square `record` of `n` dots, turned a

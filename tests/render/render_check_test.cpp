@@ -21,6 +21,7 @@
 #include "common/font_format/glyph_record.h"
 #include "common/font_format/unicode_font.h"
 #include "tests/support/render.h"
+#include "tests/support/synthetic_font.h"
 #include "tests/support/test_files.h"
 #include "tools/pcl2png/pcl_decoder.h"
 
@@ -289,30 +290,8 @@ std::string NoiseUnicodeFont(std::vector<char32_t> points) {
 // As NoiseUnicodeFont with 96 x 96 glyphs, stored compressed; one glyph in
 // three is strokes, which compress, the others noise, which does not.
 std::string FineNoiseUnicodeFont(std::vector<char32_t> points) {
-  std::sort(points.begin(), points.end());
-  points.erase(std::unique(points.begin(), points.end()), points.end());
-  std::vector<int> stored;
-  std::string records;
-  for (char32_t c : points) {
-    std::mt19937 rng(static_cast<unsigned>(c));
-    std::vector<uint8_t> record(1152, 0);
-    if (c % 3 == 0) {
-      for (int y = 8 + static_cast<int>(rng() % 8); y < 90; y += 12) {
-        for (int x = static_cast<int>(rng() % 20); x < 96 - static_cast<int>(rng() % 20); ++x) {
-          record[static_cast<size_t>(y * 12 + x / 8)] |= static_cast<uint8_t>(0x80 >> (x % 8));
-        }
-      }
-    } else {
-      for (uint8_t& b : record) b = static_cast<uint8_t>(rng() & 0xFF);
-    }
-    std::vector<uint8_t> packed(1152);
-    const size_t n = tv::font_format::PackRecord(record, 96, packed.data());
-    stored.push_back(static_cast<int>(n));
-    records.append(reinterpret_cast<const char*>(packed.data()), n);
-  }
-  const auto prologue = tv::font_format::CompressedUnicodeFontPrologue(96, points, stored);
-  EXPECT_TRUE(prologue) << prologue.error();
-  return std::string(prologue->begin(), prologue->end()) + records;
+  return tv::test::FineUnicodeFontFile(
+      std::move(points), [](char32_t c) { return tv::test::FineNoiseRecord(c, 3, 12); });
 }
 
 // The characters of UTF-8 text, decoded by the C library's iconv.
@@ -631,7 +610,8 @@ TEST_F(RenderCheck, BoxDrawingLinesJoinAtEitherResolution) {
       const std::string run = "cd '" + dir.string() + "' && '" + TOLVANE_BIN +
                               "' LINES.TXT </dev/null >console.txt 2>&1";
       ASSERT_EQ(std::system(run.c_str()), 0) << ReadFile(dir / "console.txt");
-      const auto pages = tv::test::RenderPages((dir / "L.PCL").string(), (dir / "p").string(), c.dpi);
+      const auto pages =
+          tv::test::RenderPages((dir / "L.PCL").string(), (dir / "p").string(), c.dpi);
       const int width = 2550 * c.dpi / 300, height = 3300 * c.dpi / 300;
       const int advance = c.dpi / 6;  // 100 dots at 600 dpi, 50 at 300
       ASSERT_EQ(pages.size(), 1u);

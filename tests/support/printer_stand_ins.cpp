@@ -219,17 +219,28 @@ void NetworkPrinter::Serve() {
   for (int conn : stalled) close(conn);
 }
 
+namespace {
+
+// The reading end of the FIFO at `path`, opened once the FIFO is there,
+// or -1 when `stop` came first. Its pipe is small, so that a reader that
+// stops soon stops the writer.
+int OpenFifoReader(const std::string& path, const std::atomic<bool>& stop) {
+  int fd = -1;
+  while (!stop && fd < 0) {
+    fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (fd >= 0) fcntl(fd, F_SETPIPE_SZ, 4096);
+  return fd;
+}
+
+}  // namespace
+
 StallingFifo::StallingFifo(std::string path, size_t bytes) : path_(std::move(path)), bytes_(bytes) {
   mkfifo(path_.c_str(), 0600);
   thread_ = std::thread([this] {
-    int fd = -1;
-    while (!stop_ && fd < 0) {
-      fd = open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-      if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    const int fd = OpenFifoReader(path_, stop_);
     if (fd < 0) return;
-    // A small pipe, so that a stopped reader soon stops the writer.
-    fcntl(fd, F_SETPIPE_SZ, 4096);
     char buf[16384];
     size_t got = 0;
     bool writer_seen = false;
@@ -280,13 +291,8 @@ SlowFifo::SlowFifo(std::string path, size_t chunk, std::chrono::milliseconds eve
     : path_(std::move(path)) {
   mkfifo(path_.c_str(), 0600);
   thread_ = std::thread([this, chunk, every] {
-    int fd = -1;
-    while (!stop_ && fd < 0) {
-      fd = open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-      if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    const int fd = OpenFifoReader(path_, stop_);
     if (fd < 0) return;
-    fcntl(fd, F_SETPIPE_SZ, 4096);
     std::string buf(chunk, '\0');
     bool writer_seen = false;
     while (!stop_) {

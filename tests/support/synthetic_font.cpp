@@ -1,5 +1,12 @@
 #include "tests/support/synthetic_font.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "common/font_format/unicode_font.h"
+
 namespace tv::test {
 
 namespace {
@@ -62,6 +69,42 @@ std::optional<uint16_t> IdentifySyntheticGlyph(const Glyph48& glyph, int glyph_s
                                               static_cast<uint8_t>(record[1]));
   if (record != SyntheticFontRecord(code, glyph_size, tag)) return std::nullopt;
   return code;
+}
+
+std::vector<uint8_t> FineNoiseRecord(char32_t c, int stroke_every, int row_gap) {
+  std::mt19937 rng(static_cast<unsigned>(c));
+  std::vector<uint8_t> record(1152, 0);
+  if (c % static_cast<char32_t>(stroke_every) == 0) {
+    for (int y = 8 + static_cast<int>(rng() % 8); y < 90; y += row_gap) {
+      for (int x = static_cast<int>(rng() % 20); x < 96 - static_cast<int>(rng() % 20); ++x) {
+        record[static_cast<size_t>(y * 12 + x / 8)] |= static_cast<uint8_t>(0x80 >> (x % 8));
+      }
+    }
+  } else {
+    for (uint8_t& b : record) b = static_cast<uint8_t>(rng());
+  }
+  return record;
+}
+
+std::string FineUnicodeFontFile(std::vector<char32_t> points,
+                                const std::function<std::vector<uint8_t>(char32_t)>& record_of) {
+  std::sort(points.begin(), points.end());
+  points.erase(std::unique(points.begin(), points.end()), points.end());
+  std::vector<int> stored;
+  std::string records;
+  for (char32_t c : points) {
+    const std::vector<uint8_t> record = record_of(c);
+    std::vector<uint8_t> packed(record.size());
+    const size_t n = font_format::PackRecord(record, 96, packed.data());
+    stored.push_back(static_cast<int>(n));
+    records.append(reinterpret_cast<const char*>(packed.data()), n);
+  }
+  const auto prologue = font_format::CompressedUnicodeFontPrologue(96, points, stored);
+  if (!prologue) {
+    ADD_FAILURE() << prologue.error();
+    return "";
+  }
+  return std::string(prologue->begin(), prologue->end()) + records;
 }
 
 }  // namespace tv::test

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tools/pcl2png/pcl_decoder.h"
 
@@ -23,5 +25,14 @@ std::string SyntheticFontFile(int glyph_size, bool skip, int header = 0, uint8_t
 // that code from a synthetic font of this glyph size and tag (24 x 24
 // records doubled dot by dot).
 std::optional<uint16_t> IdentifySyntheticGlyph(const Glyph48& glyph, int glyph_size, uint8_t tag);
+
+// A 96 x 96-dot record seeded by the code point: rows of strokes for one
+// code point in `stroke_every` (they compress), `row_gap` dots apart, noise
+// for the others (it does not), so that no cell passes for another's.
+std::vector<uint8_t> FineNoiseRecord(char32_t c, int stroke_every, int row_gap);
+// A 96-dot Unicode font file of `points` (put in increasing order, each
+// once), each glyph `record_of(c)` stored compressed.
+std::string FineUnicodeFontFile(std::vector<char32_t> points,
+                                const std::function<std::vector<uint8_t>(char32_t)>& record_of);
 
 }  // namespace tv::test
