@@ -16,7 +16,6 @@
 
 #include "common/platform/files.h"
 #include "common/platform/installed_data.h"
-#include "common/platform/program_exit.h"
 #include "cups/filter_print.h"
 #include "cups/job_font.h"
 #include "cups/job_options.h"
@@ -128,16 +127,11 @@ bool PrintTextJobOnce(pappl_job_t* job, pappl_device_t* device) {
   if (!cups::LocateJobFont(*mapped, FontDirectory(), &font_path, &error)) return Fail(job, error);
 
   DeviceJobReport report(job);
-  cups::FilterPrintResult result;
   const auto cancelled = [job] { return papplJobIsCanceled(job); };
   std::string failure;  // on the way to the printer
-  try {
-    result = cups::PrintJobDocument(*mapped, font_path, document, request.title,
-                                    std::make_unique<DevicePort>(device, cancelled, &failure),
-                                    "the printer", report, cancelled);
-  } catch (const platform::ProgramExit&) {
-    result.status = Error{cups::kCancelledText};
-  }
+  const cups::FilterPrintResult result = cups::PrintJobDocument(
+      *mapped, font_path, document, request.title,
+      std::make_unique<DevicePort>(device, cancelled, &failure), "the printer", report, cancelled);
   if (!result.status) return Fail(job, failure.empty() ? result.status.error() : failure);
   return true;
 }
