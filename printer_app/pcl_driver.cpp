@@ -18,6 +18,13 @@
 namespace tv::printer_app {
 namespace {
 
+// Why the job failed, in its log and as its state message; false.
+bool Fail(pappl_job_t* job, const std::string& why) {
+  papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "%s", why.c_str());
+  papplJobSetMessage(job, "%s", why.c_str());
+  return false;
+}
+
 // The paper a LaserJet-class printer takes; A4 is loaded.
 constexpr const char* kMedia[] = {
     "iso_a4_210x297mm", "na_letter_8.5x11in", "na_legal_8.5x14in",
@@ -111,11 +118,9 @@ bool EndRasterJob(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*) {
   RasterJob* state = JobOf(job);
   const bool ok = state != nullptr && state->writer->EndJob() && state->port->EndJob();
   if (!ok) {
-    const std::string failure = state != nullptr && !state->port->failure().empty()
-                                    ? state->port->failure()
-                                    : "The printer did not take the whole job.";
-    papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "%s", failure.c_str());
-    papplJobSetMessage(job, "%s", failure.c_str());
+    Fail(job, state != nullptr && !state->port->failure().empty()
+                  ? state->port->failure()
+                  : "The printer did not take the whole job.");
   }
   delete state;
   papplJobSetData(job, nullptr);
@@ -126,31 +131,23 @@ bool EndRasterJob(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*) {
 bool PrintRawFile(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t* device) {
   const char* file = papplJobGetFilename(job);
   const int fd = file != nullptr ? open(file, O_RDONLY | O_CLOEXEC) : -1;
-  if (fd < 0) {
-    papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "Cannot open the job's file: %s", strerror(errno));
-    return false;
-  }
+  if (fd < 0) return Fail(job, std::string("Cannot open the job's file: ") + strerror(errno));
   DevicePort port(device, [job] { return papplJobIsCanceled(job); });
   uint8_t buffer[65536];
-  bool ok = true;
+  std::string read_error;
   for (;;) {
     const ssize_t n = read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ok = false;
-    if (n <= 0) break;
-    if (!port.Write(buffer, static_cast<size_t>(n)).ok) {
-      ok = false;
-      break;
-    }
+    if (n < 0) read_error = std::string("Cannot read the job's file: ") + strerror(errno);
+    if (n <= 0 || !port.Write(buffer, static_cast<size_t>(n)).ok) break;
   }
   close(fd);
-  ok = port.EndJob() && ok;
-  if (!port.failure().empty()) {
-    papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "%s", port.failure().c_str());
-    papplJobSetMessage(job, "%s", port.failure().c_str());
-  }
-  if (ok) papplJobSetImpressionsCompleted(job, 1);
-  return ok;
+  const bool sent = port.EndJob();
+  if (!port.failure().empty()) return Fail(job, port.failure());
+  if (!read_error.empty()) return Fail(job, read_error);
+  if (!sent) return Fail(job, "The printer did not take the whole job.");
+  papplJobSetImpressionsCompleted(job, 1);
+  return true;
 }
 
 // The printer has no light, sound or panel the application can reach: the
