@@ -4,7 +4,6 @@ the application, used by the next text job; a job's own value wins over
 the printer's for that job alone."""
 
 import os
-import subprocess
 import unittest
 
 import app_harness as h
@@ -101,18 +100,10 @@ class PrinterSettings(unittest.TestCase):
     def test_a_jobs_own_value_wins_for_that_job(self):
         self.server.add_printer("laser", "file://" + self.out)
         sample = os.path.join(h.SAMPLES, "gb-sample.gb")
-        test = os.path.join(self.scratch, "job-value.test")
-        with open(h.PRINT_JOB_TEST) as f:
-            text = f.read()
-        with open(test, "w") as f:
-            f.write(text.replace("  FILE $filename",
-                                 "  GROUP job-attributes-tag\n"
-                                 "  ATTR integer tolvane-soft-fonts 3\n"
-                                 "  ATTR keyword tolvane-page-numbers none\n"
-                                 "  FILE $filename", 1))
-        r = self.server.ipptool(self.server.printer_uri("laser"), test, "-t",
-                                "-d", "format=text/plain", "-f", sample, "-d", "job_name=memo")
-        self.assertIn("job-state (enum) = completed", r.stdout)
+        result = h.submit(self.server, "laser", sample, "text/plain", "job_name=memo",
+                          job_attributes=[("integer", "tolvane-soft-fonts", "3"),
+                                          ("keyword", "tolvane-page-numbers", "none")])
+        self.assertIn("job-state (enum) = completed", result)
         want = h.filter_output(["TolvaneSoftFonts=3", "TolvanePageNumbers=None"], sample, "memo")
         self.assertTrue(self.printed() == want, "the filter's bytes for the job's values")
         # The printer's own values are as they were.
