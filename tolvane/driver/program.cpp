@@ -255,8 +255,7 @@ bool Program::ResendLastJob() {
     settings_.PrintFrom = static_cast<uint32_t>(std::min<uint64_t>(resume, UINT32_MAX));
   }
   std::string line = "connection lost at the end; printing " + last_job_.shown_name +
-                     " again from page " +
-                     std::to_string(resume > 0 ? resume : settings_.PrintFrom);
+                     " again from page " + std::to_string(settings_.PrintFrom);
   if (last_job_.jobs > 1) line += " (the files before it may be lost)";
   console_.WriteLine(line);
   const std::string path = last_job_.path;

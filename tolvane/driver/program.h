@@ -109,7 +109,8 @@ class Program : private ArgumentActions {
   };
   LastJob last_job_;
   // After a reset at the end: the operator's key, a new connection, and the
-  // last file again from its first page. False when there is none to send.
+  // last file again from its first page not reported printed. False when
+  // there is none to send.
   bool ResendLastJob();
 };
 
