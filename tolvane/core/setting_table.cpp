@@ -172,8 +172,8 @@ constexpr SettingDescriptor kSettingTable[] = {
                             .below = kFallback,
                             .above = kFallback,
                             .fallback = 600}),
-    // Seconds; a negative value counts as 0 (no limit), more than a day is
-    // a day.
+    // Seconds, 0 (no limit) to a day: a negative value, or one that is no
+    // number, is refused; more than a day is a day.
     Number<&P::STALLTIME>({.key = "STALLTIME",
                            .bits = 32,
                            .min = 0,
