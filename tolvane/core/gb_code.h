@@ -42,5 +42,8 @@ constexpr GbCode GbCodeAt(int index) {
 constexpr bool IsTableGbCode(GbCode code) {
   return tv::unicode::IsGbRowByte(GbRowByte(code)) && tv::unicode::IsGbCellByte(GbCellByte(code));
 }
+// Rows 10..15 (row bytes 0xAA..0xAF), which HZSKIP drops: font files
+// without glyphs there.
+constexpr bool IsSkippedRow(uint8_t row_byte) { return row_byte >= 0xAA && row_byte <= 0xAF; }
 
 }  // namespace tv::tolvane

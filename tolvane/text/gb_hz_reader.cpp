@@ -15,16 +15,15 @@ constexpr uint8_t kFf = 0x0C;
 constexpr uint8_t kCr = 0x0D;
 constexpr uint8_t kTilde = '~';
 
-constexpr bool IsRowByte(uint8_t b) { return b >= 0xA1 && b <= 0xF7; }
-constexpr bool IsCellByte(uint8_t c) { return c >= 0xA1 && c <= 0xFE; }
-constexpr bool IsSkippedRow(uint8_t r) { return r >= 0xAA && r <= 0xAF; }
+using tv::unicode::IsGbCellByte;
+using tv::unicode::IsGbRowByte;
 
 // Stores the pair (r, c), r being a row byte: "??" when HZSKIP drops its
 // row or c is no cell byte, else the code. True when the page ends. With
 // kRules, `at` is where the pair starts.
 template <bool kRules>
 inline bool StorePair(PageCursor& cursor, uint8_t r, uint8_t c, bool hzskip, ItemStart at) {
-  if ((hzskip && IsSkippedRow(r)) || !IsCellByte(c)) {
+  if ((hzskip && IsSkippedRow(r)) || !IsGbCellByte(c)) {
     if (kRules && cursor.Before(BreakClass::kAny, 2, at)) return true;
     cursor.AppendUnknown();
     return false;
@@ -100,7 +99,7 @@ inline bool HandleGbModeByte(PageReadState& state, PageCursor& cursor, InputFile
   }
   const uint8_t r = static_cast<uint8_t>(b + 0x80);
   c = static_cast<uint8_t>(c + 0x80);
-  if (!IsRowByte(r)) {
+  if (!IsGbRowByte(r)) {
     if (kRules && cursor.Before(BreakClass::kAny, 2, at)) return true;
     cursor.AppendUnknown();
     return false;
@@ -134,7 +133,7 @@ bool FastRun(PageCursor& cursor, InputFile& in, bool& hz_mode) {
   while (span.end - p >= 2) {
     uint8_t r = p[0];
     uint8_t c = p[1];
-    if (IsRowByte(r) && IsCellByte(c)) [[likely]] {
+    if (IsGbRowByte(r) && IsGbCellByte(c)) [[likely]] {
       // An 8-bit character, in either mode.
     } else if (!gb_mode) {
       if (r >= 0x20 && r <= 0x7F && r != kTilde) {
@@ -263,7 +262,7 @@ void ReadPage(PageReadState& state) {
     const ItemStart at{kRules ? in.Offset() : 0, state.HzMode};
     const uint8_t b = in.ReadByte();
     bool page_ends;
-    if (IsRowByte(b)) {
+    if (IsGbRowByte(b)) {
       if (in.AtEnd()) return;  // b is dropped
       page_ends = StorePair<kRules>(cursor, b, in.ReadByte(), hzskip, at);
     } else if (state.HzMode) {

@@ -171,17 +171,13 @@ struct Utf16 {
   }
 };
 
-constexpr bool IsSkippedRow(GbCode code) {
-  return GbRowByte(code) >= 0xAA && GbRowByte(code) <= 0xAF;
-}
-
 // A character beyond ASCII, with a GB2312 font file. True when the page
 // ends. With kRules, `at` is where the character starts.
 template <bool kRules>
 inline bool PutWithGbFont(PageCursor& cursor, PageCodeList& list, char32_t c, bool hzskip,
                           ItemStart at) {
   GbCode gb{uc::UnicodeToGb2312(c)};
-  if (gb == 0 || (hzskip && IsSkippedRow(gb))) {
+  if (gb == 0 || (hzskip && IsSkippedRow(GbRowByte(gb)))) {
     const char32_t stand_in = uc::GbStandIn(c);
     if (stand_in != 0 && stand_in < 0x80) {
       if (kRules && cursor.Before(uc::AsciiBreakClass(static_cast<uint8_t>(stand_in)), 1, at)) {
@@ -191,7 +187,7 @@ inline bool PutWithGbFont(PageCursor& cursor, PageCodeList& list, char32_t c, bo
       return false;
     }
     gb = GbCode(stand_in != 0 ? uc::UnicodeToGb2312(stand_in) : 0);
-    if (gb == 0 || (hzskip && IsSkippedRow(gb))) {
+    if (gb == 0 || (hzskip && IsSkippedRow(GbRowByte(gb)))) {
       if (uc::DisplayWidth(c) == 0) return false;
       if (kRules && cursor.Before(BreakClass::kAny, 2, at)) return true;
       ++list.not_in_font;
@@ -360,7 +356,7 @@ size_t FastRun(PageCursor& cursor, PageCodeList& list, UnicodeReadState& u, cons
         }
       } else {
         const GbCode code{uc::UnicodeToGb2312(c)};
-        if (code == 0 || (hzskip && IsSkippedRow(code))) break;
+        if (code == 0 || (hzskip && IsSkippedRow(GbRowByte(code)))) break;
         if (kRules && before(GbBreakClass(code), 2)) {
           page_ends = true;
           break;
