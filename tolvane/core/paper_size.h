@@ -39,6 +39,11 @@ inline const PaperSheet* SheetOf(PaperSize size) {
   return nullptr;
 }
 
+// The sheet of a paper size; without one, Letter's (the default layout's).
+inline const PaperSheet& SheetOrLetter(PaperSize size) {
+  return *SheetOf(size == PaperSize::kUnset ? PaperSize::kLetter : size);
+}
+
 // The lines of 1/4.8 inch and the bytes of 1/12 inch that fit the paper
 // below the top margin, with the page-number line and the bottom margin the
 // default 44 lines leave on Letter, and beside the default left margin with

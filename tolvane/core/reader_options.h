@@ -25,10 +25,9 @@ struct ReaderOptions {
 // two full-width marks.
 inline constexpr int kMostHangRoom = 4;
 inline uint8_t HangRoomOf(const PrintSettings& s) {
-  const PaperSheet* sheet =
-      SheetOf(s.PAPERSIZE == PaperSize::kUnset ? PaperSize::kLetter : s.PAPERSIZE);
+  const PaperSheet& sheet = SheetOrLetter(s.PAPERSIZE);
   const int across =
-      s.ORIENTATION == Orientation::kLandscape ? sheet->height_dots : sheet->width_dots;
+      s.ORIENTATION == Orientation::kLandscape ? sheet.height_dots : sheet.width_dots;
   const int room = (across - 2 * 75 - s.LEFTMARGIN * 30 - s.LINEWIDTH * 25) / 25;
   return static_cast<uint8_t>(room < 0 ? 0 : room > kMostHangRoom ? kMostHangRoom : room);
 }

@@ -126,8 +126,7 @@ struct PrintSettings {
 // The lines and line width that fit the paper in the orientation; without
 // a paper size, Letter's (the defaults).
 inline PaperLines LinesFor(PaperSize paper, Orientation orientation) {
-  const PaperSheet* sheet = SheetOf(paper == PaperSize::kUnset ? PaperSize::kLetter : paper);
-  return LinesForPaper(*sheet, orientation == Orientation::kLandscape);
+  return LinesForPaper(SheetOrLetter(paper), orientation == Orientation::kLandscape);
 }
 
 // Sets the orientation, or the paper size; PAGESIZE and LINEWIDTH that
