@@ -486,8 +486,11 @@ void ReadPageWith(PageReadState& state) {
   }
 }
 
+// A codec whose bytes are not ASCII characters (UTF-16) takes a SUB byte
+// as text, not as the end of the input.
 template <class Codec, bool kFastPath = true>
 void ReadUnicodePage(PageReadState& state) {
+  if constexpr (!Codec::kAsciiBytes) state.input->SetSubEndsInput(false);
   if (state.unicode.glyphs != nullptr) {
     ReadPageWith<Codec, true, kFastPath>(state);
   } else {
@@ -511,32 +514,27 @@ void ReadUtf16PageWith(PageReadState& state) {
   }
 }
 
-template <class Codec, bool kSubIsText = false>
-void ReadByRules(PageReadState& state) {
-  if constexpr (kSubIsText) state.input->SetSubEndsInput(false);
-  ReadUnicodePage<Codec, false>(state);
+template <bool kFastPath>
+void ReadBig5UnicodePageWith(PageReadState& state) {
+  if (state.unicode.glyphs != nullptr) {
+    ReadPageWith<Big5, true, kFastPath>(state);
+  } else {
+    ReadBig5Page(state);
+  }
 }
 
 }  // namespace
 
 PageReader UnicodeReaderByRules(PageReader reader) {
-  if (reader == ReadUtf8Page) return ReadByRules<Utf8>;
-  if (reader == ReadGb18030Page) return ReadByRules<Gb18030>;
-  if (reader == ReadShiftJisPage) return ReadByRules<ShiftJis>;
-  if (reader == ReadEucJpPage) return ReadByRules<EucJp>;
-  if (reader == ReadEucKrPage) return ReadByRules<EucKr>;
-  if (reader == ReadUtf16LePage) return ReadByRules<Utf16<false>, true>;
-  if (reader == ReadUtf16BePage) return ReadByRules<Utf16<true>, true>;
+  if (reader == ReadUtf8Page) return ReadUnicodePage<Utf8, false>;
+  if (reader == ReadGb18030Page) return ReadUnicodePage<Gb18030, false>;
+  if (reader == ReadShiftJisPage) return ReadUnicodePage<ShiftJis, false>;
+  if (reader == ReadEucJpPage) return ReadUnicodePage<EucJp, false>;
+  if (reader == ReadEucKrPage) return ReadUnicodePage<EucKr, false>;
+  if (reader == ReadUtf16LePage) return ReadUnicodePage<Utf16<false>, false>;
+  if (reader == ReadUtf16BePage) return ReadUnicodePage<Utf16<true>, false>;
   if (reader == ReadUtf16Page) return ReadUtf16PageWith<false>;
-  if (reader == ReadBig5UnicodePage) {
-    return [](PageReadState& state) {
-      if (state.unicode.glyphs != nullptr) {
-        ReadPageWith<Big5, true, false>(state);
-      } else {
-        ReadBig5Page(state);
-      }
-    };
-  }
+  if (reader == ReadBig5UnicodePage) return ReadBig5UnicodePageWith<false>;
   return nullptr;
 }
 
@@ -544,23 +542,11 @@ void ReadUtf8Page(PageReadState& state) { ReadUnicodePage<Utf8>(state); }
 void ReadShiftJisPage(PageReadState& state) { ReadUnicodePage<ShiftJis>(state); }
 void ReadEucJpPage(PageReadState& state) { ReadUnicodePage<EucJp>(state); }
 void ReadEucKrPage(PageReadState& state) { ReadUnicodePage<EucKr>(state); }
-void ReadUtf16LePage(PageReadState& state) {
-  state.input->SetSubEndsInput(false);
-  ReadUnicodePage<Utf16<false>>(state);
-}
-void ReadUtf16BePage(PageReadState& state) {
-  state.input->SetSubEndsInput(false);
-  ReadUnicodePage<Utf16<true>>(state);
-}
+void ReadUtf16LePage(PageReadState& state) { ReadUnicodePage<Utf16<false>>(state); }
+void ReadUtf16BePage(PageReadState& state) { ReadUnicodePage<Utf16<true>>(state); }
 void ReadUtf16Page(PageReadState& state) { ReadUtf16PageWith<true>(state); }
 void ReadGb18030Page(PageReadState& state) { ReadUnicodePage<Gb18030>(state); }
-void ReadBig5UnicodePage(PageReadState& state) {
-  if (state.unicode.glyphs != nullptr) {
-    ReadPageWith<Big5, true>(state);
-  } else {
-    ReadBig5Page(state);
-  }
-}
+void ReadBig5UnicodePage(PageReadState& state) { ReadBig5UnicodePageWith<true>(state); }
 
 void ReadGbHzPageToGlyphs(PageReadState& state) {
   ReadGbHzPage(state);
