@@ -260,7 +260,9 @@ bool Program::ResendLastJob() {
   console_.WriteLine(line);
   const std::string path = last_job_.path;
   const std::string shown_name = last_job_.shown_name;
+  const int jobs = last_job_.jobs;
   PrintFile(path, shown_name);
+  last_job_.jobs = jobs;  // the same file again is no file more
   return true;
 }
 
