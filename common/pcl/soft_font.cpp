@@ -174,16 +174,8 @@ CharacterDownload CharacterDownload::Small(unsigned font_id, unsigned char_code,
 }
 
 void CharacterDownload::AppendCodeCommand(unsigned font_id, unsigned char_code) {
-  char* at = bytes_.data();
-  char* const end = at + 32;
-  *at++ = '\x1b';
-  *at++ = '*';
-  *at++ = 'c';
-  at = std::to_chars(at, end, font_id).ptr;
-  *at++ = 'd';
-  at = std::to_chars(at, end, char_code).ptr;
-  *at++ = 'E';
-  size_ = static_cast<size_t>(at - bytes_.data());
+  const char* end = FrameCharacterCode(bytes_.data(), bytes_.data() + 32, font_id, char_code);
+  size_ = static_cast<size_t>(end - bytes_.data());
 }
 
 CharacterDownload CharacterDownload::IntoCurrentFont(unsigned char_code, const PrinterGlyph& dots) {
@@ -207,44 +199,17 @@ void CharacterDownload::AppendCharacterData(const PrinterGlyph& upright, DotData
 void CharacterDownload::AppendDots(const uint8_t* upright, int side, DotData form,
                                    Orientation orientation) {
   data_at_ = size_;
-  char* at = bytes_.data() + size_;
   const bool landscape = orientation == Orientation::kLandscape;
-  const std::array<uint8_t, 16>& descriptor = CharDescriptorFor(side, orientation);
   const size_t bytes = static_cast<size_t>(side / 8 * side);
   PrinterGlyph turned;
   if (landscape) TurnCounterClockwise(upright, side, turned.data());
   const std::span<const uint8_t> dots(landscape ? turned.data() : upright, bytes);
-  if (form == DotData::kBitmap) {
-    if (side == kPrinterGlyphDots) {
-      std::memcpy(at, kCharDataCommand.data(), kCharDataCommand.size());
-      at += kCharDataCommand.size();
-    } else {
-      const char prefix[] = "\x1b(s";
-      std::memcpy(at, prefix, sizeof prefix - 1);
-      at += sizeof prefix - 1;
-      at = std::to_chars(at, bytes_.data() + kCapacity, descriptor.size() + bytes).ptr;
-      *at++ = 'W';
-    }
-    std::memcpy(at, descriptor.data(), descriptor.size());
-    at += descriptor.size();
-    std::memcpy(at, dots.data(), dots.size());
-    at += dots.size();
-    size_ = static_cast<size_t>(at - bytes_.data());
-    return;
-  }
   std::array<uint8_t, kPrinterGlyphBytes> scratch;
-  const CharacterData data = SmallerCharacterData(dots, side, scratch);
-  const char prefix[] = "\x1b(s";
-  std::memcpy(at, prefix, sizeof prefix - 1);
-  at += sizeof prefix - 1;
-  at = std::to_chars(at, bytes_.data() + kCapacity, descriptor.size() + data.bytes.size()).ptr;
-  *at++ = 'W';
-  std::memcpy(at, descriptor.data(), descriptor.size());
-  at[3] = static_cast<char>(data.char_class);
-  at += descriptor.size();
-  std::memcpy(at, data.bytes.data(), data.bytes.size());
-  at += data.bytes.size();
-  size_ = static_cast<size_t>(at - bytes_.data());
+  CharacterData data{kUncompressedClass, dots};
+  if (form == DotData::kCompressedWhenSmaller) data = SmallerCharacterData(dots, side, scratch);
+  const char* end = FrameCharacterData(bytes_.data() + size_, bytes_.data() + kCapacity,
+                                       CharDescriptorFor(side, orientation), data);
+  size_ = static_cast<size_t>(end - bytes_.data());
 }
 
 }  // namespace tv::pcl

@@ -110,7 +110,6 @@ class FineCharacterDownload {
   std::string_view bytes() const { return {bytes_.data(), size_}; }
 
  private:
-  FineCharacterDownload() = default;
   static constexpr size_t kCapacity =
       32 + kFineCharDataCommand.size() + kFineCharDescriptor.size() + kFineGlyphBytes;
   std::array<char, kCapacity> bytes_{};
