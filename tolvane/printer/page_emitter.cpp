@@ -214,9 +214,6 @@ std::string PageNumberLineWithTitle(uint64_t page_number, std::string_view title
 
 namespace {
 
-// The page-number line: with a title, in the ASCII font and the glyphs of
-// the page (the download pass sent them; the pre-scan did not count them,
-// so no pending use is counted down); else all in the ASCII font.
 // A line of ASCII bytes and the page's codes of glyphs that the download
 // pass sent but the pre-scan did not count (a title, a header).
 void EmitTitledLine(const EmitPageContext& c, std::string_view line, int& last_soft_font) {
@@ -242,6 +239,9 @@ void EmitTitledLine(const EmitPageContext& c, std::string_view line, int& last_s
   }
 }
 
+// The page-number line: with a title, in the ASCII font and the glyphs of
+// the page (the download pass sent them; the pre-scan did not count them,
+// so no pending use is counted down); else all in the ASCII font.
 void EmitNumberLine(const EmitPageContext& c, int& last_soft_font) {
   PrinterOutput& out = c.printer;
   if (c.title == nullptr) {
