@@ -7,6 +7,7 @@
 
 #include "common/check.h"
 #include "common/pcl/printer_commands.h"
+#include "tolvane/printer/printer_setup.h"
 
 namespace tv::tolvane {
 namespace {
@@ -304,8 +305,7 @@ tv::Status EmitPage(const EmitPageContext& c) {
   if (c.header != nullptr) {
     // A line above the first line of text (at the top margin's top when
     // the margin holds no line), which stays where it is.
-    const double lpi = s.NUP == 2 ? s.LINESPACING * 2 : s.LINESPACING;
-    const double line = std::min(300.0 / lpi, 65535.0);
+    const double line = std::min(300.0 / LinesPerInchOf(s), 65535.0);
     const unsigned up = static_cast<unsigned>(std::lround(line));
     out.SendToPrinter(pcl::VerticalPositionCommand(first_line > up ? first_line - up : 0));
     EmitTitledLine(c, *c.header, last_soft_font);

@@ -46,9 +46,12 @@ std::string AsciiFontMacroOf(const PrintSettings& settings) {
   return macro;
 }
 
+double LinesPerInchOf(const PrintSettings& settings) {
+  return settings.NUP == 2 ? settings.LINESPACING * 2 : settings.LINESPACING;
+}
+
 std::string LineSpacingCommandOf(const PrintSettings& settings) {
-  return BuildLineSpacingCommand(settings.NUP == 2 ? settings.LINESPACING * 2
-                                                   : settings.LINESPACING);
+  return BuildLineSpacingCommand(LinesPerInchOf(settings));
 }
 
 void SetAsciiTypeface(PrintSettings& settings, char typeface) {

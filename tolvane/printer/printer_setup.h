@@ -38,8 +38,10 @@ tv::Status SendPrinterSetup(PrinterOutput& printer, const PrintSettings& setting
 // The ASCII font macro as sent: AsciiFontMacro, at 24 characters to the
 // inch for pages at half size (NUP=2).
 std::string AsciiFontMacroOf(const PrintSettings& settings);
-// The line-spacing command for LINESPACING, at half the distance for pages
-// at half size.
+// The lines per inch printed: LINESPACING, twice as many for pages at half
+// size (NUP=2).
+double LinesPerInchOf(const PrintSettings& settings);
+// The line-spacing command for LinesPerInchOf.
 std::string LineSpacingCommandOf(const PrintSettings& settings);
 
 // The orientation of the soft fonts: the sheet's.
