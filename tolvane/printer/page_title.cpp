@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/platform/fd_output.h"
 #include "tolvane/text/input_file.h"
 #include "tolvane/text/unicode_reader.h"
 
@@ -17,18 +18,19 @@ namespace {
 // soon as it is open: the page readers read files.
 tv::Status ReadThroughFile(const std::string& bytes, InputFile& input) {
   const char* tmp = std::getenv("TMPDIR");
-  std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/tolvane_title_XXXXXX";
+  const std::string dir = tmp && *tmp ? tmp : "/tmp";
+  std::string path = dir + "/tolvane_title_XXXXXX";
+  // Why the title could not be put there, and what helps.
+  auto cannot_write = [&dir](int error) {
+    return tv::Error{"cannot write the title to a file in " + dir + ": " + std::strerror(error) +
+                     " (TMPDIR names the directory to use)"};
+  };
   const int fd = mkstemp(path.data());
-  if (fd < 0) return tv::Error{std::string("cannot write the title: ") + std::strerror(errno)};
-  bool written = true;
-  for (size_t done = 0; written && done < bytes.size();) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    written = n > 0;
-    if (written) done += static_cast<size_t>(n);
-  }
+  if (fd < 0) return cannot_write(errno);
+  const bool written = platform::WriteAll(fd, bytes);
+  const int write_error = errno;
   close(fd);
-  tv::Status opened = written ? input.Open(path) : tv::Error{"cannot write the title"};
+  tv::Status opened = written ? input.Open(path) : cannot_write(write_error);
   unlink(path.c_str());
   return opened;
 }
