@@ -189,7 +189,7 @@ tv::Status PrinterOutput::Close() {
     if (!lost_at_end_ && !given_up_ && !stopped_) WaitWithRetry([&] { return port_->Finish(); });
   }
   if (!port_->Close()) return tv::Error{"closing the printer output"};
-  if (lost_at_end_) return tv::Error{"the printer reset the connection at the end of the job"};
+  if (lost_at_end_) return tv::Error{kLostAtEndText};
   return {};
 }
 
