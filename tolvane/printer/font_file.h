@@ -148,7 +148,10 @@ class FontFile {
   // Characters at half size (pages two to a sheet): of 24 x 24 dots instead
   // of 48 x 48 at 300 dpi (a 24-dot glyph as it is, a larger one halved),
   // of 48 x 48 instead of 96 x 96 in 600-dpi soft fonts.
-  void SetSmallDownloads(bool on) { small_downloads_ = on; }
+  void SetSmallDownloads(bool on) {
+    if (on != small_downloads_) kept_.Clear();
+    small_downloads_ = on;
+  }
 
   // The 48 x 48 glyph of the last 300-dpi download read from the file.
   const LargeGlyph& LastGlyph() const { return large_; }
