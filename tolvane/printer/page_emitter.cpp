@@ -7,6 +7,7 @@
 
 #include "common/check.h"
 #include "common/pcl/printer_commands.h"
+#include "tolvane/printer/page_glyphs.h"
 #include "tolvane/printer/printer_setup.h"
 
 namespace tv::tolvane {
@@ -50,6 +51,13 @@ const SoftFontSelections& Selections() {
 std::string& LinesBuffer() {
   static thread_local std::string bytes;
   return bytes;
+}
+
+// The entries a page of GbCodes is emitted from, kept from page to page
+// (empty between pages).
+PageGlyphs& GlyphsOfPage() {
+  static thread_local PageGlyphs glyphs;
+  return glyphs;
 }
 
 // What one line of the page costs at most: each byte after the longest
@@ -147,6 +155,62 @@ char* EmitLine(const LineTables& t, std::span<const uint8_t> line, char* at, Sel
     if (--uses == 0) t.cache.NoteLastUse(key);
     j += 2;
   }
+  std::memcpy(at, pcl::kLineEnd.data(), pcl::kLineEnd.size());
+  return at + pcl::kLineEnd.size();
+}
+
+// The same for the default order on a page of GbCodes, reading each
+// character's slot and uses left in one entry of `glyphs` (loaded for the
+// page, which proved every listed code resident and counted): runs of
+// ASCII bytes are copied a word at a time, and a character's only test is
+// whether its font is the one selected. A code the page did not list reads
+// font 0, which is never the one selected.
+char* EmitGbLine(const SoftFontSelections& selections, PageGlyphs& glyphs, SlotCache& cache,
+                 std::span<const uint8_t> line, char* at, SelectedFonts& f) {
+  // The font selected: a soft font ID, kAscii, or kUnknown (none yet).
+  constexpr int kAscii = -2, kUnknown = -1;
+  int selected = f.ascii ? kAscii : f.primary_soft_font != 0 ? f.primary_soft_font : kUnknown;
+  const uint8_t* j = line.data();
+  const uint8_t* const end = j + line.size();
+  while (j < end) {
+    if (*j <= 0xA0) {
+      if (selected != kAscii) {
+        std::memcpy(at, pcl::kSelectAsciiFont.data(), pcl::kSelectAsciiFont.size());
+        at += pcl::kSelectAsciiFont.size();
+        selected = kAscii;
+      }
+      // Eight bytes below 0x80 at once, then byte by byte to the next
+      // character.
+      uint64_t word;
+      while (end - j >= 8 && (std::memcpy(&word, j, 8), (word & 0x8080808080808080u) == 0)) {
+        std::memcpy(at, &word, 8);
+        at += 8;
+        j += 8;
+      }
+      while (j < end && *j <= 0xA0) *at++ = static_cast<char>(*j++);
+      continue;
+    }
+    if (end - j < 2) break;  // never: lines hold whole codes
+    PageGlyphs::Entry& entry = glyphs.At(j[0], j[1]);
+    const PageGlyphs::Entry glyph = entry;
+    if (glyph.font_id != selected) {
+      TV_CHECK(glyph.font_id != 0, "a character printed is in the printer");
+      const SoftFontSelections::Command& select = selections.primary[glyph.font_id];
+      std::memcpy(at, select.bytes.data(), SoftFontSelections::kCopied);
+      at += select.size;
+      selected = glyph.font_id;
+      f.primary_soft_font = glyph.font_id;
+    }
+    *at++ = static_cast<char>(glyph.char_code);
+    if (glyph.uses_left <= 1) [[unlikely]] {
+      // The pre-scan counted every use printed; one more would be a miscount.
+      TV_CHECK(glyph.uses_left == 1, "a character printed has a use counted");
+      cache.NoteLastUse(GbGlyphKey(MakeGbCode(j[0], j[1])));
+    }
+    entry.uses_left = static_cast<uint16_t>(glyph.uses_left - 1);
+    j += 2;
+  }
+  f.ascii = selected == kAscii;
   std::memcpy(at, pcl::kLineEnd.data(), pcl::kLineEnd.size());
   return at + pcl::kLineEnd.size();
 }
@@ -337,15 +401,21 @@ tv::Status EmitPage(const EmitPageContext& c) {
   // the secondary font anew (a new printer holds none).
   const bool shifts = s.EVICTION == Eviction::kFarthest;
   SelectedFonts fonts{out.AsciiSelected(), last_soft_font};
+  // The default order on a page of GbCodes reads the page's own entries.
+  PageGlyphs* const glyphs_of_page = !shifts && !c.list.glyph_refs ? &GlyphsOfPage() : nullptr;
+  if (glyphs_of_page != nullptr) glyphs_of_page->Load(c.list, resident, c.pending);
   for (int n = 1; n <= c.page.PageSize(); ++n) {
     const std::span<const uint8_t> line = c.page.Line(n);
     const size_t bound = used + LineBytesBound(tables.selections, line.size());
     if (bytes.size() < bound) bytes.resize(std::max(bound, 2 * bytes.size()));
     char* const start = bytes.data() + used;
-    char* const at = shifts ? EmitLineOf<true>(c.list, tables, line, start, fonts)
-                            : EmitLineOf<false>(c.list, tables, line, start, fonts);
+    char* const at = glyphs_of_page != nullptr ? EmitGbLine(tables.selections, *glyphs_of_page,
+                                                            c.cache, line, start, fonts)
+                     : shifts ? EmitLineOf<true>(c.list, tables, line, start, fonts)
+                              : EmitLineOf<false>(c.list, tables, line, start, fonts);
     used += static_cast<size_t>(at - start);
   }
+  if (glyphs_of_page != nullptr) glyphs_of_page->Unload(c.list, c.pending);
   if (fonts.shifted_out) bytes[used++] = pcl::kShiftIn;
   out.SendToPrinter(std::string_view(bytes.data(), used));
   out.SetAsciiSelected(fonts.ascii);

@@ -52,6 +52,7 @@ class EmitFixture : public ::testing::Test {
   EmitFixture() {
     cache.Create(settings.HPSOFT);
     pending.fill(0);
+    list.Create(static_cast<uint16_t>(settings.HPSOFT * 94));
   }
   void MakePage(uint8_t pagesize, uint8_t linewidth, const std::vector<std::string>& lines) {
     settings.PAGESIZE = pagesize;
@@ -72,6 +73,7 @@ class EmitFixture : public ::testing::Test {
     cache.BeginPage(one);
     EXPECT_TRUE(cache.MakeResident(GbGlyphKey(code)));
     pending[GbGlyphKey(code)] = uses;
+    list.gb_codes[list.count++] = code;
     return cache.resident_map()[GbGlyphKey(code)];
   }
   std::string Emit(uint64_t page_number, std::string_view name = "MEMO.GB") {
@@ -90,7 +92,7 @@ class EmitFixture : public ::testing::Test {
   PrinterHarness out;
   SlotCache cache;
   PageBuffer page;
-  PageCodeList list;  // of a font file in GB2312 order: the codes are the keys
+  PageCodeList list;  // the codes placed, of a font file in GB2312 order: the codes are the keys
   PendingUses pending{};
   bool pause = false;
 };
@@ -164,6 +166,27 @@ TEST_F(EmitFixture, LastUseMovesTheCodeToTheFront) {
   // The code finished last stands first; all stay resident.
   EXPECT_EQ(Queue(), (std::vector<GbCode>{0xB0A3, 0xB0A2, 0xB0A1}));
   EXPECT_TRUE(cache.resident_map().IsResident(GbGlyphKey(0xB0A3)));
+}
+
+TEST_F(EmitFixture, LongAsciiRunsAndLargeUseCounts) {
+  settings.PAGENUM = false;
+  // Runs of ASCII longer than a word on both sides of a character, and a
+  // character used more often than a page can print it.
+  MakePage(2, 84, {"0123456789abcdef\xB0\xA1ghijklmnopq\xB0\xA1r", "\xB0\xA2stuvwxyz01234567"});
+  Place(0xB0A1, 70000);
+  Place(0xB0A2, 1);
+  EXPECT_EQ(Emit(1),
+            "\x1b*p100Y\x1b&f1y2X0123456789abcdef\x1b(1X!\x1b&f1y2Xghijklmnopq\x1b(1X!"
+            "\x1b&f1y2Xr\r\n\x1b(1X\"\x1b&f1y2Xstuvwxyz01234567\r\n\f");
+  EXPECT_EQ(pending[GbGlyphKey(0xB0A1)], 69998u);
+  EXPECT_EQ(pending[GbGlyphKey(0xB0A2)], 0u);
+  EXPECT_EQ(Queue(), (std::vector<GbCode>{0xB0A2, 0xB0A1}));
+}
+
+TEST_F(EmitFixture, UseNotCountedIsAnInternalFault) {
+  MakePage(1, 84, {"\xB0\xA1\xB0\xA1"});
+  Place(0xB0A1, 1);
+  EXPECT_DEATH(Emit(1), "internal error: a character printed has a use counted");
 }
 
 TEST_F(EmitFixture, CharacterNotInThePrinterIsAnInternalFault) {

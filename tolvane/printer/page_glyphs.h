@@ -1,0 +1,49 @@
+// PageGlyphs: what page emission reads for each character of a page of
+// GbCodes, in one entry per code: the slot that holds its glyph and how
+// many of the document's uses are left, found straight from the code's two
+// bytes in the page's lines. Load fills the entries of the page's listed
+// codes from the ResidentMap and the PendingUses, checking once per code
+// what the emission of each character then relies on; Unload gives the
+// uses counted down back to the PendingUses and empties the entries, so
+// that a code the page did not list reads as not in the printer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "common/zeroed_array.h"
+#include "tolvane/printer/resident_map.h"
+#include "tolvane/text/page_buffer.h"
+
+namespace tv::tolvane {
+
+class PageGlyphs {
+ public:
+  struct Entry {
+    uint8_t font_id;  // 0: not a code of the page in the printer
+    uint8_t char_code;
+    // The document's uses left, at most kMostUses: a page prints a code
+    // fewer times than that, so a count held at kMostUses never reaches 0
+    // within the page.
+    uint16_t uses_left;
+  };
+  static constexpr uint16_t kMostUses = 0xFFFF;
+
+  // The entry of a character whose first byte is 0xA1 or above.
+  Entry& At(uint8_t first, uint8_t second) {
+    return entries_[(static_cast<size_t>(first) << 8 | second) - kFirstIndexed];
+  }
+
+  // The page's codes (a page of GbCodes) become readable. Each must be in
+  // the printer.
+  void Load(const PageCodeList& list, const ResidentMap& resident, const PendingUses& pending);
+  // The uses counted down in the entries go back to `pending`; the
+  // entries are emptied.
+  void Unload(const PageCodeList& list, PendingUses& pending);
+
+ private:
+  static constexpr size_t kFirstIndexed = 0xA100;
+  tv::ZeroedArray<Entry> entries_ = tv::ZeroedArray<Entry>(0x10000 - kFirstIndexed);
+};
+
+}  // namespace tv::tolvane
