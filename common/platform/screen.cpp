@@ -95,6 +95,28 @@ void Screen::NextLine(bool wrapped) {
 }
 
 void Screen::Write(std::string_view text) {
+  // Characters that end before the window's right edge (a status written
+  // in place): their cells at once, with no wrap to look for.
+  if (!text.empty() && text.size() <= static_cast<size_t>(right_ - x_)) {
+    Cell* const cells = &CellAt(x_, y_);
+    size_t n = 0;
+    while (n < text.size() && text[n] != '\r' && text[n] != '\n' && text[n] != '\a') {
+      cells[n] = Cell{text[n], attr_};
+      ++n;
+    }
+    if (n == text.size()) {
+      const int first = x_;
+      x_ += static_cast<int>(n);
+      if (backend_) {
+        backend_->RowChanged(*this, y_, first, x_ - 1);
+        backend_->CursorMoved(x_, y_);
+      }
+      Notify();
+      return;
+    }
+    // A control character: the cells written so far are written again
+    // below, the same.
+  }
   // Changed cells of the current row, reported in one piece.
   int first = 0, last = 0;
   auto report = [&] {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 
 #include "common/platform/keyboard.h"
 #include "tolvane/driver/print_job.h"
@@ -20,14 +21,15 @@ ConsolePosition StepBack(ConsolePosition p, int back, int columns) {
 
 }  // namespace
 
-std::string SpinnerText(const tv::Spinner& spinner, int count) {
-  char digits[16];
+std::string_view SpinnerText::Of(const tv::Spinner& spinner, int count) {
+  char digits[12];
   const char* end = std::to_chars(digits, digits + sizeof digits, count).ptr;
   const size_t length = static_cast<size_t>(end - digits);
-  std::string text(1, spinner.Current());
-  if (length < 4) text.append(4 - length, ' ');
-  text.append(digits, length);
-  return text;
+  char* at = text_.data();
+  *at++ = spinner.Current();
+  for (size_t pad = length; pad < 4; ++pad) *at++ = ' ';
+  std::memcpy(at, digits, length);
+  return {text_.data(), static_cast<size_t>(at + length - text_.data())};
 }
 
 void ConsoleReport::BeginJob(std::string_view shown_name) {
@@ -109,10 +111,13 @@ void ConsoleReport::EndJob() {
 Reply ConsoleReport::DownloadStarted(uint64_t page_number, int to_send) {
   return Guard([&] {
     console_.GotoXY(status_);
-    console_.Write("pg#=" + std::to_string(page_number) + "  ");
+    char text[32] = "pg#=";
+    char* const end = std::to_chars(text + 4, text + sizeof text - 2, page_number).ptr;
+    std::memcpy(end, "  ", 2);
+    console_.Write(std::string_view(text, static_cast<size_t>(end + 2 - text)));
     ClearToLineEnd();
     spinner_at_ = console_.Where();
-    console_.Write(SpinnerText(spinner_, to_send));
+    console_.Write(spinner_text_.Of(spinner_, to_send));
   });
 }
 
@@ -120,7 +125,7 @@ Reply ConsoleReport::GlyphSent(int left) {
   return Guard([&] {
     console_.GotoXY(spinner_at_);
     spinner_.Advance();
-    console_.Write(SpinnerText(spinner_, left));
+    console_.Write(spinner_text_.Of(spinner_, left));
   });
 }
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -25,8 +26,16 @@ namespace tv::tolvane {
 // The characters of the download status spinner, in turn.
 inline constexpr std::string_view kSpinner = "|\\-/";
 
-// The spinner character and the count right-aligned in 4 columns.
-std::string SpinnerText(const tv::Spinner& spinner, int count);
+// The spinner character and the count right-aligned in 4 columns, made
+// in place (it is written for every glyph sent).
+class SpinnerText {
+ public:
+  // The text, valid until the next call.
+  std::string_view Of(const tv::Spinner& spinner, int count);
+
+ private:
+  std::array<char, 16> text_{};
+};
 
 class ConsoleReport final : public PrintProgress, public PrinterOperator {
  public:
@@ -76,6 +85,7 @@ class ConsoleReport final : public PrintProgress, public PrinterOperator {
   ConsolePosition spinner_at_;  // the spinner within it
   int line_bottom_ = 0;
   platform::TimeOfDay start_{};
+  SpinnerText spinner_text_;
   tv::Spinner spinner_{kSpinner};  // carries over from page to page and job to job
   std::optional<platform::ProgramExit> stop_;
 

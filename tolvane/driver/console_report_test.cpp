@@ -51,7 +51,7 @@ TEST_F(ConsoleReportTest, DownloadStatusCountsDownWithTheSpinner) {
   EXPECT_EQ(report.DownloadStarted(14, 1), Reply::kGoOn);
   EXPECT_EQ(report.GlyphSent(0), Reply::kGoOn);
   EXPECT_EQ(console.Row(1), line + "pg#=14  -   0");
-  EXPECT_EQ(SpinnerText(report.spinner(), 12345), "-12345");
+  EXPECT_EQ(SpinnerText().Of(report.spinner(), 12345), "-12345");
 }
 
 // ESC at the printing-error prompt: "*Aborted*"; the printer side gives up
