@@ -12,9 +12,9 @@ int GlyphsToSend(const SlotCache& cache, const PageCodeList& list) {
 
 tv::Status DownloadPagePass(SlotCache& cache, const PageCodeList& list, uint64_t page_number,
                             FontFile& font, PrinterOutput& printer, PrintProgress& progress) {
-  int left = GlyphsToSend(cache, list);
+  // Beginning the page changes no slot: what it counts is what is sent.
+  int left = cache.BeginPage(list, page_number);
   if (progress.DownloadStarted(page_number, left) == Reply::kStop) return StoppedError();
-  cache.BeginPage(list, page_number);
   // The glyphs the printer lacks are exactly the ones not resident now (no
   // code of the page leaves the printer during its pass): the record of
   // the one after next is asked for while a glyph is sent.

@@ -13,27 +13,40 @@ uint16_t HeldUses(uint32_t uses) {
 
 }  // namespace
 
+// Both loops read the tables through pointers held in locals: the entries
+// they write are bytes, which could otherwise be taken to change them.
 void PageGlyphs::Load(const PageCodeList& list, const ResidentMap& resident,
                       const PendingUses& pending) {
   TV_CHECK(!list.glyph_refs, "a page of GbCodes");
-  for (int p = 0; p < list.count; ++p) {
-    const GbCode code = list.gb_codes[p];
-    TV_CHECK(IsTableGbCode(code), "a page lists whole codes");
+  if (list.count == 0) return;
+  const GbCode* const codes = list.gb_codes.data();
+  const int count = list.count;
+  const size_t keys = std::min(resident.size(), pending.size());
+  const FontSlot* const slots = &resident[GlyphKey(0)];
+  const uint32_t* const uses = pending.begin();
+  Entry* const entries = entries_.data();
+  for (int p = 0; p < count; ++p) {
+    const GbCode code = codes[p];
+    TV_CHECK(GbRowByte(code) > 0xA0, "a page lists whole codes");
     const GlyphKey key = GbGlyphKey(code);
-    TV_CHECK(key < resident.size() && key < pending.size() && resident.IsResident(key),
-             "a character printed is in the printer");
-    const FontSlot slot = resident[key];
-    At(GbRowByte(code), GbCellByte(code)) =
-        Entry{slot.font_id, slot.char_code, HeldUses(pending[key])};
+    TV_CHECK(key < keys, "a page lists codes of the font");
+    const FontSlot slot = slots[key];
+    TV_CHECK(slot.font_id != 0, "a character printed is in the printer");
+    entries[code - kFirstIndexed] = Entry{slot.font_id, slot.char_code, HeldUses(uses[key])};
   }
 }
 
 void PageGlyphs::Unload(const PageCodeList& list, PendingUses& pending) {
-  for (int p = 0; p < list.count; ++p) {
-    const GbCode code = list.gb_codes[p];
-    Entry& entry = At(GbRowByte(code), GbCellByte(code));
-    uint32_t& uses = pending[GbGlyphKey(code)];
-    uses -= HeldUses(uses) - entry.uses_left;
+  if (list.count == 0) return;
+  const GbCode* const codes = list.gb_codes.data();
+  const int count = list.count;
+  uint32_t* const uses = &pending[GlyphKey(0)];
+  Entry* const entries = entries_.data();
+  for (int p = 0; p < count; ++p) {
+    const GbCode code = codes[p];
+    Entry& entry = entries[code - kFirstIndexed];
+    uint32_t& left = uses[GbGlyphKey(code)];
+    left -= HeldUses(left) - entry.uses_left;
     entry = Entry{};
   }
 }

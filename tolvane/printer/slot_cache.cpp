@@ -88,7 +88,7 @@ std::vector<GlyphKey> SlotCache::Queue() const {
   return keys;
 }
 
-void SlotCache::BeginPage(const PageCodeList& list, uint64_t page_number) {
+int SlotCache::BeginPage(const PageCodeList& list, uint64_t page_number) {
   page_number_ = page_number;
   candidates_ranked_ = false;
   scan_valid_ = false;
@@ -96,13 +96,22 @@ void SlotCache::BeginPage(const PageCodeList& list, uint64_t page_number) {
     page_mark_.Clear();
     page_generation_ = 1;
   }
-  for (int p = 0; p < list.count; ++p) page_mark_[list.KeyAt(p)] = page_generation_;
-  // The page evicts at most as many keys as it lacks.
-  page_missing_ = 0;
-  if (future_ != nullptr) {
-    for (int p = 0; p < list.count; ++p)
-      page_missing_ += resident_.IsResident(list.KeyAt(p)) ? 0 : 1;
+  // One pass marks the page's keys and counts those not resident (the
+  // page evicts at most as many keys as it lacks).
+  uint32_t* const marks = page_mark_.data();
+  const uint32_t generation = page_generation_;
+  int missing = 0;
+  auto mark = [&](GlyphKey key) {
+    marks[key] = generation;
+    missing += resident_.IsResident(key) ? 0 : 1;
+  };
+  if (list.glyph_refs) {
+    for (int p = 0; p < list.count; ++p) mark(list.KeyAt(p));
+  } else {
+    for (int p = 0; p < list.count; ++p) mark(GbGlyphKey(list.gb_codes[p]));
   }
+  page_missing_ = missing;
+  return missing;
 }
 
 void SlotCache::UseFarthestEviction(FutureUses* future) {

@@ -49,7 +49,8 @@ class SlotCache {
 
   // The page about to be downloaded (`page_number` for the farthest-next-
   // use order): its keys keep their slots until the next BeginPage.
-  void BeginPage(const PageCodeList& list, uint64_t page_number = 0);
+  // Returns how many of them are not resident.
+  int BeginPage(const PageCodeList& list, uint64_t page_number = 0);
   // One key of the current page: a resident key becomes the most recently
   // used (it goes to the back of the queue); any other takes the next free
   // slot, or else the slot of the victim, and goes to the back. Returns the
