@@ -12,9 +12,13 @@ namespace tv::tolvane {
 tv::Status SoftFontPagePrinter::PrintPage(const PrintedPage& page) {
   Parts& p = parts_;
   uses_before_.resize(p.list.count);
-  for (int i = 0; i < p.list.count; ++i) {
-    const GlyphKey key = p.list.KeyAt(i);
+  auto keep = [&](int i, GlyphKey key) {
     uses_before_[static_cast<size_t>(i)] = {key, p.pending[key]};
+  };
+  if (p.list.glyph_refs) {
+    for (int i = 0; i < p.list.count; ++i) keep(i, p.list.KeyAt(i));
+  } else {
+    for (int i = 0; i < p.list.count; ++i) keep(i, GbGlyphKey(p.list.gb_codes[i]));
   }
   if (page.first_of_document) ++document_;
   for (;;) {

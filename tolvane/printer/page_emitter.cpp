@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -179,13 +180,24 @@ char* EmitGbLine(const SoftFontSelections& selections, PageGlyphs& glyphs, SlotC
         at += pcl::kSelectAsciiFont.size();
         selected = kAscii;
       }
-      // Eight bytes below 0x80 at once, then byte by byte to the next
-      // character.
-      uint64_t word;
-      while (end - j >= 8 && (std::memcpy(&word, j, 8), (word & 0x8080808080808080u) == 0)) {
+      // Eight bytes at a time up to the first one of 0x80 or above, then
+      // byte by byte to the next character (and at the line's end).
+      while (end - j >= 8) {
+        uint64_t word;
+        std::memcpy(&word, j, 8);
         std::memcpy(at, &word, 8);
-        at += 8;
-        j += 8;
+        const uint64_t high = word & 0x8080808080808080u;
+        if (high == 0) {
+          at += 8;
+          j += 8;
+          continue;
+        }
+        const int below = (std::endian::native == std::endian::little ? std::countr_zero(high)
+                                                                      : std::countl_zero(high)) /
+                          8;
+        at += below;
+        j += below;
+        break;
       }
       while (j < end && *j <= 0xA0) *at++ = static_cast<char>(*j++);
       continue;

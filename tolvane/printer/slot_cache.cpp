@@ -37,17 +37,6 @@ void SlotCache::FillFreeSlots() {
   }
 }
 
-void SlotCache::PushBack(GlyphKey key) {
-  links_[key] = Link{tail_, kNone};
-  if (tail_ == kNone) {
-    head_ = Ref(key);
-  } else {
-    links_[KeyOf(tail_)].next = Ref(key);
-  }
-  tail_ = Ref(key);
-  ++queue_count_;
-}
-
 void SlotCache::PushFront(GlyphKey key) {
   links_[key] = Link{kNone, head_};
   if (head_ == kNone) {
@@ -59,22 +48,6 @@ void SlotCache::PushFront(GlyphKey key) {
   ++queue_count_;
   // The key now in front may not be on the page.
   scan_valid_ = false;
-}
-
-void SlotCache::Unlink(GlyphKey key) {
-  const Link link = links_[key];
-  if (link.prev == kNone) {
-    head_ = link.next;
-  } else {
-    links_[KeyOf(link.prev)].next = link.next;
-  }
-  if (link.next == kNone) {
-    tail_ = link.prev;
-  } else {
-    links_[KeyOf(link.next)].prev = link.prev;
-  }
-  if (scan_ == Ref(key)) scan_ = link.next;
-  --queue_count_;
 }
 
 std::vector<GlyphKey> SlotCache::Queue() const {
@@ -174,13 +147,7 @@ GlyphKey SlotCache::Victim() {
   return KeyOf(r);
 }
 
-std::optional<FontSlot> SlotCache::MakeResident(GlyphKey key) {
-  TV_CHECK(OnCurrentPage(key), "a key made resident is on the current page");
-  if (resident_.IsResident(key)) {
-    Unlink(key);
-    PushBack(key);
-    return std::nullopt;
-  }
+FontSlot SlotCache::TakeSlot(GlyphKey key) {
   FontSlot slot;
   if (free_count_ == 0) {
     const GlyphKey victim = Victim();

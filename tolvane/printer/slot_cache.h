@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "common/check.h"
 #include "common/zeroed_array.h"
 #include "tolvane/core/glyph_key.h"
 #include "tolvane/printer/resident_map.h"
@@ -55,7 +56,13 @@ class SlotCache {
   // used (it goes to the back of the queue); any other takes the next free
   // slot, or else the slot of the victim, and goes to the back. Returns the
   // slot the glyph must be downloaded into, or nothing when it is resident.
-  std::optional<FontSlot> MakeResident(GlyphKey key);
+  std::optional<FontSlot> MakeResident(GlyphKey key) {
+    TV_CHECK(OnCurrentPage(key), "a key made resident is on the current page");
+    if (!resident_.IsResident(key)) return TakeSlot(key);
+    Unlink(key);
+    PushBack(key);
+    return std::nullopt;
+  }
   // The last use of `key` in the document has been printed: it goes to the
   // front of the queue, the first to give up its slot.
   void NoteLastUse(GlyphKey key);
@@ -83,9 +90,34 @@ class SlotCache {
   static GlyphKey KeyOf(uint32_t ref) { return GlyphKey(ref - 1); }
 
   void FillFreeSlots();
-  void PushBack(GlyphKey key);
+  // MakeResident for a key not resident.
+  FontSlot TakeSlot(GlyphKey key);
+  void PushBack(GlyphKey key) {
+    links_[key] = Link{tail_, kNone};
+    if (tail_ == kNone) {
+      head_ = Ref(key);
+    } else {
+      links_[KeyOf(tail_)].next = Ref(key);
+    }
+    tail_ = Ref(key);
+    ++queue_count_;
+  }
   void PushFront(GlyphKey key);
-  void Unlink(GlyphKey key);
+  void Unlink(GlyphKey key) {
+    const Link link = links_[key];
+    if (link.prev == kNone) {
+      head_ = link.next;
+    } else {
+      links_[KeyOf(link.prev)].next = link.next;
+    }
+    if (link.next == kNone) {
+      tail_ = link.prev;
+    } else {
+      links_[KeyOf(link.next)].prev = link.prev;
+    }
+    if (scan_ == Ref(key)) scan_ = link.next;
+    --queue_count_;
+  }
   // The victim: of the keys not on the current page, by the farthest-
   // next-use order when it is in use, else the first in the queue.
   GlyphKey Victim();
