@@ -3,6 +3,11 @@
 // accepted in one file.
 #include "tolvane/text/gb_hz_reader.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "tolvane/text/byte_runs.h"
 #include "tolvane/text/page_cursor.h"
 #include "tolvane/text/page_reader.h"
 
@@ -107,6 +112,115 @@ inline bool HandleGbModeByte(PageReadState& state, PageCursor& cursor, InputFile
   return StorePair<kRules>(cursor, r, c, hzskip, at);
 }
 
+// How a run of the fast path ended.
+enum class RunEnd {
+  kOther,     // at an item it leaves to the slower paths, or near the buffer's end
+  kPageEnds,  // the code limit was reached
+  kPageFull,  // the page's last line was filled
+};
+
+// The fastest path, for ASCII mode without the break rules: 8-bit GB
+// characters (four at a time where the line and the list have room for
+// four), runs of printable ASCII other than "~" and DEL (up to eight bytes
+// at a time, as far as the line's room allows), CR and LF, with the line
+// and the list in registers. Each item is taken as the rules take it. It
+// stops where fewer than eight bytes are left in [from, end), so that it
+// may always load eight.
+template <bool kHzSkip>
+RunEnd AsciiModeRun(PageCursor& cursor, PageCursor::Run& run, const uint8_t*& from,
+                    const uint8_t* end) {
+  if (end - from < 8) return RunEnd::kOther;
+  const uint8_t* const last = end - 8;
+  const uint8_t* p = from;
+  uint8_t* data = run.data;
+  // Lengths and counts at the width of a pointer, to index with.
+  ptrdiff_t len = run.len;
+  ptrdiff_t count = run.count;
+  const ptrdiff_t width = run.width;
+  const ptrdiff_t limit = run.limit;
+  GbCode* const codes = run.codes;
+  uint16_t* const uses = run.uses;
+  // Counts the use of the character `code` (its row byte high) and lists
+  // it if it is new, as PageCursor::ListCode does.
+  auto list = [&](uint64_t code) {
+    const ptrdiff_t index = static_cast<ptrdiff_t>(code) - PageCodeList::kLowestCode;
+    const unsigned used = uses[index];
+    uses[index] = static_cast<uint16_t>(used + 1);
+    codes[count] = GbCode(static_cast<uint16_t>(code));
+    count += used == 0 ? 1 : 0;
+  };
+  RunEnd result = RunEnd::kOther;
+  while (p <= last) {
+    const uint64_t w = LoadBytes8(p);
+    if (int n = LeadingGbCharacters(w); n > 0) [[likely]] {
+      if (kHzSkip) {
+        if (IsSkippedRow(static_cast<uint8_t>(w))) break;
+        n = 1;
+      }
+      // As many as fit: the line is not full and the list has room before
+      // the last of them.
+      n = static_cast<int>(
+          std::min({static_cast<ptrdiff_t>(n), (width - len + 1) >> 1, limit - count}));
+      std::memcpy(data + len, p, 8);
+      // The four codes, the first in the top bits.
+      const uint64_t codes4 = __builtin_bswap64(w);
+      list(codes4 >> 48);
+      if (n > 1) {
+        list((codes4 >> 32) & 0xFFFF);
+        if (n > 2) {
+          list((codes4 >> 16) & 0xFFFF);
+          if (n > 3) list(codes4 & 0xFFFF);
+        }
+      }
+      len += 2 * n;
+      p += 2 * n;
+      if (count >= limit) {
+        result = RunEnd::kPageEnds;
+        break;
+      }
+    } else {
+      n = PrintableRun<true>(w);
+      if (n == 0) {
+        const uint8_t b = w & 0xFF;
+        if (b == kCr) {
+          ++p;
+          continue;
+        }
+        if (b != kLf) break;
+        ++p;
+        uint8_t* const next = cursor.NextLine(static_cast<int>(len));
+        len = 0;
+        if (next == nullptr) {
+          result = RunEnd::kPageFull;
+          break;
+        }
+        data = next;
+        continue;
+      }
+      // A line shorter than its width between items: the run stops where
+      // it fills the line.
+      n = static_cast<int>(std::min(static_cast<ptrdiff_t>(n), width - len));
+      std::memcpy(data + len, p, 8);
+      len += n;
+      p += n;
+    }
+    if (len >= width) {
+      uint8_t* const next = cursor.NextLine(static_cast<int>(len));
+      len = 0;
+      if (next == nullptr) {
+        result = RunEnd::kPageFull;
+        break;
+      }
+      data = next;
+    }
+  }
+  from = p;
+  run.data = data;
+  run.len = static_cast<int>(len);
+  run.count = static_cast<int>(count);
+  return result;
+}
+
 // The fast path: runs of the common items, taken straight from the input
 // buffer with the page's working state held in registers. Each item is
 // handled exactly as the rules above handle it, the line-full rule
@@ -131,6 +245,17 @@ bool FastRun(PageCursor& cursor, InputFile& in, bool& hz_mode) {
            cursor.Before(run, kind, bytes, {base + static_cast<uint64_t>(p - span.begin), gb_mode});
   };
   while (span.end - p >= 2) {
+    if constexpr (!kRules) {
+      if (!gb_mode) {
+        const RunEnd ended = AsciiModeRun<kHzSkip>(cursor, run, p, span.end);
+        if (ended == RunEnd::kPageEnds) {
+          page_ends = true;
+          break;
+        }
+        if (ended == RunEnd::kPageFull) break;
+        if (span.end - p < 2) break;
+      }
+    }
     uint8_t r = p[0];
     uint8_t c = p[1];
     if (IsGbRowByte(r) && IsGbCellByte(c)) [[likely]] {

@@ -177,6 +177,11 @@ const std::vector<ReaderCase>& Cases() {
        DistinctCodes(94) + "xyz\xB0\xA1",
        {.pagesize = 4, .linewidth = 254, .hpsoft = 1},
        {{{DistinctCodes(94)}, DistinctCodeList(94)}, {{"xyz\xB0\xA1"}, {0xB0A1}}}},
+      {"CodeLimitInMidRun",
+       DistinctCodes(96),
+       {.pagesize = 4, .linewidth = 254, .hpsoft = 1},
+       {{{DistinctCodes(94)}, DistinctCodeList(94)},
+        {{"\xB1\xA1\xB1\xA2"}, {0xB1A1, 0xB1A2}}}},
       {"CodeLimitReachedOnLastByte",
        DistinctCodes(94),
        {.pagesize = 1, .linewidth = 254, .hpsoft = 1},
@@ -241,9 +246,10 @@ int ReadAllPages(const std::string& bytes, ReaderSetup setup) {
     EXPECT_GT(h.input.Offset(), before) << "the page read nothing";
     const std::string fault = CheckPageInvariants(h.page, h.list);
     EXPECT_EQ(fault, "");
-    const bool same = h.Lines() == rules.Lines() && h.Codes() == rules.Codes() &&
-                      h.state.HzMode == rules.state.HzMode &&
-                      h.input.Offset() == rules.input.Offset();
+    bool same = h.Lines() == rules.Lines() && h.Codes() == rules.Codes() &&
+                h.state.HzMode == rules.state.HzMode && h.input.Offset() == rules.input.Offset();
+    for (const GbCode code : h.Codes())
+      same = same && h.list.UsesOf(code) == rules.list.UsesOf(code);
     EXPECT_TRUE(same) << "the fast path and the rules read different pages";
     if (!fault.empty() || !same || h.input.Offset() == before) break;
   }
@@ -281,18 +287,22 @@ TEST(GbHzReader, RandomBytesOverManySettings) {
 
 TEST(GbHzReader, RandomTextOverManySettings) {
   // Text made of the items the fast path takes and of those it leaves to
-  // the rules, long enough to cross input buffer refills.
+  // the rules, long enough to cross input buffer refills: mostly Chinese
+  // characters (the first tokens), or mostly ASCII words and runs of
+  // spaces (the next ones), as in running text.
   static const char* const kTokens[] = {
-      "\xB0\xA1", "\xD6\xD0", "\xA1\xA3", "\xAA\xA1", "\xF7\xFE", "\xB0", "\xF8", "a",  "Z",  " ",
-      "~~",       "~{",       "~}",       "~",        "\r\n",     "\n",   "\r",   "\t", "\f", "0!",
-      "AB",       "wx",       "~\r\n",    "\x01",     "\x80",     "\xFF", "{",    "}"};
+      "\xB0\xA1", "\xD6\xD0", "\xA1\xA3", "Debian ", "    ", "x",     "0123456789abcdefghij",
+      "\xAA\xA1", "\xF7\xFE", "\xB0",     "\xF8",    "a",    "Z",     " ",
+      "~~",       "~{",       "~}",       "~",       "\r\n", "\n",    "\r",
+      "\t",       "\f",       "0!",       "AB",      "wx",   "~\r\n", "\x01",
+      "\x7F",     "\x80",     "\xFF",     "{",       "}"};
   std::mt19937 random(7);
-  for (int round = 0; round < 30; ++round) {
+  for (int round = 0; round < 40; ++round) {
     std::string bytes;
     const size_t size = 1000 + random() % 100000;
+    const size_t common = round % 2 ? 3 : 0;
     while (bytes.size() < size) {
-      // Mostly characters, as in running text.
-      const size_t pick = random() % 3 ? random() % 3 : random() % std::size(kTokens);
+      const size_t pick = random() % 3 ? common + random() % 4 : random() % std::size(kTokens);
       bytes += kTokens[pick];
     }
     const ReaderSetup setup{.pagesize = static_cast<uint8_t>(1 + random() % 80),

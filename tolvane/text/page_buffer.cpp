@@ -7,7 +7,7 @@ namespace tv::tolvane {
 void PageBuffer::Create(uint8_t pagesize, uint8_t linewidth) {
   pagesize_ = pagesize;
   linewidth_ = linewidth;
-  storage_.assign(static_cast<size_t>(pagesize_) * Stride(), 0);
+  storage_.assign(static_cast<size_t>(pagesize_) * Stride() + kSpill, 0);
   lengths_.assign(pagesize_, 0);
 }
 

@@ -40,6 +40,9 @@ class PageBuffer {
   }
   uint8_t LineLength(int n) const { return lengths_[n - 1]; }
   // Raw access for the page readers: the line's bytes and its length.
+  // A reader may store a word of kSpill bytes at any length below the
+  // line's room: the bytes past the length are not part of the line.
+  static constexpr int kSpill = 8;
   uint8_t* LineData(int n) { return storage_.data() + static_cast<size_t>(n - 1) * Stride(); }
   uint8_t& MutableLength(int n) { return lengths_[n - 1]; }
   void ClearLines();
@@ -101,16 +104,24 @@ class PageCodeList {
     gb_uses_set_ = 0;
   }
 
-  // How often the page uses each code of gb_codes, by GbIndex (0: a code
+  // How often the page uses each code of gb_codes, by UseIndex (0: a code
   // the page has not listed). A page holds at most 255 lines of 127 codes,
   // so a count fits 16 bits. The readers count as they list (BeginGbUses,
   // then one increment per use, EndGbUses).
-  uint16_t UsesOf(GbCode code) const { return gb_uses_[static_cast<size_t>(GbIndex(code))]; }
+  uint16_t UsesOf(GbCode code) const { return gb_uses_[static_cast<size_t>(UseIndex(code))]; }
   uint16_t* GbUses() { return gb_uses_.data(); }
+  // The place of a code in that table: the code less the lowest code, so
+  // that a reader that has the code in a register indexes the table with
+  // it directly. Every code of bytes 0xA1..0xFE has one.
+  static constexpr int kLowestCode = 0xA1A1;
+  static constexpr size_t kUseTableSize = 0xFEFE - kLowestCode + 1;
+  static constexpr size_t UseIndex(GbCode code) {
+    return static_cast<size_t>(static_cast<int>(code) - kLowestCode);
+  }
   // Clears the counts the last page set: only the codes it listed, not the
   // whole table.
   void BeginGbUses() {
-    for (int i = 0; i < gb_uses_set_; ++i) gb_uses_[static_cast<size_t>(GbIndex(gb_codes[i]))] = 0;
+    for (int i = 0; i < gb_uses_set_; ++i) gb_uses_[UseIndex(gb_codes[i])] = 0;
     gb_uses_set_ = 0;
   }
   // The page's counts are set for gb_codes[0..count-1].
@@ -118,7 +129,7 @@ class PageCodeList {
 
  private:
   std::vector<GlyphKey> ref_keys_;
-  std::vector<uint16_t> gb_uses_ = std::vector<uint16_t>(kGbTableSize);
+  std::vector<uint16_t> gb_uses_ = std::vector<uint16_t>(kUseTableSize);
   int gb_uses_set_ = 0;
 };
 

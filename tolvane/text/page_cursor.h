@@ -172,6 +172,15 @@ class PageCursor {
     list_.count = static_cast<uint16_t>(run.count);
   }
 
+  // For a fast path that holds the line's length itself: ends the current
+  // line at `len` and gives the bytes of the next one, or nullptr when that
+  // filled the page.
+  uint8_t* NextLine(int len) {
+    len_ = len;
+    NewLine();
+    return PageFull() ? nullptr : data_;
+  }
+
   // As NewLine(), on the line state held in `run`.
   void NewLine(Run& run) {
     data_ = run.data;
@@ -232,7 +241,7 @@ class PageCursor {
   // codes[count] is in range because count < limit here.
   template <class Count>
   static bool ListAt(uint16_t* uses, GbCode* codes, Count& count, int limit, GbCode code) {
-    const int index = GbIndex(code);
+    const size_t index = PageCodeList::UseIndex(code);
     const unsigned used = uses[index];
     const unsigned fresh = used == 0;
     uses[index] = static_cast<uint16_t>(used + 1);
@@ -331,7 +340,7 @@ class PageCursor {
       uint16_t* const uses = list_.GbUses();
       for (int i = from.pos; i + 1 < len_; ++i) {
         if (data_[i] <= 0xA0) continue;
-        --uses[GbIndex(MakeGbCode(data_[i], data_[i + 1]))];
+        --uses[PageCodeList::UseIndex(MakeGbCode(data_[i], data_[i + 1]))];
         ++i;
       }
     }
