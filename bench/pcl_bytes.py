@@ -6,9 +6,11 @@
 Reads the PCL command by command and prints, for each file, the bytes a
 page (form feeds) of: glyph downloads (the character-code command and the
 character data), soft-font headers, soft-font selections (primary and
-secondary), shifts, ASCII-font macro calls, other commands, line ends
-(CR, LF), text bytes (ASCII and soft-font codes), and all that is not a
-glyph download. It is a benchmark, not a test.
+secondary), shifts, ASCII-font macro calls, moves to the right (spaces
+sent as a move), other commands, line ends (CR, LF), text bytes (ASCII
+and soft-font codes), and all that is not a glyph download. The blank
+characters of the soft fonts (a space at code 32, one per font and job)
+count with the soft-font headers. It is a benchmark, not a test.
 """
 import re
 import sys
@@ -25,6 +27,7 @@ def classify(data):
 
     i = 0
     pages = 0
+    blank = False
     while i < len(data):
         b = data[i]
         if b != 0x1B:
@@ -50,10 +53,12 @@ def classify(data):
         letters = [(v, l.upper()) for v, l in parts]
         kind = "other commands"
         if par == b"*" and group == b"c" and letters[-1][1] == b"E":
-            kind = "downloads"
+            blank = letters[-1][0] == b"32"
+            kind = "soft-font headers" if blank else "downloads"
         elif par == b"(" and group == b"s" and letters[-1][1] == b"W":
             i += int(letters[-1][0])
-            kind = "downloads"
+            kind = "soft-font headers" if blank else "downloads"
+            blank = False
         elif par == b")" and group == b"s" and letters[-1][1] == b"W":
             i += int(letters[-1][0])
             kind = "soft-font headers"
@@ -61,13 +66,15 @@ def classify(data):
             kind = "selections"
         elif par == b"&" and group == b"f" and data[start:i] == b"\x1b&f1y2X":
             kind = "ASCII macro calls"
+        elif par == b"&" and group == b"a" and letters[-1][1] == b"H" and letters[-1][0][:1] == b"+":
+            kind = "moves"
         add(kind, i - start)
     return pages, counts
 
 
 def main():
     kinds = ["downloads", "soft-font headers", "selections", "shifts", "ASCII macro calls",
-             "other commands", "line ends", "form feeds", "text"]
+             "moves", "other commands", "line ends", "form feeds", "text"]
     print("| file | pages | " + " | ".join(kinds) + " | not glyph downloads |")
     print("|---|---:|" + "---:|" * (len(kinds) + 1))
     for name in sys.argv[1:]:

@@ -40,6 +40,12 @@ std::string SelectSecondarySoftFontCommand(unsigned font_id) {
   return Numbered("\x1b)", font_id, 'X');
 }
 
+std::string AssignFontIdCommand(unsigned font_id) {
+  return Numbered("\x1b*c", font_id, 'd') + "6F";
+}
+
+std::string RightMoveCommand(unsigned decipoints) { return Numbered("\x1b&a+", decipoints, 'H'); }
+
 std::string PageSizeCommand(int page_size) { return "\x1b&l" + std::to_string(page_size) + "A"; }
 
 std::string PageSetupCommand(unsigned left_margin, unsigned copies, bool landscape, int page_size) {

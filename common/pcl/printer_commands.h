@@ -54,6 +54,20 @@ std::string SelectSecondarySoftFontCommand(unsigned font_id);
 inline constexpr char kShiftOut = '\x0e';
 inline constexpr char kShiftIn = '\x0f';
 
+// "\e*c#d6F": the font now printing (primary or secondary) becomes a
+// temporary font with ID #, which selects it by that ID from then on
+// ("\e(#X" or "\e)#X"). A reset deletes it.
+std::string AssignFontIdCommand(unsigned font_id);
+// "\e&a+#H": the cursor # decipoints (1/720 inch) to the right, whatever
+// font is printing.
+std::string RightMoveCommand(unsigned decipoints);
+// "\e&k2G": a line feed also returns the carriage (and a form feed), so a
+// line ends with one byte. A reset restores the default.
+inline constexpr std::string_view kLineFeedEndsLines = "\x1b&k2G";
+inline constexpr char kLineFeed = '\n';
+// "\e)8U": Roman-8 for the secondary font.
+inline constexpr std::string_view kSecondaryRoman8SymbolSet = "\x1b)8U";
+
 // The reset and page set-up: reset, portrait (or landscape), line wrap, no
 // soft fonts, Roman-8, then the left margin in tenths of an inch (10 columns
 // per inch, then the margin) and the copies.

@@ -30,20 +30,54 @@ void TurnCounterClockwise(const uint8_t* in, int dots, uint8_t* out) {
   }
 }
 
-std::string FontDefinition(unsigned font_id, uint8_t typeface, Orientation orientation) {
+namespace {
+
+// The pitch field of a soft-font header (both formats): quarter-dots, high
+// byte first.
+constexpr size_t kHeaderPitchIndex = 16;
+
+template <size_t N>
+void PutPitch(std::array<uint8_t, N>& header, unsigned pitch) {
+  if (pitch == 0) return;
+  header[kHeaderPitchIndex] = static_cast<uint8_t>(pitch >> 8);
+  header[kHeaderPitchIndex + 1] = static_cast<uint8_t>(pitch);
+}
+
+}  // namespace
+
+std::string FontDefinition(unsigned font_id, uint8_t typeface, Orientation orientation,
+                           unsigned pitch) {
   std::array<uint8_t, 26> header = SoftFontHeaderWithTypeface(typeface);
   header[kHeaderOrientationIndex] = static_cast<uint8_t>(orientation);
+  PutPitch(header, pitch);
   std::string bytes = FontIdCommand(font_id);
   bytes += kFontHeaderCommand;
   bytes.append(reinterpret_cast<const char*>(header.data()), header.size());
   return bytes;
 }
 
-std::string FineFontDefinition(unsigned font_id, uint8_t typeface, Orientation orientation) {
-  const std::array<uint8_t, 68> header = FineSoftFontHeader(typeface, orientation);
+std::string FineFontDefinition(unsigned font_id, uint8_t typeface, Orientation orientation,
+                               unsigned pitch) {
+  std::array<uint8_t, 68> header = FineSoftFontHeader(typeface, orientation);
+  PutPitch(header, pitch);
   std::string bytes = FontIdCommand(font_id);
   bytes += kFineFontHeaderCommand;
   bytes.append(reinterpret_cast<const char*>(header.data()), header.size());
+  return bytes;
+}
+
+std::string BlankCharacterDownload(unsigned font_id, unsigned char_code, unsigned advance,
+                                   Orientation orientation) {
+  // One white dot at the reference point.
+  std::array<uint8_t, 16> descriptor = {0x04, 0x00, 0x0E, 0x01, 0x00, 0x00, 0x00, 0x00,
+                                        0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00};
+  descriptor[kDescriptorOrientationIndex] = static_cast<uint8_t>(orientation);
+  descriptor[14] = static_cast<uint8_t>(advance >> 8);
+  descriptor[15] = static_cast<uint8_t>(advance);
+  std::string bytes = CharacterCodeCommand(font_id, char_code);
+  bytes += "\x1b(s" + std::to_string(descriptor.size() + 1) + "W";
+  bytes.append(reinterpret_cast<const char*>(descriptor.data()), descriptor.size());
+  bytes += '\0';
   return bytes;
 }
 

@@ -39,13 +39,22 @@ void TurnCounterClockwise(const uint8_t* in, int dots, uint8_t* out);
 
 // The definition of an empty soft font: FontIdCommand, the header command
 // and the 26-byte header with the typeface low byte `typeface`.
+// A `pitch` (quarter-dots, not 0) replaces the header's own: the advance
+// a space takes after the font is selected.
 std::string FontDefinition(unsigned font_id, uint8_t typeface = kSoftFontTypeface,
-                           Orientation orientation = Orientation::kPortrait);
+                           Orientation orientation = Orientation::kPortrait, unsigned pitch = 0);
 
 // The definition of an empty 600-dpi soft font: FontIdCommand, the header
 // command and the 68-byte format 20 header.
 std::string FineFontDefinition(unsigned font_id, uint8_t typeface = kSoftFontTypeface,
-                               Orientation orientation = Orientation::kPortrait);
+                               Orientation orientation = Orientation::kPortrait,
+                               unsigned pitch = 0);
+
+// The download of a character that prints nothing and advances `advance`
+// quarter-dots (of the font's resolution): a space of that width in font
+// `font_id` at `char_code`.
+std::string BlankCharacterDownload(unsigned font_id, unsigned char_code, unsigned advance,
+                                   Orientation orientation = Orientation::kPortrait);
 
 // "\e*c#d#E" alone: the character-code command a CharacterDownload into
 // font `font_id` at `char_code` begins with.

@@ -235,30 +235,69 @@ TEST_F(RenderCheck, LeftMarginIsTheSameWhereverItIsSet) {
   }
 }
 
-// EVICTION=FARTHEST selects the soft fonts as the secondary font and shifts
-// between it and the ASCII font: the pages are those of the default job,
-// with the page number above the text or below it, in a job where the
-// slots turn over and ASCII words stand between the characters.
+// Random GB text with spaces as text has them: indented lines, runs of
+// every length between characters and words, spaces at a line's end.
+std::string SpacedDocument(unsigned seed, size_t bytes) {
+  std::mt19937 rng(seed);
+  const std::string plain = RandomDocument(seed, bytes);
+  std::string text;
+  const int runs[] = {1, 1, 2, 3, 4, 6, 7, 8, 9, 12, 27, 40};
+  for (size_t i = 0; i < plain.size(); ++i) {
+    const char c = plain[i];
+    if (c == '\r' && rng() % 3 == 0) text.append(1 + rng() % 9, ' ');  // at the line's end
+    text += c;
+    if (c == '\n' && rng() % 2 == 0) text += "    ";
+    // Between two characters (never inside one).
+    if (static_cast<uint8_t>(c) >= 0xA1 && (text.size() % 2 == 0) && rng() % 11 == 0 &&
+        i + 1 < plain.size() && static_cast<uint8_t>(plain[i + 1]) >= 0xA1) {
+      text += plain[++i];
+      text.append(static_cast<size_t>(runs[rng() % std::size(runs)]), ' ');
+    }
+  }
+  return text;
+}
+
+// EVICTION=FARTHEST prints its lines in the shifted form: two fonts in
+// place and shifts between them, spaces in any font or as moves, line
+// feeds that return the carriage. Its pages must be those of the default
+// job, with the page number below or above the text, a header, two pages
+// to a sheet, landscape and 600-dpi soft fonts, in a job where the slots
+// turn over and spaces and ASCII words stand between the characters.
 TEST_F(RenderCheck, ShiftedSoftFontsPrintTheDefaultJobsPages) {
   const fs::path dir = scratch_.path() + "/shifts";
   fs::create_directories(dir);
   WriteFile(dir / "FONT.BIN", ShapesFont(24));
-  WriteFile(dir / "JOB.TXT", RandomDocument(7, 12000));
+  WriteFile(dir / "FONT96.BIN", ShapesFont(96));
+  WriteFile(dir / "JOB.TXT", SpacedDocument(7, 12000));
   auto print = [&](const std::string& name, const std::string& config) {
-    WriteFile(dir / "TOLVANE.CFG", "OUTPUT=" + name + ".PCL\nGLIMRA=FONT.BIN\nHPSOFT=2\n" + config);
+    WriteFile(dir / "TOLVANE.CFG", "OUTPUT=" + name + ".PCL\nHPSOFT=2\n" + config);
     const std::string run =
         "cd '" + dir.string() + "' && '" + TOLVANE_BIN + "' JOB.TXT </dev/null >console.txt 2>&1";
     EXPECT_EQ(std::system(run.c_str()), 0) << ReadFile(dir / "console.txt");
     return Render(dir / (name + ".PCL"), dir / name);
   };
-  for (const std::string place : {"PAGEPOS=2\n", "PAGEPOS=5\n"}) {
-    SCOPED_TRACE(place);
-    const auto queue = print("QUEUE", place);
-    const auto farthest = print("FARTHEST", place + "EVICTION=FARTHEST\n");
+  const char* const kForms[] = {
+      "GLIMRA=FONT.BIN\nPAGEPOS=2\n",
+      "GLIMRA=FONT.BIN\nPAGEPOS=5\nCOMPRESS=ON\n",
+      "GLIMRA=FONT.BIN\nHEADER=ON\nPAGENUM=OFF\n",
+      "GLIMRA=FONT.BIN\nNUP=2\n",
+      "GLIMRA=FONT.BIN\nORIENTATION=LANDSCAPE\n",
+      "GLIMRA=FONT96.BIN\nHZSIZE=96\nRESOLUTION=600\n",
+      "GLIMRA=FONT96.BIN\nHZSIZE=96\nRESOLUTION=600\nNUP=2\nORIENTATION=LANDSCAPE\n",
+  };
+  for (const std::string form : kForms) {
+    SCOPED_TRACE(form);
+    const auto queue = print("QUEUE", form);
+    const auto farthest = print("FARTHEST", form + "EVICTION=FARTHEST\n");
     const std::string shifted = ReadFile(dir / "FARTHEST.PCL");
+    // A soft font in place as the secondary font and a shift to it, the
+    // fonts' blanks, and moves over runs of spaces (not at half size).
     EXPECT_NE(shifted.find("\x1b)2X\x0e"), std::string::npos);
+    EXPECT_EQ(shifted.find("\x1b&a+") != std::string::npos,
+              form.find("NUP=2") == std::string::npos);
+    EXPECT_NE(shifted.find("\x1b*c1d32E"), std::string::npos);
     EXPECT_EQ(ReadFile(dir / "QUEUE.PCL").find("\x1b)2X"), std::string::npos);
-    ASSERT_GT(queue.size(), 3u);
+    ASSERT_GT(queue.size(), 2u);
     ASSERT_EQ(farthest.size(), queue.size());
     for (size_t p = 0; p < queue.size(); ++p) {
       EXPECT_TRUE(Inked(queue[p])) << "page " << p + 1;

@@ -5,6 +5,7 @@
 #include <numeric>
 #include <random>
 #include <set>
+#include <tuple>
 
 #include "tests/support/memory_port.h"
 #include "tests/support/synthetic_font.h"
@@ -296,6 +297,17 @@ std::string ZipfDocument(std::mt19937& rng, int chars) {
   return doc;
 }
 
+// Where each character that is not a space was printed, and what it shows.
+std::vector<std::tuple<int, int, int>> Inked(const pcl2png::DecodedPage& page) {
+  std::vector<std::tuple<int, int, int>> marks;
+  for (const pcl2png::PrintedMark& m : page.marks) {
+    if (!m.chinese && m.byte == ' ') continue;
+    const int shown = m.chinese ? page.chinese[m.chinese_index].shown.value_or(-1) : m.byte;
+    marks.emplace_back(m.x, m.y, shown);
+  }
+  return marks;
+}
+
 TEST(FarthestEviction, SamePagesAsTheQueueOrderAndTheFewestDownloads) {
   TempFile font(tv::test::SyntheticFontFile(24, false));
   std::mt19937 rng(7);
@@ -318,7 +330,9 @@ TEST(FarthestEviction, SamePagesAsTheQueueOrderAndTheFewestDownloads) {
     ASSERT_EQ(b.errors(), std::vector<std::string>{});
     ASSERT_EQ(a.pages().size(), b.pages().size());
     for (size_t p = 0; p < a.pages().size(); ++p) {
-      ASSERT_EQ(a.pages()[p].lines, b.pages()[p].lines) << "trial " << trial << " page " << p;
+      // The same characters at the same places; spaces print nothing, and
+      // the farthest order's shifted lines leave those at a line's end out.
+      ASSERT_EQ(Inked(a.pages()[p]), Inked(b.pages()[p])) << "trial " << trial << " page " << p;
     }
     EXPECT_EQ(static_cast<uint64_t>(b.downloads()), farthest.downloads);
 

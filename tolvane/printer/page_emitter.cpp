@@ -10,6 +10,7 @@
 #include "common/pcl/printer_commands.h"
 #include "tolvane/printer/page_glyphs.h"
 #include "tolvane/printer/printer_setup.h"
+#include "tolvane/printer/shifted_lines.h"
 
 namespace tv::tolvane {
 namespace {
@@ -408,30 +409,40 @@ tv::Status EmitPage(const EmitPageContext& c) {
                           c.cache};
   std::string& bytes = LinesBuffer();
   size_t used = 0;
-  // EVICTION=FARTHEST, the order that sends the fewest bytes, selects soft
-  // fonts with shifts too. Its lines end shifted in, and each page chooses
-  // the secondary font anew (a new printer holds none).
-  const bool shifts = s.EVICTION == Eviction::kFarthest;
-  SelectedFonts fonts{out.AsciiSelected(), last_soft_font};
-  // The default order on a page of GbCodes reads the page's own entries.
-  PageGlyphs* const glyphs_of_page = !shifts && !c.list.glyph_refs ? &GlyphsOfPage() : nullptr;
-  if (glyphs_of_page != nullptr) glyphs_of_page->Load(c.list, resident, c.pending);
-  for (int n = 1; n <= c.page.PageSize(); ++n) {
-    const std::span<const uint8_t> line = c.page.Line(n);
-    const size_t bound = used + LineBytesBound(tables.selections, line.size());
-    if (bytes.size() < bound) bytes.resize(std::max(bound, 2 * bytes.size()));
-    char* const start = bytes.data() + used;
-    char* const at = glyphs_of_page != nullptr ? EmitGbLine(tables.selections, *glyphs_of_page,
-                                                            c.cache, line, start, fonts)
-                     : shifts ? EmitLineOf<true>(c.list, tables, line, start, fonts)
-                              : EmitLineOf<false>(c.list, tables, line, start, fonts);
-    used += static_cast<size_t>(at - start);
+  // EVICTION=FARTHEST, the order that sends the fewest bytes, prints its
+  // lines in the shifted form too. Its lines end shifted in, and each page
+  // chooses the secondary font anew (a new printer holds none).
+  if (ShiftedForm(s)) {
+    int primary = out.AsciiSelected() ? static_cast<int>(kShiftedAsciiFontId)
+                                      : (last_soft_font > 0 ? last_soft_font : kUnknownFont);
+    bytes.clear();
+    AppendShiftedLines({c.page, c.list.KeysOfLines(), tables.slots, glyphs, tables.pending, c.cache,
+                        SpaceDecipoints(s)},
+                       bytes, primary);
+    out.SendToPrinter(bytes);
+    out.SetAsciiSelected(primary == static_cast<int>(kShiftedAsciiFontId));
+    last_soft_font = primary > 0 ? primary : 0;
+  } else {
+    SelectedFonts fonts{out.AsciiSelected(), last_soft_font};
+    // The default order on a page of GbCodes reads the page's own entries.
+    PageGlyphs* const glyphs_of_page = !c.list.glyph_refs ? &GlyphsOfPage() : nullptr;
+    if (glyphs_of_page != nullptr) glyphs_of_page->Load(c.list, resident, c.pending);
+    for (int n = 1; n <= c.page.PageSize(); ++n) {
+      const std::span<const uint8_t> line = c.page.Line(n);
+      const size_t bound = used + LineBytesBound(tables.selections, line.size());
+      if (bytes.size() < bound) bytes.resize(std::max(bound, 2 * bytes.size()));
+      char* const start = bytes.data() + used;
+      char* const at =
+          glyphs_of_page != nullptr
+              ? EmitGbLine(tables.selections, *glyphs_of_page, c.cache, line, start, fonts)
+              : EmitLineOf<false>(c.list, tables, line, start, fonts);
+      used += static_cast<size_t>(at - start);
+    }
+    if (glyphs_of_page != nullptr) glyphs_of_page->Unload(c.list, c.pending);
+    out.SendToPrinter(std::string_view(bytes.data(), used));
+    out.SetAsciiSelected(fonts.ascii);
+    last_soft_font = fonts.primary_soft_font;
   }
-  if (glyphs_of_page != nullptr) glyphs_of_page->Unload(c.list, c.pending);
-  if (fonts.shifted_out) bytes[used++] = pcl::kShiftIn;
-  out.SendToPrinter(std::string_view(bytes.data(), used));
-  out.SetAsciiSelected(fonts.ascii);
-  last_soft_font = fonts.primary_soft_font;
 
   if (number_below) {
     out.SendLineEnd();

@@ -12,9 +12,43 @@ std::string PageSetupString(const PrintSettings& settings) {
 
 std::string SoftFontDefinitions(const PrintSettings& settings, bool fine) {
   std::string bytes;
+  const pcl::Orientation orientation = FontOrientation(settings);
+  const bool shifted = ShiftedForm(settings);
+  const unsigned space = shifted ? SpaceQuarterDots(settings, fine) : 0;
   for (unsigned id = 1; id <= settings.HPSOFT; ++id) {
-    bytes += fine ? pcl::FineFontDefinition(id, pcl::kSoftFontTypeface, FontOrientation(settings))
-                  : pcl::FontDefinition(id, pcl::kSoftFontTypeface, FontOrientation(settings));
+    bytes += fine ? pcl::FineFontDefinition(id, pcl::kSoftFontTypeface, orientation, space)
+                  : pcl::FontDefinition(id, pcl::kSoftFontTypeface, orientation, space);
+    if (shifted) bytes += pcl::BlankCharacterDownload(id, ' ', space, orientation);
+  }
+  return bytes;
+}
+
+bool ShiftedForm(const PrintSettings& settings) { return settings.EVICTION == Eviction::kFarthest; }
+
+unsigned SpaceQuarterDots(const PrintSettings& settings, bool fine) {
+  // 12 characters to the inch at 300 dpi: 25 dots; 24 at half size.
+  const unsigned dots300 = settings.NUP == 2 ? 50 : 100;
+  return fine ? 2 * dots300 : dots300;
+}
+
+unsigned SpaceDecipoints(const PrintSettings& settings) {
+  // At half size a space is 12.5 dots, which a printer may round where it
+  // adds up spaces; a move of many would then land elsewhere.
+  return settings.NUP == 2 ? 0 : 60;
+}
+
+std::string ShiftedAsciiFontSetUp(const PrintSettings& settings) {
+  std::string bytes(pcl::kSelectAsciiFont);
+  bytes += pcl::AssignFontIdCommand(kShiftedAsciiFontId);
+  bytes += pcl::kSecondaryRoman8SymbolSet;
+  // The macro's font characteristics ("\e(s...T") for the secondary font.
+  const std::string macro = AsciiFontMacroOf(settings);
+  const size_t from = macro.find("\x1b(s");
+  const size_t to = from == std::string::npos ? from : macro.find('T', from);
+  if (to != std::string::npos) {
+    std::string secondary = macro.substr(from, to + 1 - from);
+    secondary[1] = ')';
+    bytes += secondary;
   }
   return bytes;
 }
@@ -25,6 +59,10 @@ std::string PrinterSetupBytes(const PrintSettings& settings,
   bytes += AsciiFontMacroOf(settings);
   bytes += line_spacing_command;
   bytes += SoftFontDefinitions(settings, fine);
+  if (ShiftedForm(settings)) {
+    bytes += ShiftedAsciiFontSetUp(settings);
+    bytes += pcl::kLineFeedEndsLines;
+  }
   return bytes;
 }
 

@@ -29,6 +29,28 @@ std::string PrinterSetupBytes(const PrintSettings& settings,
 // resolution than the one the set-up defined them for.
 std::string SoftFontDefinitions(const PrintSettings& settings, bool fine);
 
+// EVICTION=FARTHEST prints its lines in the shifted form (shifted_lines.h):
+// two soft fonts, or a soft font and the ASCII font, stand as the primary
+// and the secondary font, a shift (one byte) goes from one to the other,
+// and a space prints in any font. Its set-up differs from the default one:
+//  - each soft font advances a space by the ASCII font's and has a blank
+//    character of that width at code 32;
+//  - the ASCII font gets font ID kShiftedAsciiFontId, selectable by it as
+//    either font, with the secondary font's pitch and symbol set its own;
+//  - a line feed ends a line alone ("\e&k2G").
+// These are PCL 5 commands: the LaserJet III and later printers.
+bool ShiftedForm(const PrintSettings& settings);
+inline constexpr unsigned kShiftedAsciiFontId = 0;
+// The width of a space of the ASCII font: in quarter-dots of the soft
+// fonts (600-dpi ones when `fine`), and in decipoints where a move may
+// stand for spaces (0: never, at half size).
+unsigned SpaceQuarterDots(const PrintSettings& settings, bool fine);
+unsigned SpaceDecipoints(const PrintSettings& settings);
+// The ASCII font selected (by its macro) and given its font ID, and the
+// secondary font's pitch and symbol set made the ASCII font's: sent after
+// the macro is defined, and again whenever it is defined anew.
+std::string ShiftedAsciiFontSetUp(const PrintSettings& settings);
+
 // Sends the set-up with plain writes (no operator retry). An error when a
 // byte was refused: the bytes after it are not sent, and the caller ends
 // the program with FatalError("can't initialize " + OutputName).

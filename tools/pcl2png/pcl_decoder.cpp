@@ -53,6 +53,7 @@ void PclDecoder::Run(std::string_view s, int depth) {
         line_has_cr_ = true;
         x_ = left_margin_;
       } else if (b == '\n') {
+        if (lf_returns_) x_ = left_margin_;
         LineFeed();
         page_.lines.push_back(line_);
         line_.clear();
@@ -81,6 +82,11 @@ void PclDecoder::Run(std::string_view s, int depth) {
         macros_.clear();
         primary_ = Primary::kNone;
         secondary_soft_ = 0;
+        secondary_ascii_ = false;
+        secondary_pitch_ = 0;
+        ascii_ids_.clear();
+        blanks_.clear();
+        lf_returns_ = false;
         shifted_out_ = false;
         hmi_ = 30;
         vmi_ = 50;
@@ -199,6 +205,10 @@ bool PclDecoder::ExecuteFontSelection(const PclCommand& cmd) {
     if (pitch > 0) hmi_ = 300 / pitch;
   } else if (p == '(' && g == 's' && (l == 'P' || l == 'S' || l == 'B')) {
     // Attributes of the font selection; the typeface completes it.
+  } else if (p == '(' && g == 0 && l == 'X' && ascii_ids_.count(v) != 0) {
+    primary_ = Primary::kAscii;
+  } else if (p == ')' && g == 0 && l == 'X' && ascii_ids_.count(v) != 0) {
+    secondary_ascii_ = true;
   } else if (p == '(' && g == 0 && l == 'X') {
     if (fonts_.count(v) == 0) {
       Error("soft font " + std::to_string(v) + " selected but not defined");
@@ -210,6 +220,13 @@ bool PclDecoder::ExecuteFontSelection(const PclCommand& cmd) {
       Error("soft font " + std::to_string(v) + " selected but not defined");
     }
     secondary_soft_ = v;
+    secondary_ascii_ = false;
+  } else if (p == ')' && g == 's' && l == 'T') {
+    secondary_ascii_ = true;
+  } else if (p == ')' && g == 's' && l == 'H') {
+    secondary_pitch_ = ValueReal(cmd.value);
+  } else if (p == ')' && g == 's' && (l == 'P' || l == 'S' || l == 'B')) {
+  } else if (p == ')' && g == 0 && l == 'U') {
   } else if (p == '(' && g == 0 && l == 'U') {
     // Symbol set.
   } else {
@@ -229,6 +246,15 @@ bool PclDecoder::ExecuteSoftFontData(const PclCommand& cmd, std::string_view s, 
     char_code_ = v;
   } else if (p == '*' && g == 'c' && l == 'F') {
     if (v == 0) fonts_.clear();
+    if (v == 6) {
+      // The font printing gets the last font ID.
+      const bool ascii = shifted_out_ ? secondary_ascii_ : primary_ == Primary::kAscii;
+      if (ascii) {
+        ascii_ids_[font_id_] = true;
+      } else {
+        Error("a font ID given to a font other than the ASCII font");
+      }
+    }
   } else if (p == ')' && g == 's' && l == 'W') {
     if (auto data = TakeData(s, i, static_cast<size_t>(v))) SoftFontHeader(*data);
   } else if (p == '(' && g == 's' && l == 'W') {
@@ -246,12 +272,25 @@ void PclDecoder::SoftFontHeader(std::string_view data) {
   std::string expected(reinterpret_cast<const char*>(pcl::kSoftFontHeader.data()),
                        pcl::kSoftFontHeader.size());
   if (landscape) expected[turn] = 1;
-  if (data != expected) Error("unexpected soft-font header");
+  // The pitch (the advance of a space) may be any.
+  std::string compared(data);
+  if (compared.size() == expected.size()) {
+    compared[16] = expected[16];
+    compared[17] = expected[17];
+  }
+  if (compared != expected) Error("unexpected soft-font header");
   if (landscape != landscape_) Error("a soft font of another orientation than the page");
   fonts_[font_id_] = SoftFont{{}, landscape};
 }
 
 void PclDecoder::CharacterData(std::string_view data) {
+  // A blank: one white dot that advances as its delta X says.
+  if (data.size() == 17 && data[11] == 1 && data[13] == 1 && data[16] == 0) {
+    if (fonts_.count(font_id_) == 0) Error("a blank for a soft font that has no header");
+    const int advance = static_cast<uint8_t>(data[14]) << 8 | static_cast<uint8_t>(data[15]);
+    blanks_[{font_id_, char_code_}] = advance / 4.0;
+    return;
+  }
   // The descriptor of a 48 x 48 character, of class 1 (the bitmap) or 2
   // (compressed rows). A portrait character of box drawing may be a dot
   // wider on either side (its left offset a dot less), its edge columns
@@ -341,6 +380,13 @@ bool PclDecoder::ExecuteMotion(const PclCommand& cmd) {
   } else if (p == '&' && g == 'a' && l == 'L') {
     left_margin_ = v * hmi_;
     if (x_ < left_margin_) x_ = left_margin_;
+  } else if (p == '&' && g == 'a' && l == 'H') {
+    // Decipoints; a sign moves from where the cursor is.
+    const double dots = ValueReal(cmd.value) * 300 / 720;
+    const bool relative = !cmd.value.empty() && (cmd.value[0] == '+' || cmd.value[0] == '-');
+    x_ = relative ? x_ + dots : dots;
+  } else if (p == '&' && g == 'k' && l == 'G') {
+    lf_returns_ = v == 2 || v == 3;
   } else if (p == '&' && g == 's' && l == 'C') {
     wrap_ = v == 0;
   } else if (p == '&' && g == 'l' && l == 'O') {
@@ -360,11 +406,18 @@ void PclDecoder::PrintByte(uint8_t b) {
   // Shifted out, the text prints in the secondary font (only soft fonts
   // are selected as one).
   const Primary active = !shifted_out_         ? primary_
+                         : secondary_ascii_    ? Primary::kAscii
                          : secondary_soft_ > 0 ? Primary::kSoft
                                                : Primary::kNone;
   const int active_soft = shifted_out_ ? secondary_soft_ : primary_soft_;
-  const bool soft = active == Primary::kSoft;
-  const double advance = soft ? SoftAdvance() : hmi_;
+  const auto blank = active == Primary::kSoft ? blanks_.find({active_soft, b}) : blanks_.end();
+  const bool soft = active == Primary::kSoft && blank == blanks_.end();
+  double advance = soft ? SoftAdvance() : hmi_;
+  if (blank != blanks_.end()) advance = blank->second;
+  if (active == Primary::kAscii && shifted_out_) {
+    if (secondary_pitch_ <= 0) Error("ASCII text in the secondary font, which has no pitch");
+    advance = secondary_pitch_ > 0 ? 300 / secondary_pitch_ : 30;
+  }
   if (wrap_ && x_ + advance > kLogicalWidth && x_ > left_margin_) {
     x_ = left_margin_;
     LineFeed();
@@ -378,6 +431,10 @@ void PclDecoder::PrintByte(uint8_t b) {
   mark.chinese_index = page_.chinese.size();
   page_.marks.push_back(mark);
   x_ += advance;
+  if (blank != blanks_.end()) {
+    line_ += static_cast<char>(b);
+    return;
+  }
   switch (active) {
     case Primary::kNone:
       Error("text printed before any font was selected");
@@ -413,6 +470,7 @@ void PclDecoder::PrintByte(uint8_t b) {
 }
 
 void PclDecoder::EndPage() {
+  if (lf_returns_) x_ = left_margin_;
   if (!line_.empty() || line_has_cr_) page_.lines.push_back(line_);
   line_.clear();
   line_has_cr_ = false;

@@ -137,6 +137,17 @@ class PclDecoder {
   Primary primary_ = Primary::kNone;
   int primary_soft_ = 0;
   int secondary_soft_ = 0;  // 0: none selected
+  // The ASCII font stands as the secondary font (selected by its
+  // characteristics or by a font ID given to it).
+  bool secondary_ascii_ = false;
+  // The secondary font's pitch (characters per inch; 0: never given).
+  double secondary_pitch_ = 0;
+  // Font IDs given to the ASCII font ("\e*c#d6F").
+  std::map<int, bool> ascii_ids_;
+  // Blank characters of the soft fonts: (font ID, code) -> advance in dots.
+  std::map<std::pair<int, int>, double> blanks_;
+  // "\e&k2G" or 3: a line feed returns the carriage too.
+  bool lf_returns_ = false;
   bool shifted_out_ = false;
   char ascii_typeface_ = 0;
 

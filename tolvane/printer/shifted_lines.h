@@ -1,0 +1,43 @@
+// The lines of a page in the shifted form (EVICTION=FARTHEST; its set-up
+// is in printer_setup.h). The primary and the secondary font each hold a
+// soft font or the ASCII font, and a shift (SO, SI: one byte) goes from one
+// to the other, so text that turns between two fonts costs a byte a turn,
+// not a selection. Which font each selection puts where is chosen over the
+// whole page, for the fewest bytes. A space prints in whatever font is
+// printing (each soft font has a blank of the ASCII font's width), a run of
+// spaces that a move is shorter than is a move, spaces at a line's end are
+// left out, and a line ends with a line feed alone.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "tolvane/printer/resident_map.h"
+#include "tolvane/printer/slot_cache.h"
+#include "tolvane/text/page_buffer.h"
+
+namespace tv::tolvane {
+
+// A font the printer has in place: kShiftedAsciiFontId, a soft font's ID,
+// or kUnknownFont.
+inline constexpr int kUnknownFont = -1;
+
+struct ShiftedLinesInput {
+  const PageBuffer& page;
+  PageCodeList::LineKeys keys_of;
+  const FontSlot* slots;  // by glyph key; every character printed is resident
+  size_t glyphs;
+  uint32_t* pending;  // counted down; a last use goes to the cache
+  SlotCache& cache;
+  unsigned space_decipoints;  // the ASCII font's space; 0: runs of spaces are never moves
+};
+
+// Appends the page's lines to `out`, counting down the pending uses of the
+// characters printed as the default form does, in the same order.
+// `primary` is the primary font before (the secondary one is taken as
+// unknown, and the printer as shifted in) and after the lines, which end
+// shifted in.
+void AppendShiftedLines(const ShiftedLinesInput& in, std::string& out, int& primary);
+
+}  // namespace tv::tolvane
