@@ -149,18 +149,24 @@ RunEnd AsciiModeRun(PageCursor& cursor, PageCursor::Run& run, const uint8_t*& fr
     codes[count] = GbCode(static_cast<uint16_t>(code));
     count += used == 0 ? 1 : 0;
   };
+  // How many more characters may be taken at least before the line is
+  // full or the list has room for only one more: taking n of them takes n
+  // off both (the list's room goes down by n at most), a new line adds to
+  // the line's room, and ASCII clears it. Worked out again at 0.
+  ptrdiff_t room = 0;
   RunEnd result = RunEnd::kOther;
   while (p <= last) {
     const uint64_t w = LoadBytes8(p);
-    if (int n = LeadingGbCharacters(w); n > 0) [[likely]] {
+    if (w & 0x80) {
+      ptrdiff_t n = LeadingGbCharacters(w);
+      if (n == 0) break;
       if (kHzSkip) {
         if (IsSkippedRow(static_cast<uint8_t>(w))) break;
         n = 1;
       }
-      // As many as fit: the line is not full and the list has room before
-      // the last of them.
-      n = static_cast<int>(
-          std::min({static_cast<ptrdiff_t>(n), (width - len + 1) >> 1, limit - count}));
+      if (room == 0) room = std::min((width - len + 1) >> 1, limit - count);
+      n = std::min(n, room);
+      room -= n;
       std::memcpy(data + len, p, 8);
       // The four codes, the first in the top bits.
       const uint64_t codes4 = __builtin_bswap64(w);
@@ -179,7 +185,7 @@ RunEnd AsciiModeRun(PageCursor& cursor, PageCursor::Run& run, const uint8_t*& fr
         break;
       }
     } else {
-      n = PrintableRun<true>(w);
+      ptrdiff_t n = PrintableRun<true>(w);
       if (n == 0) {
         const uint8_t b = w & 0xFF;
         if (b == kCr) {
@@ -199,10 +205,11 @@ RunEnd AsciiModeRun(PageCursor& cursor, PageCursor::Run& run, const uint8_t*& fr
       }
       // A line shorter than its width between items: the run stops where
       // it fills the line.
-      n = static_cast<int>(std::min(static_cast<ptrdiff_t>(n), width - len));
+      n = std::min(n, width - len);
       std::memcpy(data + len, p, 8);
       len += n;
       p += n;
+      room = 0;
     }
     if (len >= width) {
       uint8_t* const next = cursor.NextLine(static_cast<int>(len));
