@@ -91,13 +91,15 @@ char* PutNumber(char* at, char* end, size_t value) {
   return r.ptr;
 }
 
-// "\e*c#d#E" at `at`; returns the end.
+// "\e*c#d#E" at `at` ("\e*c#E" for kFontIdAsSet); returns the end.
 char* FrameCharacterCode(char* at, char* end, unsigned font_id, unsigned char_code) {
   *at++ = '\x1b';
   *at++ = '*';
   *at++ = 'c';
-  at = PutNumber(at, end, font_id);
-  *at++ = 'd';
+  if (font_id != kFontIdAsSet) {
+    at = PutNumber(at, end, font_id);
+    *at++ = 'd';
+  }
   at = PutNumber(at, end, char_code);
   *at++ = 'E';
   return at;

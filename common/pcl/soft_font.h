@@ -56,6 +56,11 @@ std::string FineFontDefinition(unsigned font_id, uint8_t typeface = kSoftFontTyp
 std::string BlankCharacterDownload(unsigned font_id, unsigned char_code, unsigned advance,
                                    Orientation orientation = Orientation::kPortrait);
 
+// A download into font kFontIdAsSet goes into the font whose ID was set
+// last: its character-code command leaves the ID out ("\e*c#E"). Soft
+// fonts have IDs from 1.
+inline constexpr unsigned kFontIdAsSet = 0;
+
 // "\e*c#d#E" alone: the character-code command a CharacterDownload into
 // font `font_id` at `char_code` begins with.
 std::string CharacterCodeCommand(unsigned font_id, unsigned char_code);

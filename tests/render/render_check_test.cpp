@@ -270,7 +270,7 @@ TEST_F(RenderCheck, ShiftedSoftFontsPrintTheDefaultJobsPages) {
   WriteFile(dir / "FONT96.BIN", ShapesFont(96));
   WriteFile(dir / "JOB.TXT", SpacedDocument(7, 12000));
   auto print = [&](const std::string& name, const std::string& config) {
-    WriteFile(dir / "TOLVANE.CFG", "OUTPUT=" + name + ".PCL\nHPSOFT=2\n" + config);
+    WriteFile(dir / "TOLVANE.CFG", "OUTPUT=" + name + ".PCL\nHPSOFT=3\n" + config);
     const std::string run =
         "cd '" + dir.string() + "' && '" + TOLVANE_BIN + "' JOB.TXT </dev/null >console.txt 2>&1";
     EXPECT_EQ(std::system(run.c_str()), 0) << ReadFile(dir / "console.txt");
@@ -290,8 +290,11 @@ TEST_F(RenderCheck, ShiftedSoftFontsPrintTheDefaultJobsPages) {
     const auto queue = print("QUEUE", form);
     const auto farthest = print("FARTHEST", form + "EVICTION=FARTHEST\n");
     const std::string shifted = ReadFile(dir / "FARTHEST.PCL");
-    // A soft font in place as the secondary font and a shift to it, the
-    // fonts' blanks, and moves over runs of spaces (not at half size).
+    // Fonts of 188 characters (two for HPSOFT 3), a soft font in place as
+    // the secondary font and a shift to it, the fonts' blanks, and moves
+    // over runs of spaces (not at half size).
+    EXPECT_NE(shifted.find("161E\x1b(s"), std::string::npos);
+    EXPECT_EQ(shifted.find("\x1b*c3D"), std::string::npos);
     EXPECT_NE(shifted.find("\x1b)2X\x0e"), std::string::npos);
     EXPECT_EQ(shifted.find("\x1b&a+") != std::string::npos,
               form.find("NUP=2") == std::string::npos);

@@ -12,7 +12,7 @@ PrintSession::PrintSession(PrintSettings& settings, PrinterOperator& op, PrintPr
     : settings_(settings), op_(op), progress_(progress) {
   RecreateLines();
   list_.Create(static_cast<uint16_t>(settings_.HPSOFT * 94));
-  cache_.Create(settings_.HPSOFT);
+  cache_.Create(settings_.HPSOFT, kGbTableSize, SlotLayoutOf(settings_));
 }
 
 PrintSession::~PrintSession() = default;
@@ -51,7 +51,7 @@ tv::Expected<FontFileCheck> PrintSession::OpenFont(std::string_view path) {
   read_.unicode.glyphs = font_.glyph_map();
   pending_.Resize(glyphs);
   future_.SetGlyphCount(glyphs);
-  cache_.Create(settings_.HPSOFT, glyphs);
+  cache_.Create(settings_.HPSOFT, glyphs, SlotLayoutOf(settings_));
   return check;
 }
 

@@ -15,7 +15,8 @@ std::string SoftFontDefinitions(const PrintSettings& settings, bool fine) {
   const pcl::Orientation orientation = FontOrientation(settings);
   const bool shifted = ShiftedForm(settings);
   const unsigned space = shifted ? SpaceQuarterDots(settings, fine) : 0;
-  for (unsigned id = 1; id <= settings.HPSOFT; ++id) {
+  const int fonts = SlotCache::FontCount(settings.HPSOFT, SlotLayoutOf(settings));
+  for (unsigned id = 1; id <= static_cast<unsigned>(fonts); ++id) {
     bytes += fine ? pcl::FineFontDefinition(id, pcl::kSoftFontTypeface, orientation, space)
                   : pcl::FontDefinition(id, pcl::kSoftFontTypeface, orientation, space);
     if (shifted) bytes += pcl::BlankCharacterDownload(id, ' ', space, orientation);
@@ -24,6 +25,10 @@ std::string SoftFontDefinitions(const PrintSettings& settings, bool fine) {
 }
 
 bool ShiftedForm(const PrintSettings& settings) { return settings.EVICTION == Eviction::kFarthest; }
+
+SlotLayout SlotLayoutOf(const PrintSettings& settings) {
+  return ShiftedForm(settings) ? SlotLayout::kFontsOf188 : SlotLayout::kFontsOf94;
+}
 
 unsigned SpaceQuarterDots(const PrintSettings& settings, bool fine) {
   // 12 characters to the inch at 300 dpi: 25 dots; 24 at half size.

@@ -9,6 +9,7 @@
 #include "common/pcl/printer_commands.h"
 #include "tolvane/core/settings.h"
 #include "tolvane/printer/printer_output.h"
+#include "tolvane/printer/slot_cache.h"
 
 namespace tv::tolvane {
 
@@ -25,7 +26,7 @@ std::string PageSetupString(const PrintSettings& settings);
 std::string PrinterSetupBytes(const PrintSettings& settings,
                               const std::string& line_spacing_command, bool fine = false);
 
-// The empty soft fonts 1..HPSOFT alone, for a font file of another
+// The empty soft fonts 1..HPSOFT (SlotCache::FontCount) alone, for a font file of another
 // resolution than the one the set-up defined them for.
 std::string SoftFontDefinitions(const PrintSettings& settings, bool fine);
 
@@ -33,6 +34,8 @@ std::string SoftFontDefinitions(const PrintSettings& settings, bool fine);
 // two soft fonts, or a soft font and the ASCII font, stand as the primary
 // and the secondary font, a shift (one byte) goes from one to the other,
 // and a space prints in any font. Its set-up differs from the default one:
+//  - the slots lie in soft fonts of 188 characters (SlotLayout), half as
+//    many fonts;
 //  - each soft font advances a space by the ASCII font's and has a blank
 //    character of that width at code 32;
 //  - the ASCII font gets font ID kShiftedAsciiFontId, selectable by it as
@@ -40,6 +43,7 @@ std::string SoftFontDefinitions(const PrintSettings& settings, bool fine);
 //  - a line feed ends a line alone ("\e&k2G").
 // These are PCL 5 commands: the LaserJet III and later printers.
 bool ShiftedForm(const PrintSettings& settings);
+SlotLayout SlotLayoutOf(const PrintSettings& settings);
 inline constexpr unsigned kShiftedAsciiFontId = 0;
 // The width of a space of the ASCII font: in quarter-dots of the soft
 // fonts (600-dpi ones when `fine`), and in decipoints where a move may

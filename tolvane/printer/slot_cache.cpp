@@ -7,9 +7,10 @@
 
 namespace tv::tolvane {
 
-void SlotCache::Create(uint8_t hpsoft, size_t glyphs) {
+void SlotCache::Create(uint8_t hpsoft, size_t glyphs, SlotLayout layout) {
   hpsoft_ = hpsoft;
   limit_ = hpsoft * 94;
+  slots_per_font_ = layout == SlotLayout::kFontsOf188 ? 188 : 94;
   resident_.Resize(glyphs);
   page_mark_.Assign(glyphs);
   page_generation_ = 0;
@@ -27,14 +28,28 @@ void SlotCache::Reset() {
   FillFreeSlots();
 }
 
-// The pops give (1, 33), (1, 34), ..., (1, 126), (2, 33), ..., (HPSOFT, 126).
+FontSlot SlotCache::SlotAt(int index) const {
+  const int font = 1 + index / slots_per_font_;
+  const int at = index % slots_per_font_;
+  const int code = at < 94 ? 33 + at : 161 + (at - 94);
+  return FontSlot{static_cast<uint8_t>(font), static_cast<uint8_t>(code)};
+}
+
+int SlotCache::IndexOf(FontSlot slot) const {
+  const int code = slot.char_code;
+  int at = -1;
+  if (code >= 33 && code <= 126) at = code - 33;
+  if (slots_per_font_ == 188 && code >= 161 && code <= 254) at = 94 + (code - 161);
+  const int index = (slot.font_id - 1) * slots_per_font_ + at;
+  return slot.font_id >= 1 && at >= 0 && index < limit_ ? index : -1;
+}
+
+// The pops give (1, 33), (1, 34), ..., (1, 126), (2, 33), ..., (HPSOFT, 126)
+// with 94 slots to a font; with 188, (1, 126) is followed by (1, 161) ...
+// (1, 254), then (2, 33).
 void SlotCache::FillFreeSlots() {
   free_count_ = 0;
-  for (int f = hpsoft_; f >= 1; --f) {
-    for (int n = 126; n >= 33; --n) {
-      free_[free_count_++] = FontSlot{static_cast<uint8_t>(f), static_cast<uint8_t>(n)};
-    }
-  }
+  for (int index = limit_ - 1; index >= 0; --index) free_[free_count_++] = SlotAt(index);
 }
 
 void SlotCache::PushFront(GlyphKey key) {
@@ -177,12 +192,11 @@ std::string SlotCache::CheckInvariants(const PageCodeList* page) const {
   std::vector<uint8_t> in_queue(resident_.size(), 0);
   const std::vector<GlyphKey> queue = Queue();
   if (queue.size() != queue_count_) return "queue links disagree with its count";
-  std::vector<uint8_t> slot_used(static_cast<size_t>(hpsoft_) * 94, 0);
+  std::vector<uint8_t> slot_used(static_cast<size_t>(limit_), 0);
   auto claim = [&](FontSlot s) -> bool {
-    if (s.font_id < 1 || s.font_id > hpsoft_ || s.char_code < 33 || s.char_code > 126) {
-      return false;
-    }
-    uint8_t& used = slot_used[(s.font_id - 1) * 94 + (s.char_code - 33)];
+    const int index = IndexOf(s);
+    if (index < 0) return false;
+    uint8_t& used = slot_used[static_cast<size_t>(index)];
     if (used) return false;
     used = 1;
     return true;

@@ -32,11 +32,23 @@ namespace tv::tolvane {
 
 class FutureUses;
 
+// How the HPSOFT x 94 slots lie in the printer's soft fonts: 94 to a font
+// (codes 33..126, fonts 1..HPSOFT), or 188 to a font (codes 33..126, then
+// 161..254) in half as many fonts, which the shifted form of the lines
+// prints with fewer font changes. Either way the slots are taken and given
+// up in the same order.
+enum class SlotLayout : uint8_t { kFontsOf94, kFontsOf188 };
+
 class SlotCache {
  public:
   // Storage for HPSOFT x 94 slots and for the keys of a font of `glyphs`
   // glyphs; nothing resident, every slot free.
-  void Create(uint8_t hpsoft, size_t glyphs = kGbTableSize);
+  void Create(uint8_t hpsoft, size_t glyphs = kGbTableSize,
+              SlotLayout layout = SlotLayout::kFontsOf94);
+  // The soft fonts the slots lie in: IDs 1..FontCount().
+  static int FontCount(uint8_t hpsoft, SlotLayout layout) {
+    return layout == SlotLayout::kFontsOf188 ? (hpsoft + 1) / 2 : hpsoft;
+  }
   // "/z": nothing resident, every slot free again. Nothing is sent.
   void Reset();
 
@@ -68,6 +80,9 @@ class SlotCache {
   void NoteLastUse(GlyphKey key);
 
   const ResidentMap& resident_map() const { return resident_; }
+  SlotLayout layout() const {
+    return slots_per_font_ == 188 ? SlotLayout::kFontsOf188 : SlotLayout::kFontsOf94;
+  }
   int PageCodeLimit() const { return limit_; }
   int FreeCount() const { return free_count_; }
   // The resident keys from the front of the queue to its back.
@@ -123,8 +138,13 @@ class SlotCache {
   GlyphKey Victim();
   std::optional<GlyphKey> FarthestVictim();
 
+  // Slot `index` (0..limit_-1) as a font and code, and back (-1: none).
+  FontSlot SlotAt(int index) const;
+  int IndexOf(FontSlot slot) const;
+
   int hpsoft_ = 0;
   int limit_ = 0;
+  int slots_per_font_ = 94;
   ResidentMap resident_;
   // The free slots; the top (taken next) at free_count_ - 1.
   std::vector<FontSlot> free_;

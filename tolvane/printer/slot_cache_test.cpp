@@ -32,12 +32,12 @@ GbCode Code(int n) {  // the n-th code of GB2312 order, n >= 0
 // A cache with its font and printer, and a synthetic font file.
 class CacheFixture : public ::testing::Test {
  protected:
-  void SetUpCache(uint8_t hpsoft) {
+  void SetUpCache(uint8_t hpsoft, SlotLayout layout = SlotLayout::kFontsOf94) {
     font_file_ = std::make_unique<tv::test::ScratchFile>(tv::test::SyntheticFontFile(24, false));
     settings.FontFileName = font_file_->path();
     settings.HPSOFT = hpsoft;
     ASSERT_TRUE(font.OpenFontFile(settings));
-    cache.Create(hpsoft);
+    cache.Create(hpsoft, kGbTableSize, layout);
     list.Create(static_cast<uint16_t>(hpsoft * 94));
   }
 
@@ -182,6 +182,28 @@ TEST_F(CacheFixture, FreeSlotsComeFontByFontInCodeOrder) {
   EXPECT_EQ(SlotOf(Code(94)), (FontSlot{2, 33}));
   EXPECT_EQ(SlotOf(Code(187)), (FontSlot{2, 126}));
   EXPECT_EQ(cache.FreeCount(), 0);
+}
+
+// In fonts of 188 the same slots lie in half as many fonts, the second 94
+// of each at codes 161..254; a download into the font of the one before
+// leaves the font ID out.
+TEST_F(CacheFixture, FontsOf188HoldTheSameSlotsInHalfAsManyFonts) {
+  SetUpCache(3, SlotLayout::kFontsOf188);
+  EXPECT_EQ(cache.FreeCount(), 282);
+  ListPage(FirstCodes(282));
+  Pass(1);
+  EXPECT_EQ(SlotOf(Code(93)), (FontSlot{1, 126}));
+  EXPECT_EQ(SlotOf(Code(94)), (FontSlot{1, 161}));
+  EXPECT_EQ(SlotOf(Code(187)), (FontSlot{1, 254}));
+  EXPECT_EQ(SlotOf(Code(188)), (FontSlot{2, 33}));
+  EXPECT_EQ(SlotOf(Code(281)), (FontSlot{2, 126}));
+  out.printer->Flush();
+  const std::string& sent = out.port->received;
+  EXPECT_NE(sent.find("\x1b*c1d33E"), std::string::npos);
+  EXPECT_NE(sent.find("\x1b*c34E"), std::string::npos);
+  EXPECT_NE(sent.find("\x1b*c2d33E"), std::string::npos);
+  EXPECT_EQ(sent.find("\x1b*c1d34E"), std::string::npos);
+  EXPECT_EQ(SlotCache::FontCount(3, SlotLayout::kFontsOf188), 2);
 }
 
 // A use moves a code to the back of the queue, a last use to the front.

@@ -360,7 +360,9 @@ void PclDecoder::CharacterData(std::string_view data) {
       glyph = turned;
     }
   }
-  if (char_code_ < 33 || char_code_ > 126) Error("character code outside 33..126");
+  if (char_code_ < 33 || (char_code_ > 126 && char_code_ < 161) || char_code_ > 254) {
+    Error("character code outside 33..126 and 161..254");
+  }
   font->second.glyphs[char_code_] = glyph;
   ++downloads_;
 }
