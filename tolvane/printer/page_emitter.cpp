@@ -172,6 +172,7 @@ char* EmitGbLine(const SoftFontSelections& selections, PageGlyphs& glyphs, SlotC
   // The font selected: a soft font ID, kAscii, or kUnknown (none yet).
   constexpr int kAscii = -2, kUnknown = -1;
   int selected = f.ascii ? kAscii : f.primary_soft_font != 0 ? f.primary_soft_font : kUnknown;
+  PageGlyphs::Entry* const entries = glyphs.entries();
   const uint8_t* j = line.data();
   const uint8_t* const end = j + line.size();
   while (j < end) {
@@ -204,7 +205,7 @@ char* EmitGbLine(const SoftFontSelections& selections, PageGlyphs& glyphs, SlotC
       continue;
     }
     if (end - j < 2) break;  // never: lines hold whole codes
-    PageGlyphs::Entry& entry = glyphs.At(j[0], j[1]);
+    PageGlyphs::Entry& entry = entries[PageGlyphs::IndexOf(j[0], j[1])];
     const PageGlyphs::Entry glyph = entry;
     if (glyph.font_id != selected) {
       TV_CHECK(glyph.font_id != 0, "a character printed is in the printer");

@@ -183,15 +183,25 @@ TEST_F(EmitFixture, LongAsciiRunsAndLargeUseCounts) {
   EXPECT_EQ(Queue(), (std::vector<GbCode>{0xB0A2, 0xB0A1}));
 }
 
-TEST_F(EmitFixture, UseNotCountedIsAnInternalFault) {
-  MakePage(1, 84, {"\xB0\xA1\xB0\xA1"});
-  Place(0xB0A1, 1);
-  EXPECT_DEATH(Emit(1), "internal error: a character printed has a use counted");
-}
-
-TEST_F(EmitFixture, CharacterNotInThePrinterIsAnInternalFault) {
-  MakePage(1, 84, {"\xB0\xA1"});
-  EXPECT_DEATH(Emit(1), "internal error: a character printed is in the printer");
+// A line the page's list and counts do not account for is a fault of the
+// program: a use more than counted, a code not in the printer, half a code.
+TEST_F(EmitFixture, LinesNotAccountedForAreInternalFaults) {
+  struct Case {
+    const char* line;
+    uint32_t uses;  // of 0xB0A1, the one code in the printer
+    const char* message;
+  };
+  const Case cases[] = {
+      {"\xB0\xA1\xB0\xA1", 1, "a character printed has a use counted"},
+      {"\xB0\xA2", 1, "a character printed is in the printer"},
+      {"\xB0\xA1\xB0\x41", 5, "a line holds whole codes"},
+  };
+  for (const Case& c : cases) {
+    MakePage(1, 84, {c.line});
+    if (!cache.resident_map().IsResident(GbGlyphKey(0xB0A1))) Place(0xB0A1, c.uses);
+    pending[GbGlyphKey(0xB0A1)] = c.uses;
+    EXPECT_DEATH(Emit(1), std::string("internal error: ") + c.message) << c.line;
+  }
 }
 
 TEST_F(EmitFixture, PauseAfterThePage) {

@@ -32,7 +32,8 @@ void PageGlyphs::Load(const PageCodeList& list, const ResidentMap& resident,
     TV_CHECK(key < keys, "a page lists codes of the font");
     const FontSlot slot = slots[key];
     TV_CHECK(slot.font_id != 0, "a character printed is in the printer");
-    entries[code - kFirstIndexed] = Entry{slot.font_id, slot.char_code, HeldUses(uses[key])};
+    entries[IndexOf(GbRowByte(code), GbCellByte(code))] =
+        Entry{slot.font_id, slot.char_code, HeldUses(uses[key])};
   }
 }
 
@@ -44,7 +45,7 @@ void PageGlyphs::Unload(const PageCodeList& list, PendingUses& pending) {
   Entry* const entries = entries_.data();
   for (int p = 0; p < count; ++p) {
     const GbCode code = codes[p];
-    Entry& entry = entries[code - kFirstIndexed];
+    Entry& entry = entries[IndexOf(GbRowByte(code), GbCellByte(code))];
     uint32_t& left = uses[GbGlyphKey(code)];
     left -= HeldUses(left) - entry.uses_left;
     entry = Entry{};

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/check.h"
 #include "common/zeroed_array.h"
 #include "tolvane/printer/resident_map.h"
 #include "tolvane/text/page_buffer.h"
@@ -29,10 +30,16 @@ class PageGlyphs {
   };
   static constexpr uint16_t kMostUses = 0xFFFF;
 
-  // The entry of a character whose first byte is 0xA1 or above.
-  Entry& At(uint8_t first, uint8_t second) {
-    return entries_[(static_cast<size_t>(first) << 8 | second) - kFirstIndexed];
+  // Where the entry of a character whose first byte is 0xA1 or above
+  // stands; its second byte must be one of a GB2312 code.
+  static size_t IndexOf(uint8_t first, uint8_t second) {
+    const unsigned cell = second - 0xA1u;
+    TV_CHECK(cell < kCells, "a line holds whole codes");
+    return (first - 0xA1u) * kCells + cell;
   }
+  // The entries, for a loop that holds them in a local (the bytes it
+  // writes could otherwise be taken to change where they are).
+  Entry* entries() { return entries_.data(); }
 
   // The page's codes (a page of GbCodes) become readable. Each must be in
   // the printer.
@@ -42,8 +49,9 @@ class PageGlyphs {
   void Unload(const PageCodeList& list, PendingUses& pending);
 
  private:
-  static constexpr size_t kFirstIndexed = 0xA100;
-  tv::ZeroedArray<Entry> entries_ = tv::ZeroedArray<Entry>(0x10000 - kFirstIndexed);
+  // Rows of first bytes 0xA1..0xFF, of the 94 second bytes 0xA1..0xFE.
+  static constexpr unsigned kCells = 94;
+  tv::ZeroedArray<Entry> entries_ = tv::ZeroedArray<Entry>((0x100 - 0xA1) * kCells);
 };
 
 }  // namespace tv::tolvane

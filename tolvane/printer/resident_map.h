@@ -30,7 +30,7 @@ class ResidentMap {
   size_t size() const { return slots_.size(); }
 
  private:
-  tv::ZeroedArray<FontSlot> slots_ = tv::ZeroedArray<FontSlot>(kGbTableSize);
+  tv::ZeroedArray<FontSlot> slots_;  // none until Resize
 };
 
 }  // namespace tv::tolvane

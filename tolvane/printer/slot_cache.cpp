@@ -11,17 +11,26 @@ void SlotCache::Create(uint8_t hpsoft, size_t glyphs, SlotLayout layout) {
   hpsoft_ = hpsoft;
   limit_ = hpsoft * 94;
   slots_per_font_ = layout == SlotLayout::kFontsOf188 ? 188 : 94;
-  resident_.Resize(glyphs);
-  page_mark_.Assign(glyphs);
-  page_generation_ = 0;
+  // Tables of the right size with nothing queued are kept as they are:
+  // then no key is resident, a key's links mean nothing, and the page
+  // marks are all older than the generation kept with them.
+  if (resident_.size() != glyphs || queue_count_ != 0) {
+    resident_.Resize(glyphs);
+    page_mark_.Assign(glyphs);
+    page_generation_ = 0;
+    links_.Assign(glyphs);
+  }
   free_.assign(limit_, FontSlot{});
-  links_.Assign(glyphs);
   candidates_.reserve(static_cast<size_t>(limit_));
-  Reset();
+  EmptyQueue();
 }
 
 void SlotCache::Reset() {
   resident_.Clear();
+  EmptyQueue();
+}
+
+void SlotCache::EmptyQueue() {
   head_ = tail_ = kNone;
   queue_count_ = 0;
   scan_valid_ = false;

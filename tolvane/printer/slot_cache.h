@@ -104,6 +104,8 @@ class SlotCache {
   static uint32_t Ref(GlyphKey key) { return key + 1; }
   static GlyphKey KeyOf(uint32_t ref) { return GlyphKey(ref - 1); }
 
+  // No key queued, every slot free (the resident map is left as it is).
+  void EmptyQueue();
   void FillFreeSlots();
   // MakeResident for a key not resident.
   FontSlot TakeSlot(GlyphKey key);
@@ -149,7 +151,7 @@ class SlotCache {
   // The free slots; the top (taken next) at free_count_ - 1.
   std::vector<FontSlot> free_;
   int free_count_ = 0;
-  tv::ZeroedArray<Link> links_ = tv::ZeroedArray<Link>(kGbTableSize);
+  tv::ZeroedArray<Link> links_;  // the tables keyed by glyph are made by Create
   uint32_t head_ = kNone;
   uint32_t tail_ = kNone;
   size_t queue_count_ = 0;
@@ -159,7 +161,7 @@ class SlotCache {
   // in the queue within a page, not once per eviction.
   uint32_t scan_ = kNone;
   bool scan_valid_ = false;
-  tv::ZeroedArray<uint32_t> page_mark_ = tv::ZeroedArray<uint32_t>(kGbTableSize);
+  tv::ZeroedArray<uint32_t> page_mark_;
   uint32_t page_generation_ = 0;
 
   // The farthest-next-use order. The victims of one page are entries that
