@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tolvane/text/big5_reader.h"
 #include "tolvane/text/encoding_detect.h"
 #include "tolvane/text/gb_hz_reader.h"
 #include "tolvane/text/page_invariants.h"
@@ -171,10 +172,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
 
-  // The twin without the fast path: the GB/HZ one, or a Unicode reader's
-  // (on the same glyph map: the reader has looked up each character of the
-  // page before, so the twin finds the keys it gave).
-  const PageReader twin = gb_hz ? ReadGbHzPageByRules : UnicodeReaderByRules(reader);
+  // The twin without the fast path: the GB/HZ one, the BIG5 one, or a
+  // Unicode reader's (on the same glyph map: the reader has looked up each
+  // character of the page before, so the twin finds the keys it gave).
+  const PageReader twin = gb_hz                    ? ReadGbHzPageByRules
+                          : reader == ReadBig5Page ? ReadBig5PageByRules
+                                                   : UnicodeReaderByRules(reader);
   RulesReader rules;
   if (twin != nullptr) {
     rules.page.Create(pagesize, linewidth);
