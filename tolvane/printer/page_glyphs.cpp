@@ -27,13 +27,13 @@ void PageGlyphs::Load(const PageCodeList& list, const ResidentMap& resident,
   Entry* const entries = entries_.data();
   for (int p = 0; p < count; ++p) {
     const GbCode code = codes[p];
-    TV_CHECK(GbRowByte(code) > 0xA0, "a page lists whole codes");
+    TV_CHECK(IsTableGbCode(code), "a page lists whole codes");
+    // A code's entry stands where its key does in a table in GB2312 order.
     const GlyphKey key = GbGlyphKey(code);
     TV_CHECK(key < keys, "a page lists codes of the font");
     const FontSlot slot = slots[key];
     TV_CHECK(slot.font_id != 0, "a character printed is in the printer");
-    entries[IndexOf(GbRowByte(code), GbCellByte(code))] =
-        Entry{slot.font_id, slot.char_code, HeldUses(uses[key])};
+    entries[key] = Entry{slot.font_id, slot.char_code, HeldUses(uses[key])};
   }
 }
 
@@ -44,9 +44,9 @@ void PageGlyphs::Unload(const PageCodeList& list, PendingUses& pending) {
   uint32_t* const uses = &pending[GlyphKey(0)];
   Entry* const entries = entries_.data();
   for (int p = 0; p < count; ++p) {
-    const GbCode code = codes[p];
-    Entry& entry = entries[IndexOf(GbRowByte(code), GbCellByte(code))];
-    uint32_t& left = uses[GbGlyphKey(code)];
+    const GlyphKey key = GbGlyphKey(codes[p]);
+    Entry& entry = entries[key];
+    uint32_t& left = uses[key];
     left -= HeldUses(left) - entry.uses_left;
     entry = Entry{};
   }

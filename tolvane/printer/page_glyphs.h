@@ -49,8 +49,10 @@ class PageGlyphs {
   void Unload(const PageCodeList& list, PendingUses& pending);
 
  private:
-  // Rows of first bytes 0xA1..0xFF, of the 94 second bytes 0xA1..0xFE.
+  // Rows of first bytes 0xA1..0xFF, of the 94 second bytes 0xA1..0xFE: a
+  // code of GB2312 stands at its GbIndex.
   static constexpr unsigned kCells = 94;
+  static_assert(kCells == kGbCells && 0xA1 + kGbRows <= 0x100);
   tv::ZeroedArray<Entry> entries_ = tv::ZeroedArray<Entry>((0x100 - 0xA1) * kCells);
 };
 
