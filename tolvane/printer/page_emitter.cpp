@@ -416,11 +416,10 @@ tv::Status EmitPage(const EmitPageContext& c) {
   if (ShiftedForm(s)) {
     int primary = out.AsciiSelected() ? static_cast<int>(kShiftedAsciiFontId)
                                       : (last_soft_font > 0 ? last_soft_font : kUnknownFont);
-    bytes.clear();
-    AppendShiftedLines({c.page, c.list.KeysOfLines(), tables.slots, glyphs, tables.pending, c.cache,
-                        SpaceDecipoints(s)},
-                       bytes, primary);
-    out.SendToPrinter(bytes);
+    used = WriteShiftedLines({c.page, c.list.KeysOfLines(), tables.slots, glyphs, tables.pending,
+                              c.cache, SpaceDecipoints(s)},
+                             bytes, primary);
+    out.SendToPrinter(std::string_view(bytes.data(), used));
     out.SetAsciiSelected(primary == static_cast<int>(kShiftedAsciiFontId));
     last_soft_font = primary > 0 ? primary : 0;
   } else {

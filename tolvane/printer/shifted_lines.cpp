@@ -1,8 +1,8 @@
 #include "tolvane/printer/shifted_lines.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
-#include <limits>
 #include <vector>
 
 #include "common/check.h"
@@ -12,39 +12,40 @@
 namespace tv::tolvane {
 namespace {
 
-// One piece of a page in the shifted form.
-enum class Piece : uint8_t {
-  kByte,    // `byte` in font `font`
-  kSpaces,  // `count` spaces, in whatever font prints
-  kMove,    // `count` spaces' width moved over
-  kLineEnd,
-};
-
-struct Item {
-  Piece piece;
-  uint8_t byte;
-  bool starts_run;  // the first byte of a run of one font
-  uint32_t count;
-};
-
 // How a run's font is put in place: it is the other font already (a shift),
 // it is selected where the printing font stands, or it is selected as the
 // other font and shifted to.
 enum class Step : uint8_t { kNone, kShift, kSelectHere, kSelectOther };
 
+// For one run of the plan's search: how the two states it may reach
+// otherwise than by a selection where the font prints were reached.
+struct Turn {
+  struct Way {
+    uint32_t from_other = 0;
+    Step step = Step::kNone;
+    bool taken = false;
+  };
+  bool taken = false;        // a run in another font than the one printing
+  uint32_t before = 0;       // the font printing before it, as the other font
+  std::array<Way, 2> way{};  // into (before, not shifted) and (before, shifted)
+};
+
 // The working tables, kept from page to page.
 struct Work {
-  std::vector<Item> items;
+  // The page's text without selections and shifts, and its runs of one
+  // font: the font and where the run begins in the text.
+  std::string text;
+  size_t text_size = 0;
   std::vector<int> run_fonts;
+  std::vector<size_t> run_starts;
   // The plan, per run: the step and whether the secondary font printed
   // before it.
   std::vector<Step> steps;
   std::vector<uint8_t> shifted_before;
   bool end_selects_ascii = false;  // after the last run
-  // The search: for each run and state, the state it came from and the step.
-  std::vector<uint32_t> from;
-  std::vector<Step> how;
-  std::vector<uint32_t> cost, next_cost;
+  // The plan's search: the cost of each state, and each run's turn.
+  std::vector<Turn> turns;
+  std::vector<int64_t> cost;
   std::array<int, 257> font_index{};
   std::vector<int> fonts;
 };
@@ -59,27 +60,41 @@ size_t SelectionBytes(int font) {
   return 3 + (font >= 100 ? 3 : font >= 10 ? 2 : 1);
 }
 
-void AppendSelection(std::string& out, bool secondary, int font) {
-  char bytes[8] = {'\x1b', secondary ? ')' : '('};
-  char* end = std::to_chars(bytes + 2, bytes + sizeof bytes - 1, font).ptr;
-  *end++ = 'X';
-  out.append(bytes, end);
+char* PutSelection(char* at, bool secondary, int font) {
+  *at++ = '\x1b';
+  *at++ = secondary ? ')' : '(';
+  at = std::to_chars(at, at + 3, font).ptr;
+  *at++ = 'X';
+  return at;
 }
 
-// Splits the page into items and runs of one font, counting down the uses.
-void ReadPage(const ShiftedLinesInput& in, Work& w) {
-  w.items.clear();
+// Whether a move over a run of `count` spaces is fewer bytes than the
+// spaces (it never is for up to seven: "\e&a+60H" is one space).
+bool MoveIsShorter(const ShiftedLinesInput& in, size_t count) {
+  return in.space_decipoints > 0 && count > 7 &&
+         pcl::RightMoveCommand(static_cast<unsigned>(count) * in.space_decipoints).size() < count;
+}
+
+// The page's text without its selections and shifts into w.text, with
+// where each run of one font begins in it; counts down the uses of the
+// characters printed (in the order the default form does).
+void ReadRuns(const ShiftedLinesInput& in, Work& w) {
   w.run_fonts.clear();
-  const bool moves = in.space_decipoints > 0;
-  const size_t move_of_one = pcl::RightMoveCommand(in.space_decipoints).size();
+  w.run_starts.clear();
+  // At most a byte for each byte of the lines and a line feed for each.
+  size_t bound = 0;
+  for (int n = 1; n <= in.page.PageSize(); ++n) bound += in.page.Line(n).size() + 1;
+  if (w.text.size() < bound) w.text.resize(std::max(bound, 2 * w.text.size()));
+  char* const text = w.text.data();
+  char* at = text;
   int run_font = kUnknownFont;
-  auto put_byte = [&](uint8_t byte, int font) {
-    const bool starts = font != run_font;
-    if (starts) {
+  auto put = [&](int font, uint8_t byte) {
+    if (font != run_font) {
       w.run_fonts.push_back(font);
+      w.run_starts.push_back(static_cast<size_t>(at - text));
       run_font = font;
     }
-    w.items.push_back(Item{Piece::kByte, byte, starts, 0});
+    *at++ = static_cast<char>(byte);
   };
   for (int n = 1; n <= in.page.PageSize(); ++n) {
     const std::span<const uint8_t> line = in.page.Line(n);
@@ -90,68 +105,53 @@ void ReadPage(const ShiftedLinesInput& in, Work& w) {
       if (b == ' ') {
         const uint8_t* k = j;
         while (k < end && *k == ' ') ++k;
-        const auto count = static_cast<uint32_t>(k - j);
+        const auto count = static_cast<size_t>(k - j);
         j = k;
         if (j == end) break;  // nothing printed after them
-        // A move is never shorter than one of a single space.
-        const bool move = moves && count > move_of_one &&
-                          pcl::RightMoveCommand(count * in.space_decipoints).size() < count;
-        w.items.push_back(Item{move ? Piece::kMove : Piece::kSpaces, 0, false, count});
+        if (MoveIsShorter(in, count)) {
+          const std::string move =
+              pcl::RightMoveCommand(static_cast<unsigned>(count) * in.space_decipoints);
+          at = std::copy(move.begin(), move.end(), at);
+        } else {
+          at = std::fill_n(at, count, ' ');
+        }
         continue;
       }
       if (b <= 0xA0) {
-        put_byte(b, static_cast<int>(kShiftedAsciiFontId));
+        put(static_cast<int>(kShiftedAsciiFontId), b);
         ++j;
         continue;
       }
       if (end - j < 2) break;  // never: lines hold whole codes
-      const GlyphKey key = in.keys_of.Of(b, j[1]);
       if (!in.keys_of.refs) {
         TV_CHECK(IsTableGbCode(MakeGbCode(b, j[1])), "a line holds whole codes");
       }
+      const GlyphKey key = in.keys_of.Of(b, j[1]);
       TV_CHECK(key < in.glyphs && in.slots[key].font_id != 0,
                "a character printed is in the printer");
       const FontSlot slot = in.slots[key];
-      put_byte(slot.char_code, slot.font_id);
+      put(slot.font_id, slot.char_code);
       uint32_t& uses = in.pending[key];
       // The pre-scan counted every use printed; one more would be a miscount.
       TV_CHECK(uses > 0, "a character printed has a use counted");
       if (--uses == 0) in.cache.NoteLastUse(key);
       j += 2;
     }
-    w.items.push_back(Item{Piece::kLineEnd, 0, false, 0});
+    *at++ = pcl::kLineFeed;
   }
-}
-
-// A page of very many runs of very many fonts: each font is selected
-// where the printing font stands unless it is the other one already.
-constexpr size_t kLargestSearch = size_t{1} << 20;
-
-void PlanRunsAsTheyCome(int primary, Work& w) {
-  w.end_selects_ascii = false;
-  int printing = primary;
-  int other = kUnknownFont;
-  bool shifted = false;
-  for (size_t r = 0; r < w.run_fonts.size(); ++r) {
-    const int font = w.run_fonts[r];
-    w.shifted_before[r] = shifted ? 1 : 0;
-    if (font == printing) {
-      w.steps[r] = Step::kNone;
-    } else if (font == other) {
-      w.steps[r] = Step::kShift;
-      other = printing;
-      shifted = !shifted;
-    } else {
-      w.steps[r] = Step::kSelectHere;
-    }
-    printing = font;
-  }
+  w.text_size = static_cast<size_t>(at - text);
 }
 
 // The plan for the page's runs with the fewest bytes of selections and
 // shifts. The font printing is always that of the run before, so a state
-// is the other font in place (one of the page's fonts or unknown) and
-// whether the secondary font is printing.
+// is the other font in place (one of the page's fonts, or unknown) and
+// whether the secondary font is printing. At each run every state may
+// select the run's font where it prints, at the same cost, so that cost is
+// added to all of them at once (`added`); only the two states whose other
+// font becomes the one printing before can be reached another way (a shift
+// to the font in place, or a selection there and a shift), and only those
+// are worked out and remembered, which keeps a run's work to a look over
+// the page's fonts.
 void PlanRuns(int primary, Work& w) {
   const size_t runs = w.run_fonts.size();
   w.steps.assign(runs, Step::kNone);
@@ -168,138 +168,145 @@ void PlanRuns(int primary, Work& w) {
     }
   }
   const size_t unknown = w.fonts.size();
-  const size_t states = 2 * (unknown + 1);  // (other font, shifted)
-  if (runs * states > kLargestSearch) {
-    PlanRunsAsTheyCome(primary, w);
-    return;
-  }
-  auto state = [](size_t other, bool shifted) { return 2 * other + (shifted ? 1 : 0); };
-  constexpr uint32_t kNever = std::numeric_limits<uint32_t>::max();
-  w.cost.assign(states, kNever);
-  w.from.assign(runs * states, 0);
-  w.how.assign(runs * states, Step::kNone);
-  w.cost[state(unknown, false)] = 0;
+  const size_t others = unknown + 1;
+  auto index_of = [&](int font) {
+    const int index = font == kUnknownFont ? -1 : w.font_index[static_cast<size_t>(font)];
+    return index < 0 ? unknown : static_cast<size_t>(index);
+  };
+  // cost[shifted * others + other] + added: the fewest bytes to the state.
+  constexpr int64_t kNever = int64_t{1} << 40;
+  w.cost.assign(2 * others, kNever);
+  w.cost[unknown] = 0;
+  int64_t added = 0;
+  // The cheapest other font of each row: a state's stored cost only ever
+  // falls, so only the state that changes can become it.
+  size_t cheapest[2] = {unknown, 0};
+  w.turns.assign(runs, Turn{});
   int printing = primary;
   for (size_t r = 0; r < runs; ++r) {
     const int font = w.run_fonts[r];
-    const auto target = static_cast<size_t>(w.font_index[static_cast<size_t>(font)]);
-    const size_t printing_index =
-        printing == kUnknownFont
-            ? unknown
-            : (w.font_index[static_cast<size_t>(printing)] < 0
-                   ? unknown
-                   : static_cast<size_t>(w.font_index[static_cast<size_t>(printing)]));
-    const auto select = static_cast<uint32_t>(SelectionBytes(font));
-    w.next_cost.assign(states, kNever);
-    uint32_t* from = &w.from[r * states];
-    Step* how = &w.how[r * states];
-    auto reach = [&](size_t to, uint32_t cost, size_t at, Step step) {
-      if (cost < w.next_cost[to]) {
-        w.next_cost[to] = cost;
-        from[to] = static_cast<uint32_t>(at);
-        how[to] = step;
-      }
-    };
-    for (size_t other = 0; other <= unknown; ++other) {
-      for (const bool shifted : {false, true}) {
-        const size_t at = state(other, shifted);
-        const uint32_t cost = w.cost[at];
-        if (cost == kNever) continue;
-        if (font == printing) {
-          reach(at, cost, at, Step::kNone);
-          continue;
-        }
-        if (other == target) reach(state(printing_index, !shifted), cost + 1, at, Step::kShift);
-        reach(at, cost + select, at, Step::kSelectHere);
-        reach(state(printing_index, !shifted), cost + select + 1, at, Step::kSelectOther);
+    if (font == printing) continue;  // the first run, in the font printing
+    const size_t target = index_of(font);
+    const size_t before = index_of(printing);
+    const int64_t select = static_cast<int64_t>(SelectionBytes(font));
+    Turn& turn = w.turns[r];
+    turn.taken = true;
+    turn.before = static_cast<uint32_t>(before);
+    // The ways into (before, !shifted), from the costs as they stand.
+    int64_t into[2];
+    for (int shifted = 0; shifted < 2; ++shifted) {
+      const int64_t* row = &w.cost[static_cast<size_t>(shifted) * others];
+      const size_t best_other = cheapest[shifted];
+      Turn::Way& way = turn.way[1 - shifted];
+      way.from_other = static_cast<uint32_t>(best_other);
+      way.step = Step::kSelectOther;
+      into[1 - shifted] = row[best_other] + added + select + 1;
+      if (row[target] + added + 1 <= into[1 - shifted]) {
+        into[1 - shifted] = row[target] + added + 1;
+        way.from_other = static_cast<uint32_t>(target);
+        way.step = Step::kShift;
       }
     }
-    w.cost.swap(w.next_cost);
+    // Every state: the font selected where it prints.
+    added += select;
+    for (int shifted = 0; shifted < 2; ++shifted) {
+      int64_t& at = w.cost[static_cast<size_t>(shifted) * others + before];
+      Turn::Way& way = turn.way[shifted];
+      way.taken = into[shifted] < at + added;
+      if (way.taken) {
+        at = into[shifted] - added;
+        const int64_t* row = &w.cost[static_cast<size_t>(shifted) * others];
+        if (at < row[cheapest[shifted]]) cheapest[shifted] = before;
+      }
+    }
     printing = font;
   }
   // The lines end shifted in, in the ASCII font (for the page-number line
   // and the next page's first spaces).
   const int ascii = static_cast<int>(kShiftedAsciiFontId);
   const int ascii_index = w.font_index[static_cast<size_t>(ascii)];
-  const auto select_ascii = static_cast<uint32_t>(SelectionBytes(ascii));
-  w.end_selects_ascii = false;
+  const auto select_ascii = static_cast<int64_t>(SelectionBytes(ascii));
   size_t best = 0;
-  uint32_t best_cost = kNever;
-  for (size_t at = 0; at < states; ++at) {
-    if (w.cost[at] == kNever) continue;
-    const bool shifted = at % 2 == 1;
-    const bool ascii_primary = shifted
-                                   ? ascii_index >= 0 && at / 2 == static_cast<size_t>(ascii_index)
-                                   : printing == ascii;
-    const uint32_t cost = w.cost[at] + (shifted ? 1 : 0) + (ascii_primary ? 0 : select_ascii);
+  int64_t best_cost = kNever;
+  for (size_t at = 0; at < 2 * others; ++at) {
+    if (w.cost[at] >= kNever) continue;
+    const bool shifted = at >= others;
+    const size_t other = at % others;
+    const bool ascii_primary =
+        shifted ? ascii_index >= 0 && other == static_cast<size_t>(ascii_index) : printing == ascii;
+    const int64_t cost = w.cost[at] + (shifted ? 1 : 0) + (ascii_primary ? 0 : select_ascii);
     if (cost < best_cost) {
       best_cost = cost;
       best = at;
       w.end_selects_ascii = !ascii_primary;
     }
   }
+  // Back from the end: a state stays through a run by a selection where it
+  // prints, unless the run reached it another way.
+  bool shifted = best >= others;
+  size_t other = best % others;
   for (size_t r = runs; r-- > 0;) {
-    const size_t at = w.from[r * states + best];
-    w.steps[r] = w.how[r * states + best];
-    w.shifted_before[r] = static_cast<uint8_t>(at % 2);
-    best = at;
+    const Turn& turn = w.turns[r];
+    if (!turn.taken) {
+      w.steps[r] = Step::kNone;
+    } else if (other == turn.before && turn.way[shifted ? 1 : 0].taken) {
+      const Turn::Way& way = turn.way[shifted ? 1 : 0];
+      w.steps[r] = way.step;
+      other = way.from_other;
+      shifted = !shifted;
+    } else {
+      w.steps[r] = Step::kSelectHere;
+    }
+    w.shifted_before[r] = shifted ? 1 : 0;
   }
 }
 
 }  // namespace
 
-void AppendShiftedLines(const ShiftedLinesInput& in, std::string& out, int& primary) {
+size_t WriteShiftedLines(const ShiftedLinesInput& in, std::string& out, int& primary) {
   Work& w = WorkTables();
-  ReadPage(in, w);
+  ReadRuns(in, w);
   PlanRuns(primary, w);
+  // The text with at most a selection and a shift before each run, and
+  // the page's end.
+  const size_t bound = w.text_size + 8 * w.run_fonts.size() + 16;
+  if (out.size() < bound) out.resize(std::max(bound, 2 * out.size()));
+  char* at = out.data();
+  const char* const text = w.text.data();
   bool shifted = false;
-  size_t run = 0;
-  std::string move;
-  for (const Item& item : w.items) {
-    switch (item.piece) {
-      case Piece::kByte:
-        if (item.starts_run) {
-          const int font = w.run_fonts[run];
-          const Step step = w.steps[run];
-          TV_CHECK(shifted == (w.shifted_before[run] != 0), "the plan follows the shifts");
-          ++run;
-          switch (step) {
-            case Step::kNone:
-              break;
-            case Step::kShift:
-              shifted = !shifted;
-              out += shifted ? pcl::kShiftOut : pcl::kShiftIn;
-              break;
-            case Step::kSelectHere:
-              AppendSelection(out, shifted, font);
-              if (!shifted) primary = font;
-              break;
-            case Step::kSelectOther:
-              AppendSelection(out, !shifted, font);
-              if (shifted) primary = font;
-              shifted = !shifted;
-              out += shifted ? pcl::kShiftOut : pcl::kShiftIn;
-              break;
-          }
-        }
-        out += static_cast<char>(item.byte);
+  size_t copied = 0;
+  for (size_t run = 0; run < w.run_fonts.size(); ++run) {
+    const size_t start = w.run_starts[run];
+    at = std::copy(text + copied, text + start, at);
+    copied = start;
+    const int font = w.run_fonts[run];
+    TV_CHECK(shifted == (w.shifted_before[run] != 0), "the plan follows the shifts");
+    switch (w.steps[run]) {
+      case Step::kNone:
         break;
-      case Piece::kSpaces:
-        out.append(item.count, ' ');
+      case Step::kShift:
+        shifted = !shifted;
+        *at++ = shifted ? pcl::kShiftOut : pcl::kShiftIn;
         break;
-      case Piece::kMove:
-        out += pcl::RightMoveCommand(item.count * in.space_decipoints);
+      case Step::kSelectHere:
+        at = PutSelection(at, shifted, font);
+        if (!shifted) primary = font;
         break;
-      case Piece::kLineEnd:
-        out += pcl::kLineFeed;
+      case Step::kSelectOther:
+        at = PutSelection(at, !shifted, font);
+        if (shifted) primary = font;
+        shifted = !shifted;
+        *at++ = shifted ? pcl::kShiftOut : pcl::kShiftIn;
         break;
     }
   }
+  at = std::copy(text + copied, text + w.text_size, at);
   if (w.end_selects_ascii) {
-    AppendSelection(out, false, static_cast<int>(kShiftedAsciiFontId));
+    at = PutSelection(at, false, static_cast<int>(kShiftedAsciiFontId));
     primary = static_cast<int>(kShiftedAsciiFontId);
   }
-  if (shifted) out += pcl::kShiftIn;
+  if (shifted) *at++ = pcl::kShiftIn;
+  return static_cast<size_t>(at - out.data());
 }
 
 }  // namespace tv::tolvane

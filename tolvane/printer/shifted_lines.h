@@ -33,11 +33,12 @@ struct ShiftedLinesInput {
   unsigned space_decipoints;  // the ASCII font's space; 0: runs of spaces are never moves
 };
 
-// Appends the page's lines to `out`, counting down the pending uses of the
-// characters printed as the default form does, in the same order.
-// `primary` is the primary font before (the secondary one is taken as
-// unknown, and the printer as shifted in) and after the lines, which end
-// shifted in.
-void AppendShiftedLines(const ShiftedLinesInput& in, std::string& out, int& primary);
+// Writes the page's lines from the start of `out` (made larger when it
+// must be; it keeps its size) and returns their size, counting down the
+// pending uses of the characters printed as the default form does, in the
+// same order. `primary` is the primary font before (the secondary one is
+// taken as unknown, and the printer as shifted in) and after the lines,
+// which end shifted in.
+size_t WriteShiftedLines(const ShiftedLinesInput& in, std::string& out, int& primary);
 
 }  // namespace tv::tolvane
