@@ -1,6 +1,7 @@
 #include "tolvane/text/unicode_reader.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "common/unicode/big5.h"
 #include "common/unicode/cjk.h"
@@ -11,6 +12,7 @@
 #include "common/unicode/utf16.h"
 #include "common/unicode/utf8.h"
 #include "common/unicode/width.h"
+#include "tolvane/text/byte_runs.h"
 #include "tolvane/text/page_cursor.h"
 
 namespace tv::tolvane {
@@ -299,8 +301,18 @@ size_t FastRun(PageCursor& cursor, PageCodeList& list, UnicodeReadState& u, cons
           page_ends = true;
           break;
         }
-        run.data[run.len++] = static_cast<uint8_t>(b);
-        p += kStep;
+        if (Codec::kAsciiBytes && !kRules && end - p >= 8) {
+          // A run of printable ASCII, up to eight bytes at a time: it
+          // stops where it fills the line (shorter than its width between
+          // items).
+          const int n = std::min(PrintableRun<false>(LoadBytes8(p)), run.width - run.len);
+          std::memcpy(run.data + run.len, p, 8);
+          run.len += n;
+          p += n;
+        } else {
+          run.data[run.len++] = static_cast<uint8_t>(b);
+          p += kStep;
+        }
       } else if (b == kLf) {
         if (before(BreakClass::kAny, 0)) {
           page_ends = true;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <span>
 #include <string>
 #include <vector>
@@ -154,6 +155,58 @@ TEST(Utf8ReaderTest, CharactersCutByTheInputBufferAreWhole) {
     }
     EXPECT_EQ(all, std::string(lead, 'a') + "<A1F5><C4E3>??") << lead;
     EXPECT_EQ(pages.not_in_font, 1u);
+  }
+}
+
+TEST(Utf8ReaderTest, FastPathReadsThePagesOfTheRules) {
+  // Text of the items the fast path takes (characters, ASCII words, runs
+  // of spaces, line ends) and of those it leaves to the rules, mostly
+  // characters or mostly ASCII, long enough to cross input buffer refills.
+  static const char* const kTokens[] = {"\xE4\xB8\xAD",
+                                        "\xE6\x96\x87",
+                                        "\xE3\x80\x82",
+                                        "Debian ",
+                                        "    ",
+                                        "x",
+                                        "0123456789abcdefghij",
+                                        "\xC3\xA9",
+                                        "\xE4\xB8",
+                                        "\xFF",
+                                        "~",
+                                        "\x7F",
+                                        "\r\n",
+                                        "\n",
+                                        "\r",
+                                        "\t",
+                                        "\f",
+                                        "\x01"};
+  const PageReader rules_reader = UnicodeReaderByRules(ReadUtf8Page);
+  std::mt19937 random(13);
+  for (int round = 0; round < 20; ++round) {
+    std::string bytes;
+    const size_t size = 1000 + random() % 100000;
+    const size_t common = round % 2 ? 3 : 0;
+    while (bytes.size() < size) {
+      const size_t pick = random() % 3 ? common + random() % 4 : random() % std::size(kTokens);
+      bytes += kTokens[pick];
+    }
+    const ReaderSetup setup{.pagesize = static_cast<uint8_t>(1 + random() % 80),
+                            .linewidth = static_cast<uint8_t>(1 + random() % 254),
+                            .hpsoft = static_cast<uint8_t>(1 + random() % 2)};
+    SCOPED_TRACE("round " + std::to_string(round));
+    ReaderHarness fast(bytes, setup);
+    ReaderHarness rules(bytes, setup);
+    for (int page = 1; !rules.input.AtEnd(); ++page) {
+      ReadUtf8Page(fast.state);
+      rules_reader(rules.state);
+      ASSERT_EQ(fast.Lines(), rules.Lines()) << "page " << page;
+      ASSERT_EQ(fast.Codes(), rules.Codes()) << "page " << page;
+      for (const GbCode code : rules.Codes()) {
+        ASSERT_EQ(fast.list.UsesOf(code), rules.list.UsesOf(code)) << "page " << page;
+      }
+      ASSERT_EQ(fast.input.Offset(), rules.input.Offset()) << "page " << page;
+    }
+    EXPECT_TRUE(fast.input.AtEnd());
   }
 }
 
