@@ -15,8 +15,8 @@
 namespace tv::tolvane {
 namespace {
 
-// The selection commands of every soft font ID, as the primary font and as
-// the secondary one, made once: a line appends them by copying, not by
+// The selection commands of every soft font ID as the primary font, made
+// once: a line appends them by copying, not by
 // formatting the number again for each character. Each is copied as one
 // word of kCopied bytes, so the line's buffer has that many bytes of room
 // beyond what it keeps.
@@ -27,13 +27,11 @@ struct SoftFontSelections {
     uint8_t size;
   };
   std::array<Command, 256> primary{};
-  std::array<Command, 256> secondary{};
   size_t longest = 0;
 
   SoftFontSelections() {
     for (unsigned id = 0; id < primary.size(); ++id) {
       Make(pcl::SelectSoftFontCommand(id), primary[id]);
-      Make(pcl::SelectSecondarySoftFontCommand(id), secondary[id]);
     }
   }
   void Make(const std::string& command, Command& made) {
@@ -81,37 +79,26 @@ struct LineTables {
 };
 
 // The fonts the printer has selected as the text goes: whether the primary
-// font is the ASCII font, else which soft font it is; with shifts, which
-// soft font is the secondary font (0: none known) and whether the text
-// prints in it.
+// font is the ASCII font, else which soft font it is.
 struct SelectedFonts {
   bool ascii = false;
   int primary_soft_font = 0;
-  int secondary_soft_font = 0;
-  bool shifted_out = false;
 };
 
 // A line's text: the ASCII bytes in the ASCII font, each character as its
 // slot's code in its soft font, with a selection where the font changes;
-// counts down the pending uses (NoteLastUse at a last use). Without shifts
-// a soft font is selected as the primary font, and the ASCII font again
-// after it by the ASCII font macro. With shifts (kShifts) the ASCII font
-// stays the primary font and the soft fonts are selected as the secondary
-// font: a change between the two is a shift, one byte. Returns the end of
-// the bytes written at `at`, which has room for LineBytesBound(line.size()).
-template <bool kGlyphRefs, bool kShifts>
+// counts down the pending uses (NoteLastUse at a last use). A soft font is
+// selected as the primary font, and the ASCII font again after it by the
+// ASCII font macro (EVICTION=FARTHEST prints its lines in the shifted form
+// instead, shifted_lines.h). Returns the end of the bytes written at `at`,
+// which has room for LineBytesBound(line.size()).
+template <bool kGlyphRefs>
 char* EmitLine(const LineTables& t, std::span<const uint8_t> line, char* at, SelectedFonts& f) {
   const uint8_t* j = line.data();
   const uint8_t* const end = j + line.size();
   while (j < end) {
     const uint8_t b = *j;
     if (b <= 0xA0) {
-      if constexpr (kShifts) {
-        if (f.shifted_out) {
-          *at++ = pcl::kShiftIn;
-          f.shifted_out = false;
-        }
-      }
       if (!f.ascii) {
         std::memcpy(at, pcl::kSelectAsciiFont.data(), pcl::kSelectAsciiFont.size());
         at += pcl::kSelectAsciiFont.size();
@@ -132,18 +119,7 @@ char* EmitLine(const LineTables& t, std::span<const uint8_t> line, char* at, Sel
     }
     TV_CHECK(key < t.glyphs && t.slots[key].font_id != 0, "a character printed is in the printer");
     const FontSlot slot = t.slots[key];
-    if constexpr (kShifts) {
-      if (slot.font_id != f.secondary_soft_font) {
-        const SoftFontSelections::Command& select = t.selections.secondary[slot.font_id];
-        std::memcpy(at, select.bytes.data(), SoftFontSelections::kCopied);
-        at += select.size;
-        f.secondary_soft_font = slot.font_id;
-      }
-      if (!f.shifted_out) {
-        *at++ = pcl::kShiftOut;
-        f.shifted_out = true;
-      }
-    } else if (f.ascii || slot.font_id != f.primary_soft_font) {
+    if (f.ascii || slot.font_id != f.primary_soft_font) {
       const SoftFontSelections::Command& select = t.selections.primary[slot.font_id];
       std::memcpy(at, select.bytes.data(), SoftFontSelections::kCopied);
       at += select.size;
@@ -229,11 +205,9 @@ char* EmitGbLine(const SoftFontSelections& selections, PageGlyphs& glyphs, SlotC
   return at + pcl::kLineEnd.size();
 }
 
-template <bool kShifts>
 char* EmitLineOf(const PageCodeList& list, const LineTables& t, std::span<const uint8_t> line,
                  char* at, SelectedFonts& f) {
-  return list.glyph_refs ? EmitLine<true, kShifts>(t, line, at, f)
-                         : EmitLine<false, kShifts>(t, line, at, f);
+  return list.glyph_refs ? EmitLine<true>(t, line, at, f) : EmitLine<false>(t, line, at, f);
 }
 
 }  // namespace
@@ -432,10 +406,9 @@ tv::Status EmitPage(const EmitPageContext& c) {
       const size_t bound = used + LineBytesBound(tables.selections, line.size());
       if (bytes.size() < bound) bytes.resize(std::max(bound, 2 * bytes.size()));
       char* const start = bytes.data() + used;
-      char* const at =
-          glyphs_of_page != nullptr
-              ? EmitGbLine(tables.selections, *glyphs_of_page, c.cache, line, start, fonts)
-              : EmitLineOf<false>(c.list, tables, line, start, fonts);
+      char* const at = glyphs_of_page != nullptr ? EmitGbLine(tables.selections, *glyphs_of_page,
+                                                              c.cache, line, start, fonts)
+                                                 : EmitLineOf(c.list, tables, line, start, fonts);
       used += static_cast<size_t>(at - start);
     }
     if (glyphs_of_page != nullptr) glyphs_of_page->Unload(c.list, c.pending);
