@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
+#include <random>
+#include <tuple>
 
 #include "tolvane/printer/printer_test_support.h"
 
@@ -185,6 +188,98 @@ TEST_F(EmitFixture, LongAsciiRunsAndLargeUseCounts) {
 
 // A line the page's list and counts do not account for is a fault of the
 // program: a use more than counted, a code not in the printer, half a code.
+// The fewest bytes of selections ("\e(#X", "\e)#X") and shifts that print
+// the fonts in turn, found the plain way: every (primary, secondary,
+// shifted out) reached, from the ASCII font as the primary font; the end
+// shifted in with the ASCII font as the primary font.
+size_t FewestFontBytes(const std::vector<int>& fonts) {
+  constexpr int kAscii = 0, kNone = -1;
+  auto select = [](int font) { return size_t{3} + std::to_string(font).size(); };
+  std::map<std::tuple<int, int, bool>, size_t> costs{{{kAscii, kNone, false}, 0}};
+  for (const int f : fonts) {
+    std::map<std::tuple<int, int, bool>, size_t> next;
+    auto reach = [&](int p, int s, bool sh, size_t cost) {
+      auto [at, fresh] = next.emplace(std::make_tuple(p, s, sh), cost);
+      if (!fresh && cost < at->second) at->second = cost;
+    };
+    for (const auto& [state, cost] : costs) {
+      const auto [p, s, sh] = state;
+      if ((sh ? s : p) == f) {
+        reach(p, s, sh, cost);
+        continue;
+      }
+      if ((sh ? p : s) == f) reach(p, s, !sh, cost + 1);
+      reach(sh ? p : f, sh ? f : s, sh, cost + select(f));       // where it prints
+      reach(sh ? f : p, sh ? s : f, !sh, cost + select(f) + 1);  // the other, shifted to
+    }
+    costs = std::move(next);
+  }
+  size_t best = SIZE_MAX;
+  for (const auto& [state, cost] : costs) {
+    const auto [p, s, sh] = state;
+    best = std::min(best, cost + (sh ? 1 : 0) + (p != kAscii ? select(kAscii) : 0));
+  }
+  return best;
+}
+
+// EVICTION=FARTHEST: random lines of characters of three soft fonts, ASCII
+// and runs of spaces print with exactly the fewest bytes of selections and
+// shifts; a line ends with a line feed alone, without its last spaces, and
+// a long run of spaces is a move.
+TEST_F(EmitFixture, ShiftedFormSelectsAndShiftsTheFewestBytes) {
+  settings.EVICTION = Eviction::kFarthest;
+  settings.PAGENUM = false;
+  std::vector<GbCode> codes;
+  for (int k = 0; k < 3 * 94; ++k) {
+    codes.push_back(static_cast<GbCode>(0xB0A1 + (k / 94) * 0x100 + k % 94));
+    Place(codes.back(), 100000);
+  }
+  std::mt19937 rng(5);
+  for (int trial = 0; trial < 20; ++trial) {
+    SCOPED_TRACE(trial);
+    std::vector<std::string> lines;
+    std::vector<int> fonts;  // of the bytes printed, spaces left out
+    for (int n = 0; n < 8; ++n) {
+      std::string line;
+      while (line.size() < 70) {
+        const unsigned pick = rng() % 10;
+        if (pick < 6) {
+          const int k = static_cast<int>(rng() % codes.size());
+          line += static_cast<char>(codes[k] >> 8);
+          line += static_cast<char>(codes[k] & 0xFF);
+          fonts.push_back(1 + k / 94);
+        } else if (pick < 8) {
+          line += static_cast<char>('a' + rng() % 26);
+          fonts.push_back(0);
+        } else {
+          line.append(1 + rng() % 14, ' ');
+        }
+      }
+      lines.push_back(line);
+    }
+    MakePage(8, 84, lines);
+    out.printer->SelectAsciiFont();
+    out.printer->Flush();
+    const std::string sent = Emit(1);
+    size_t font_bytes = 0;
+    for (size_t i = 0; i < sent.size(); ++i) {
+      if (sent[i] == '\x0e' || sent[i] == '\x0f') ++font_bytes;
+      if (sent.compare(i, 2, "\x1b(") == 0 || sent.compare(i, 2, "\x1b)") == 0) {
+        const size_t x = sent.find('X', i);
+        ASSERT_NE(x, std::string::npos);
+        font_bytes += x + 1 - i;
+      }
+    }
+    EXPECT_EQ(font_bytes, FewestFontBytes(fonts));
+    EXPECT_EQ(sent.find('\r'), std::string::npos);
+    EXPECT_EQ(sent.find(" \n"), std::string::npos);
+    EXPECT_EQ(static_cast<size_t>(std::count(sent.begin(), sent.end(), '\n')), lines.size());
+  }
+  // Thirteen spaces between two characters: a move of 13 x 60 decipoints.
+  MakePage(1, 84, {"\xB0\xA1" + std::string(13, ' ') + "\xB0\xA2  "});
+  EXPECT_EQ(Emit(2), "\x1b*p100Y\x1b(1X!\x1b&a+780H\"\n\x1b(0X\f");
+}
+
 TEST_F(EmitFixture, LinesNotAccountedForAreInternalFaults) {
   struct Case {
     const char* line;
