@@ -47,7 +47,9 @@ struct Work {
   std::vector<Turn> turns;
   std::vector<int64_t> cost;
   std::array<int, 257> font_index{};
-  std::vector<int> fonts;
+  std::vector<int> fonts;           // of the page, by index
+  std::vector<int64_t> select_of;   // a selection's bytes, by font index
+  std::vector<uint32_t> run_index;  // each run's font index
 };
 
 Work& WorkTables() {
@@ -153,19 +155,28 @@ void ReadRuns(const ShiftedLinesInput& in, Work& w) {
 // are worked out and remembered, which keeps a run's work to a look over
 // the page's fonts.
 void PlanRuns(int primary, Work& w) {
+  // Every entry of these is written below.
   const size_t runs = w.run_fonts.size();
-  w.steps.assign(runs, Step::kNone);
-  w.shifted_before.assign(runs, 0);
+  if (w.steps.size() < runs) {
+    w.steps.resize(runs);
+    w.shifted_before.resize(runs);
+    w.turns.resize(runs);
+  }
   w.end_selects_ascii = false;
   if (runs == 0) return;
   w.fonts.clear();
   w.font_index.fill(-1);
-  for (const int font : w.run_fonts) {
+  w.run_index.resize(runs);
+  w.select_of.clear();
+  for (size_t r = 0; r < runs; ++r) {
+    const int font = w.run_fonts[r];
     int& index = w.font_index[static_cast<size_t>(font)];
     if (index < 0) {
       index = static_cast<int>(w.fonts.size());
       w.fonts.push_back(font);
+      w.select_of.push_back(static_cast<int64_t>(SelectionBytes(font)));
     }
+    w.run_index[r] = static_cast<uint32_t>(index);
   }
   const size_t unknown = w.fonts.size();
   const size_t others = unknown + 1;
@@ -181,16 +192,13 @@ void PlanRuns(int primary, Work& w) {
   // The cheapest other font of each row: a state's stored cost only ever
   // falls, so only the state that changes can become it.
   size_t cheapest[2] = {unknown, 0};
-  w.turns.assign(runs, Turn{});
-  int printing = primary;
+  size_t before = index_of(primary);
   for (size_t r = 0; r < runs; ++r) {
-    const int font = w.run_fonts[r];
-    if (font == printing) continue;  // the first run, in the font printing
-    const size_t target = index_of(font);
-    const size_t before = index_of(printing);
-    const int64_t select = static_cast<int64_t>(SelectionBytes(font));
+    const size_t target = w.run_index[r];
     Turn& turn = w.turns[r];
-    turn.taken = true;
+    turn.taken = target != before;
+    if (!turn.taken) continue;  // the first run, in the font printing
+    const int64_t select = w.select_of[target];
     turn.before = static_cast<uint32_t>(before);
     // The ways into (before, !shifted), from the costs as they stand.
     int64_t into[2];
@@ -219,8 +227,9 @@ void PlanRuns(int primary, Work& w) {
         if (at < row[cheapest[shifted]]) cheapest[shifted] = before;
       }
     }
-    printing = font;
+    before = target;
   }
+  const int printing = w.fonts[before];
   // The lines end shifted in, in the ASCII font (for the page-number line
   // and the next page's first spaces).
   const int ascii = static_cast<int>(kShiftedAsciiFontId);
