@@ -15,6 +15,7 @@
 namespace tv::tolvane {
 namespace {
 
+using testing::ExpectFastPathReadsThePagesOfTheRules;
 using testing::ReaderHarness;
 using testing::ReaderSetup;
 using Lines = std::vector<std::string>;
@@ -207,33 +208,7 @@ TEST(ReadBig5PageTest, FastPathReadsThePagesOfTheRules) {
       "\xA4\x40", "\xA4\x5C", "\xB0\xEA", "Debian ", "    ", "x",    "0123456789abcdefghij",
       "\xF9\xFE", "\xA1\x40", "\xA4",     "\xA4 ",   "\x80", "\xFF", "~",
       "\x7F",     "\r\n",     "\n",       "\r",      "\t",   "\f",   "\x01"};
-  std::mt19937 random(11);
-  for (int round = 0; round < 30; ++round) {
-    std::string bytes;
-    const size_t size = 1000 + random() % 100000;
-    const size_t common = round % 2 ? 3 : 0;
-    while (bytes.size() < size) {
-      const size_t pick = random() % 3 ? common + random() % 4 : random() % std::size(kTokens);
-      bytes += kTokens[pick];
-    }
-    const ReaderSetup setup{.pagesize = static_cast<uint8_t>(1 + random() % 80),
-                            .linewidth = static_cast<uint8_t>(1 + random() % 254),
-                            .hpsoft = static_cast<uint8_t>(1 + random() % 2)};
-    SCOPED_TRACE("round " + std::to_string(round));
-    ReaderHarness fast(bytes, setup);
-    ReaderHarness rules(bytes, setup);
-    for (int page = 1; !rules.input.AtEnd(); ++page) {
-      ReadPage(fast);
-      ReadBig5PageByRules(rules.state);
-      ASSERT_EQ(fast.Lines(), rules.Lines()) << "page " << page;
-      ASSERT_EQ(fast.Codes(), rules.Codes()) << "page " << page;
-      for (const GbCode code : rules.Codes()) {
-        ASSERT_EQ(fast.list.UsesOf(code), rules.list.UsesOf(code)) << "page " << page;
-      }
-      ASSERT_EQ(fast.input.Offset(), rules.input.Offset()) << "page " << page;
-    }
-    EXPECT_TRUE(fast.input.AtEnd());
-  }
+  ExpectFastPathReadsThePagesOfTheRules(kTokens, 11, 30, ReadBig5Page, ReadBig5PageByRules);
 }
 
 }  // namespace

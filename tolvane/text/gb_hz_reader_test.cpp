@@ -14,6 +14,8 @@
 namespace tv::tolvane {
 namespace {
 
+using testing::ExpectFastPathReadsThePagesOfTheRules;
+using testing::ExpectSamePages;
 using testing::ReaderHarness;
 using testing::ReaderSetup;
 
@@ -180,8 +182,7 @@ const std::vector<ReaderCase>& Cases() {
       {"CodeLimitInMidRun",
        DistinctCodes(96),
        {.pagesize = 4, .linewidth = 254, .hpsoft = 1},
-       {{{DistinctCodes(94)}, DistinctCodeList(94)},
-        {{"\xB1\xA1\xB1\xA2"}, {0xB1A1, 0xB1A2}}}},
+       {{{DistinctCodes(94)}, DistinctCodeList(94)}, {{"\xB1\xA1\xB1\xA2"}, {0xB1A1, 0xB1A2}}}},
       {"CodeLimitReachedOnLastByte",
        DistinctCodes(94),
        {.pagesize = 1, .linewidth = 254, .hpsoft = 1},
@@ -234,27 +235,7 @@ TEST(GbHzReader, NewPageClearsSeenTableAndList) {
 // Reads every page of the input with ReadGbHzPage, checking each one and
 // holding it against the rule-by-rule reader; returns the pages.
 int ReadAllPages(const std::string& bytes, ReaderSetup setup) {
-  ReaderHarness h(bytes, setup);
-  ReaderHarness rules(bytes, setup);
-  int pages = 0;
-  while (!h.input.AtEnd()) {
-    const uint64_t before = h.input.Offset();
-    ReadGbHzPage(h.state);
-    ReadGbHzPageByRules(rules.state);
-    ++pages;
-    SCOPED_TRACE("page " + std::to_string(pages));
-    EXPECT_GT(h.input.Offset(), before) << "the page read nothing";
-    const std::string fault = CheckPageInvariants(h.page, h.list);
-    EXPECT_EQ(fault, "");
-    bool same = h.Lines() == rules.Lines() && h.Codes() == rules.Codes() &&
-                h.state.HzMode == rules.state.HzMode && h.input.Offset() == rules.input.Offset();
-    for (const GbCode code : h.Codes())
-      same = same && h.list.UsesOf(code) == rules.list.UsesOf(code);
-    EXPECT_TRUE(same) << "the fast path and the rules read different pages";
-    if (!fault.empty() || !same || h.input.Offset() == before) break;
-  }
-  EXPECT_TRUE(rules.input.AtEnd());
-  return pages;
+  return ExpectSamePages(bytes, setup, ReadGbHzPage, ReadGbHzPageByRules);
 }
 
 TEST(GbHzReader, MegabyteWithoutLineEnds) {
@@ -296,22 +277,8 @@ TEST(GbHzReader, RandomTextOverManySettings) {
       "~~",       "~{",       "~}",       "~",       "\r\n", "\n",    "\r",
       "\t",       "\f",       "0!",       "AB",      "wx",   "~\r\n", "\x01",
       "\x7F",     "\x80",     "\xFF",     "{",       "}"};
-  std::mt19937 random(7);
-  for (int round = 0; round < 40; ++round) {
-    std::string bytes;
-    const size_t size = 1000 + random() % 100000;
-    const size_t common = round % 2 ? 3 : 0;
-    while (bytes.size() < size) {
-      const size_t pick = random() % 3 ? common + random() % 4 : random() % std::size(kTokens);
-      bytes += kTokens[pick];
-    }
-    const ReaderSetup setup{.pagesize = static_cast<uint8_t>(1 + random() % 80),
-                            .linewidth = static_cast<uint8_t>(1 + random() % 254),
-                            .hpsoft = static_cast<uint8_t>(1 + random() % 2),
-                            .hzskip = random() % 2 == 0};
-    SCOPED_TRACE("round " + std::to_string(round));
-    ReadAllPages(bytes, setup);
-  }
+  ExpectFastPathReadsThePagesOfTheRules(kTokens, 7, 40, ReadGbHzPage, ReadGbHzPageByRules,
+                                        /*random_hzskip=*/true);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 namespace tv::tolvane {
 namespace {
 
+using testing::ExpectFastPathReadsThePagesOfTheRules;
 using testing::ReaderHarness;
 using testing::ReaderSetup;
 
@@ -180,34 +181,8 @@ TEST(Utf8ReaderTest, FastPathReadsThePagesOfTheRules) {
                                         "\t",
                                         "\f",
                                         "\x01"};
-  const PageReader rules_reader = UnicodeReaderByRules(ReadUtf8Page);
-  std::mt19937 random(13);
-  for (int round = 0; round < 20; ++round) {
-    std::string bytes;
-    const size_t size = 1000 + random() % 100000;
-    const size_t common = round % 2 ? 3 : 0;
-    while (bytes.size() < size) {
-      const size_t pick = random() % 3 ? common + random() % 4 : random() % std::size(kTokens);
-      bytes += kTokens[pick];
-    }
-    const ReaderSetup setup{.pagesize = static_cast<uint8_t>(1 + random() % 80),
-                            .linewidth = static_cast<uint8_t>(1 + random() % 254),
-                            .hpsoft = static_cast<uint8_t>(1 + random() % 2)};
-    SCOPED_TRACE("round " + std::to_string(round));
-    ReaderHarness fast(bytes, setup);
-    ReaderHarness rules(bytes, setup);
-    for (int page = 1; !rules.input.AtEnd(); ++page) {
-      ReadUtf8Page(fast.state);
-      rules_reader(rules.state);
-      ASSERT_EQ(fast.Lines(), rules.Lines()) << "page " << page;
-      ASSERT_EQ(fast.Codes(), rules.Codes()) << "page " << page;
-      for (const GbCode code : rules.Codes()) {
-        ASSERT_EQ(fast.list.UsesOf(code), rules.list.UsesOf(code)) << "page " << page;
-      }
-      ASSERT_EQ(fast.input.Offset(), rules.input.Offset()) << "page " << page;
-    }
-    EXPECT_TRUE(fast.input.AtEnd());
-  }
+  ExpectFastPathReadsThePagesOfTheRules(kTokens, 13, 20, ReadUtf8Page,
+                                        UnicodeReaderByRules(ReadUtf8Page));
 }
 
 TEST(Gb18030ReaderTest, DecodesToUnicodeThenPrintsAsUtf8Does) {
