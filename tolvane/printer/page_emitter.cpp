@@ -61,8 +61,8 @@ PageGlyphs& GlyphsOfPage() {
 }
 
 // What one line of the page costs at most: each byte after the longest
-// command that may come before it and a shift, then the line end; and the
-// room a selection's copy writes past its end.
+// command that may come before it, with a byte to spare, then the line end;
+// and the room a selection's copy writes past its end.
 size_t LineBytesBound(const SoftFontSelections& selections, size_t line_bytes) {
   const size_t per_byte = 2 + std::max(selections.longest, pcl::kSelectAsciiFont.size());
   return line_bytes * per_byte + pcl::kLineEnd.size() + SoftFontSelections::kCopied;

@@ -186,8 +186,6 @@ TEST_F(EmitFixture, LongAsciiRunsAndLargeUseCounts) {
   EXPECT_EQ(Queue(), (std::vector<GbCode>{0xB0A2, 0xB0A1}));
 }
 
-// A line the page's list and counts do not account for is a fault of the
-// program: a use more than counted, a code not in the printer, half a code.
 // The fewest bytes of selections ("\e(#X", "\e)#X") and shifts that print
 // the fonts in turn, found the plain way: every (primary, secondary,
 // shifted out) reached, from the ASCII font as the primary font; the end
@@ -280,6 +278,8 @@ TEST_F(EmitFixture, ShiftedFormSelectsAndShiftsTheFewestBytes) {
   EXPECT_EQ(Emit(2), "\x1b*p100Y\x1b(1X!\x1b&a+780H\"\n\x1b(0X\f");
 }
 
+// A line the page's list and counts do not account for is a fault of the
+// program: a use more than counted, a code not in the printer, half a code.
 TEST_F(EmitFixture, LinesNotAccountedForAreInternalFaults) {
   struct Case {
     const char* line;

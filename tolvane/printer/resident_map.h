@@ -12,7 +12,8 @@
 namespace tv::tolvane {
 
 // One character position of the printer's soft-font memory: soft font ID
-// 1..HPSOFT and character code 33..126.
+// 1..HPSOFT and character code 33..126 (in fonts of 188 characters,
+// SlotLayout, half as many fonts and the codes 161..254 too).
 struct FontSlot {
   uint8_t font_id = 0;
   uint8_t char_code = 0;
