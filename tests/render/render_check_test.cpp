@@ -284,6 +284,10 @@ TEST_F(RenderCheck, ShiftedSoftFontsPrintTheDefaultJobsPages) {
       "GLIMRA=FONT.BIN\nORIENTATION=LANDSCAPE\n",
       "GLIMRA=FONT96.BIN\nHZSIZE=96\nRESOLUTION=600\n",
       "GLIMRA=FONT96.BIN\nHZSIZE=96\nRESOLUTION=600\nNUP=2\nORIENTATION=LANDSCAPE\n",
+      // Lines longer than the paper is wide, which the printer wraps: their
+      // spaces at the end and their runs of spaces that cross the edge.
+      "GLIMRA=FONT.BIN\nLINEWIDTH=120\n",
+      "GLIMRA=FONT.BIN\nNUP=2\nLINEWIDTH=160\n",
   };
   for (const std::string form : kForms) {
     SCOPED_TRACE(form);

@@ -337,6 +337,35 @@ HalfPagePlace PlaceHalfPage(const PrintSettings& s, int half) {
           static_cast<unsigned>(std::max(0.0, std::round(top)))};
 }
 
+namespace {
+
+// How many columns of the ASCII font's width a line may take from its left
+// margin before the printer wraps it at the right edge of the logical page
+// (a dot short of it). With the printer's own paper size,
+// the narrower of Letter and A4.
+size_t ColumnsBeforeWrap(const PrintSettings& s, int sheet_half) {
+  const bool landscape_sheet = SheetLandscape(s);
+  auto logical_width = [&](PaperSize size) {
+    const PaperSheet& paper = *SheetOf(size);
+    const bool iso = paper.size == PaperSize::kA4 || paper.size == PaperSize::kA5 ||
+                     paper.size == PaperSize::kB5;
+    return landscape_sheet ? paper.height_dots - 2 * (iso ? 59 : 60)
+                           : paper.width_dots - 2 * (iso ? 71 : 75);
+  };
+  const int width = s.PAPERSIZE == PaperSize::kUnset
+                        ? std::min(logical_width(PaperSize::kLetter), logical_width(PaperSize::kA4))
+                        : logical_width(s.PAPERSIZE);
+  const double left =
+      sheet_half != 0 ? PlaceHalfPage(s, sheet_half).left_margin : 30.0 * s.LEFTMARGIN;
+  // At half size a character of 12.5 dots may advance 13 where the printer
+  // rounds it to its dots.
+  const double column = s.NUP == 2 ? 13.0 : 25.0;
+  const double room = width - 1 - left;
+  return room > 0 ? static_cast<size_t>(room / column) : 0;
+}
+
+}  // namespace
+
 tv::Status EmitPage(const EmitPageContext& c) {
   const PrintSettings& s = c.settings;
   PrinterOutput& out = c.printer;
@@ -391,7 +420,7 @@ tv::Status EmitPage(const EmitPageContext& c) {
     int primary = out.AsciiSelected() ? static_cast<int>(kShiftedAsciiFontId)
                                       : (last_soft_font > 0 ? last_soft_font : kUnknownFont);
     used = WriteShiftedLines({c.page, c.list.KeysOfLines(), tables.slots, glyphs, tables.pending,
-                              c.cache, SpaceDecipoints(s)},
+                              c.cache, SpaceDecipoints(s), ColumnsBeforeWrap(s, c.sheet_half)},
                              bytes, primary);
     out.SendToPrinter(std::string_view(bytes.data(), used));
     out.SetAsciiSelected(primary == static_cast<int>(kShiftedAsciiFontId));

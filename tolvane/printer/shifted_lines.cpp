@@ -102,6 +102,7 @@ void ReadRuns(const ShiftedLinesInput& in, Work& w) {
     const std::span<const uint8_t> line = in.page.Line(n);
     const uint8_t* j = line.data();
     const uint8_t* const end = j + line.size();
+    const bool wraps = line.size() > in.columns_before_wrap;
     while (j < end) {
       const uint8_t b = *j;
       if (b == ' ') {
@@ -109,8 +110,8 @@ void ReadRuns(const ShiftedLinesInput& in, Work& w) {
         while (k < end && *k == ' ') ++k;
         const auto count = static_cast<size_t>(k - j);
         j = k;
-        if (j == end) break;  // nothing printed after them
-        if (MoveIsShorter(in, count)) {
+        if (j == end && !wraps) break;  // nothing printed after them
+        if (!wraps && MoveIsShorter(in, count)) {
           const std::string move =
               pcl::RightMoveCommand(static_cast<unsigned>(count) * in.space_decipoints);
           at = std::copy(move.begin(), move.end(), at);

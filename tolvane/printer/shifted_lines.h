@@ -6,7 +6,8 @@
 // whole page, for the fewest bytes. A space prints in whatever font is
 // printing (each soft font has a blank of the ASCII font's width), a run of
 // spaces that a move is shorter than is a move, spaces at a line's end are
-// left out, and a line ends with a line feed alone.
+// left out (but in a line the printer wraps), and a line ends with a line
+// feed alone.
 #pragma once
 
 #include <cstddef>
@@ -31,6 +32,10 @@ struct ShiftedLinesInput {
   uint32_t* pending;  // counted down; a last use goes to the cache
   SlotCache& cache;
   unsigned space_decipoints;  // the ASCII font's space; 0: runs of spaces are never moves
+  // The columns a line may take before the printer wraps it. A longer line
+  // keeps its spaces as they are: the printer wraps at them too, and a move
+  // or spaces left out would put what follows elsewhere.
+  size_t columns_before_wrap;
 };
 
 // Writes the page's lines from the start of `out` (made larger when it
