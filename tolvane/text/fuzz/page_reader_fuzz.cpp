@@ -4,7 +4,8 @@
 // EUC-KR reader and a Unicode font file); the rest is the text file. Every page of the file is read
 // and checked: each line within its room and made of bytes 0x20..0x7F and whole GbCodes, the code
 // list exact with count <= PageCodeLimit, and every call consuming input until the input ends. The
-// GB/HZ reader is also held against its rule-by-rule form, page by page.
+// readers that have a rule-by-rule twin (GB/HZ, BIG5, the Unicode readers) are also held against
+// it, page by page.
 #include <sys/mman.h>
 #include <unistd.h>
 
