@@ -208,16 +208,18 @@ bool Number(std::string_view s, size_t& at, char letter, size_t* value = nullptr
   return true;
 }
 
-// The bytes of the glyph downloads in a stream: "\e*c#d#E", "\e(s#W" and
-// the # bytes after it.
+// The bytes of the glyph downloads in a stream: "\e*c#d#E" (or "\e*c#E",
+// into the font of the download before), "\e(s#W" and the # bytes after it;
+// not a soft font's blank at code 32, which is no glyph.
 uint64_t DownloadBytes(std::string_view s) {
   uint64_t total = 0;
   size_t at = 0;
   while ((at = s.find("\x1b*c", at)) != std::string_view::npos) {
     const size_t start = at;
     at += 3;
-    size_t data = 0;
-    if (!Number(s, at, 'd') || !Number(s, at, 'E') || s.substr(at, 3) != "\x1b(s") continue;
+    size_t data = 0, code = 0;
+    if (const size_t after_c = at; !Number(s, at, 'd')) at = after_c;
+    if (!Number(s, at, 'E', &code) || code == ' ' || s.substr(at, 3) != "\x1b(s") continue;
     at += 3;
     if (!Number(s, at, 'W', &data)) continue;
     at = std::min(s.size(), at + data);
