@@ -257,6 +257,29 @@ std::string SpacedDocument(unsigned seed, size_t bytes) {
   return text;
 }
 
+// A 96-dot Unicode font file of the GB2312 characters RandomDocument draws
+// from, so that a job of it prints in 600-dpi soft fonts.
+std::string FineFontOfRandomDocuments() {
+  std::string gb;
+  for (unsigned n = 0; n < 3755; ++n) {
+    gb += static_cast<char>(0xB0 + n / 94);
+    gb += static_cast<char>(0xA1 + n % 94);
+  }
+  iconv_t cd = iconv_open("UTF-32LE", "GB2312");
+  std::string wide(gb.size() * 2, '\0');
+  char* in = gb.data();
+  size_t in_left = gb.size();
+  char* at = wide.data();
+  size_t out_left = wide.size();
+  EXPECT_NE(iconv(cd, &in, &in_left, &at, &out_left), static_cast<size_t>(-1));
+  iconv_close(cd);
+  std::vector<char32_t> points(static_cast<size_t>(at - wide.data()) / 4);
+  std::memcpy(points.data(), wide.data(), points.size() * 4);
+  std::sort(points.begin(), points.end());
+  return tv::test::FineUnicodeFontFile(
+      points, [](char32_t c) { return tv::test::FineNoiseRecord(c, 3, 12); });
+}
+
 // EVICTION=FARTHEST prints its lines in the shifted form: two fonts in
 // place and shifts between them, spaces in any font or as moves, line
 // feeds that return the carriage. Its pages must be those of the default
@@ -267,14 +290,16 @@ TEST_F(RenderCheck, ShiftedSoftFontsPrintTheDefaultJobsPages) {
   const fs::path dir = scratch_.path() + "/shifts";
   fs::create_directories(dir);
   WriteFile(dir / "FONT.BIN", ShapesFont(24));
-  WriteFile(dir / "FONT96.BIN", ShapesFont(96));
+  WriteFile(dir / "FONTU.96", FineFontOfRandomDocuments());
   WriteFile(dir / "JOB.TXT", SpacedDocument(7, 12000));
   auto print = [&](const std::string& name, const std::string& config) {
     WriteFile(dir / "TOLVANE.CFG", "OUTPUT=" + name + ".PCL\nHPSOFT=3\n" + config);
     const std::string run =
         "cd '" + dir.string() + "' && '" + TOLVANE_BIN + "' JOB.TXT </dev/null >console.txt 2>&1";
     EXPECT_EQ(std::system(run.c_str()), 0) << ReadFile(dir / "console.txt");
-    return Render(dir / (name + ".PCL"), dir / name);
+    const bool fine = config.find("FONTU.96") != std::string::npos;
+    return tv::test::RenderPages((dir / (name + ".PCL")).string(), (dir / name).string(),
+                                 fine ? 600 : 300);
   };
   const char* const kForms[] = {
       "GLIMRA=FONT.BIN\nPAGEPOS=2\n",
@@ -282,8 +307,8 @@ TEST_F(RenderCheck, ShiftedSoftFontsPrintTheDefaultJobsPages) {
       "GLIMRA=FONT.BIN\nHEADER=ON\nPAGENUM=OFF\n",
       "GLIMRA=FONT.BIN\nNUP=2\n",
       "GLIMRA=FONT.BIN\nORIENTATION=LANDSCAPE\n",
-      "GLIMRA=FONT96.BIN\nHZSIZE=96\nRESOLUTION=600\n",
-      "GLIMRA=FONT96.BIN\nHZSIZE=96\nRESOLUTION=600\nNUP=2\nORIENTATION=LANDSCAPE\n",
+      "GLIMRA=FONTU.96\n",
+      "GLIMRA=FONTU.96\nNUP=2\nORIENTATION=LANDSCAPE\n",
       // Lines longer than the paper is wide, which the printer wraps: their
       // spaces at the end and their runs of spaces that cross the edge.
       "GLIMRA=FONT.BIN\nLINEWIDTH=120\n",
@@ -294,6 +319,10 @@ TEST_F(RenderCheck, ShiftedSoftFontsPrintTheDefaultJobsPages) {
     const auto queue = print("QUEUE", form);
     const auto farthest = print("FARTHEST", form + "EVICTION=FARTHEST\n");
     const std::string shifted = ReadFile(dir / "FARTHEST.PCL");
+    // The 96-dot font file's jobs define 600-dpi soft fonts (the 68-byte
+    // header).
+    EXPECT_EQ(shifted.find("\x1b)s68W") != std::string::npos,
+              form.find("FONTU.96") != std::string::npos);
     // Fonts of 188 characters (two for HPSOFT 3), a soft font in place as
     // the secondary font and a shift to it, the fonts' blanks, and moves
     // over runs of spaces (not at half size).
