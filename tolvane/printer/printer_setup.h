@@ -26,8 +26,9 @@ std::string PageSetupString(const PrintSettings& settings);
 std::string PrinterSetupBytes(const PrintSettings& settings,
                               const std::string& line_spacing_command, bool fine = false);
 
-// The empty soft fonts 1..HPSOFT (SlotCache::FontCount) alone, for a font file of another
-// resolution than the one the set-up defined them for.
+// The soft fonts 1..SlotCache::FontCount alone, holding no glyph (in the
+// shifted form, each its blank), for a font file of another resolution
+// than the one the set-up defined them for.
 std::string SoftFontDefinitions(const PrintSettings& settings, bool fine);
 
 // EVICTION=FARTHEST prints its lines in the shifted form (shifted_lines.h):
