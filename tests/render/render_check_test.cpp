@@ -342,6 +342,33 @@ TEST_F(RenderCheck, ShiftedSoftFontsPrintTheDefaultJobsPages) {
   }
 }
 
+// "/g" between files only defines the ASCII font anew: the default job
+// prints the next file's first ASCII text, with the ASCII font still
+// selected, in the typeface before, and the new one from the next
+// selection of the ASCII font on. The shifted form prints the same pages.
+TEST_F(RenderCheck, ShiftedFormTakesANewAsciiTypefaceWhereTheDefaultJobDoes) {
+  const fs::path dir = scratch_.path() + "/typeface";
+  fs::create_directories(dir);
+  WriteFile(dir / "FONT.BIN", ShapesFont(24));
+  WriteFile(dir / "A.TXT", "abc \xB0\xA1 word\r\n");
+  WriteFile(dir / "B.TXT", "word \xB0\xA2 word\r\n");
+  auto print = [&](const std::string& name) {
+    WriteFile(dir / "TOLVANE.CFG", "OUTPUT=" + name + ".PCL\nGLIMRA=FONT.BIN\nEVICTION=" + name);
+    const std::string run = "cd '" + dir.string() + "' && '" + TOLVANE_BIN +
+                            "' A.TXT /g+ B.TXT /g- A.TXT </dev/null >console.txt 2>&1";
+    EXPECT_EQ(std::system(run.c_str()), 0) << ReadFile(dir / "console.txt");
+    return Render(dir / (name + ".PCL"), dir / name);
+  };
+  const auto queue = print("QUEUE");
+  const auto farthest = print("FARTHEST");
+  ASSERT_EQ(queue.size(), 3u);
+  ASSERT_EQ(farthest.size(), queue.size());
+  EXPECT_FALSE(queue[0] == queue[2]);  // the typeface changed at the first word
+  for (size_t p = 0; p < queue.size(); ++p) {
+    EXPECT_TRUE(farthest[p] == queue[p]) << "page " << p + 1 << " differs";
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -178,8 +178,6 @@ void CommandLine::HandleOption(std::string_view argument, char letter, const std
           typeface = pcl::kCourierTypeface;
         SetAsciiTypeface(s, typeface);
         actions_.SendCommand(AsciiFontMacroOf(s));
-        // The shifted form's font ID names the ASCII font as it was.
-        if (ShiftedForm(s)) actions_.SendCommand(ShiftedAsciiFontSetUp(s));
       }
       break;
     case 'N':

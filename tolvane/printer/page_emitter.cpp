@@ -419,9 +419,15 @@ tv::Status EmitPage(const EmitPageContext& c) {
   if (ShiftedForm(s)) {
     int primary = out.AsciiSelected() ? static_cast<int>(kShiftedAsciiFontId)
                                       : (last_soft_font > 0 ? last_soft_font : kUnknownFont);
-    used = WriteShiftedLines({c.page, c.list.KeysOfLines(), tables.slots, glyphs, tables.pending,
-                              c.cache, SpaceDecipoints(s), ColumnsBeforeWrap(s, c.sheet_half)},
-                             bytes, primary);
+    const std::string macro = AsciiFontMacroOf(s);
+    const std::string anew =
+        out.AsciiFontIdMacro() == macro ? std::string() : ShiftedAsciiFontAnew(s);
+    bool gave_anew = false;
+    used =
+        WriteShiftedLines({c.page, c.list.KeysOfLines(), tables.slots, glyphs, tables.pending,
+                           c.cache, SpaceDecipoints(s), ColumnsBeforeWrap(s, c.sheet_half), anew},
+                          bytes, primary, gave_anew);
+    if (gave_anew) out.SetAsciiFontIdMacro(macro);
     out.SendToPrinter(std::string_view(bytes.data(), used));
     out.SetAsciiSelected(primary == static_cast<int>(kShiftedAsciiFontId));
     last_soft_font = primary > 0 ? primary : 0;

@@ -7,6 +7,7 @@
 #include <random>
 #include <tuple>
 
+#include "tolvane/printer/printer_setup.h"
 #include "tolvane/printer/printer_test_support.h"
 
 namespace tv::tolvane {
@@ -257,6 +258,8 @@ TEST_F(EmitFixture, ShiftedFormSelectsAndShiftsTheFewestBytes) {
     }
     MakePage(8, 84, lines);
     out.printer->SelectAsciiFont();
+    // The ASCII font's ID names the macro's font, as the set-up gives it.
+    out.printer->SetAsciiFontIdMacro(AsciiFontMacroOf(settings));
     out.printer->Flush();
     const std::string sent = Emit(1);
     size_t font_bytes = 0;

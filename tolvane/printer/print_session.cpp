@@ -62,8 +62,10 @@ tv::Status PrintSession::Connect(std::unique_ptr<tv::printer_port::PrinterPort> 
   // printer: it gets the set-up again, with the settings as they then are.
   fine_fonts_ = font_.PrintsFine();
   printer_->SetPrinterSetUp([this] {
+    printer_->SetAsciiFontIdMacro(AsciiFontMacroOf(settings_));
     return PrinterSetupBytes(settings_, LineSpacingCommandOf(settings_), fine_fonts_);
   });
+  printer_->SetAsciiFontIdMacro(AsciiFontMacroOf(settings_));
   page_printer_ = std::make_unique<SoftFontPagePrinter>(SoftFontPagePrinter::Parts{
       settings_, page_, list_, cache_, pending_, font_, *printer_, op_, progress_});
   if (settings_.PJL) {

@@ -75,6 +75,12 @@ class PrinterOutput {
   // For bytes put together elsewhere (page emission's lines): whether they
   // left the ASCII font selected.
   void SetAsciiSelected(bool on) { ascii_selected_ = on; }
+  // The shifted form of the lines (EVICTION=FARTHEST): the ASCII font macro
+  // whose font the printer has under the ASCII font's font ID (empty: none
+  // known). A new macro ("/g") leaves the ID naming the font before until
+  // the lines give it the new one.
+  const std::string& AsciiFontIdMacro() const { return ascii_id_macro_; }
+  void SetAsciiFontIdMacro(std::string macro) { ascii_id_macro_ = std::move(macro); }
 
   // Writes out everything sent so far; at a failure the operator is asked,
   // and the write is retried from the byte that failed.
@@ -176,6 +182,7 @@ class PrinterOutput {
   size_t written_ = 0;  // bytes of buffer_ the device has taken
   uint64_t taken_ = 0;
   bool ascii_selected_ = false;
+  std::string ascii_id_macro_;
   // Set while the operator is asked about a failed byte: if the program
   // ends there, the bytes from that byte on are not delivered.
   bool awaiting_retry_ = false;

@@ -42,11 +42,12 @@ unsigned SpaceDecipoints(const PrintSettings& settings) {
   return settings.NUP == 2 ? 0 : 60;
 }
 
-std::string ShiftedAsciiFontSetUp(const PrintSettings& settings) {
-  std::string bytes(pcl::kSelectAsciiFont);
-  bytes += pcl::AssignFontIdCommand(kShiftedAsciiFontId);
-  bytes += pcl::kSecondaryRoman8SymbolSet;
-  // The macro's font characteristics ("\e(s...T") for the secondary font.
+namespace {
+
+// Roman-8 and the macro's font characteristics ("\e(s...T") for the
+// secondary font.
+std::string SecondaryAsciiFont(const PrintSettings& settings) {
+  std::string bytes(pcl::kSecondaryRoman8SymbolSet);
   const std::string macro = AsciiFontMacroOf(settings);
   const size_t from = macro.find("\x1b(s");
   const size_t to = from == std::string::npos ? from : macro.find('T', from);
@@ -55,6 +56,23 @@ std::string ShiftedAsciiFontSetUp(const PrintSettings& settings) {
     secondary[1] = ')';
     bytes += secondary;
   }
+  return bytes;
+}
+
+}  // namespace
+
+std::string ShiftedAsciiFontSetUp(const PrintSettings& settings) {
+  std::string bytes(pcl::kSelectAsciiFont);
+  bytes += pcl::AssignFontIdCommand(kShiftedAsciiFontId);
+  bytes += SecondaryAsciiFont(settings);
+  return bytes;
+}
+
+std::string ShiftedAsciiFontAnew(const PrintSettings& settings) {
+  std::string bytes = SecondaryAsciiFont(settings);
+  bytes += pcl::kShiftOut;
+  bytes += pcl::AssignFontIdCommand(kShiftedAsciiFontId);
+  bytes += pcl::kShiftIn;
   return bytes;
 }
 

@@ -53,8 +53,13 @@ unsigned SpaceQuarterDots(const PrintSettings& settings, bool fine);
 unsigned SpaceDecipoints(const PrintSettings& settings);
 // The ASCII font selected (by its macro) and given its font ID, and the
 // secondary font's pitch and symbol set made the ASCII font's: sent after
-// the macro is defined, and again whenever it is defined anew.
+// the macro is defined in the set-up.
 std::string ShiftedAsciiFontSetUp(const PrintSettings& settings);
+// The font of a macro defined anew ("/g", which selects nothing) given the
+// ASCII font's ID: selected as the secondary font and shifted to and back,
+// so that the primary font stays as it is; the secondary font's pitch and
+// symbol set are the ASCII font's.
+std::string ShiftedAsciiFontAnew(const PrintSettings& settings);
 
 // Sends the set-up with plain writes (no operator retry). An error when a
 // byte was refused: the bytes after it are not sent, and the caller ends

@@ -273,13 +273,30 @@ void PlanRuns(int primary, Work& w) {
 
 }  // namespace
 
-size_t WriteShiftedLines(const ShiftedLinesInput& in, std::string& out, int& primary) {
+size_t WriteShiftedLines(const ShiftedLinesInput& in, std::string& out, int& primary,
+                         bool& gave_ascii_font_anew) {
   Work& w = WorkTables();
   ReadRuns(in, w);
+  // A font ID that names the ASCII font before: a first run of ASCII in
+  // the primary font as it stands prints there; the ID gets the new font
+  // before the next run (or the first), which the plan begins at, the
+  // primary font unknown unless a soft font.
+  const int ascii = static_cast<int>(kShiftedAsciiFontId);
+  gave_ascii_font_anew = false;
+  if (!in.ascii_font_anew.empty()) {
+    const size_t kept = primary == ascii && !w.run_fonts.empty() && w.run_fonts[0] == ascii ? 1 : 0;
+    if (kept < w.run_fonts.size()) {
+      gave_ascii_font_anew = true;
+      w.run_fonts.erase(w.run_fonts.begin(), w.run_fonts.begin() + static_cast<ptrdiff_t>(kept));
+      w.run_starts.erase(w.run_starts.begin(), w.run_starts.begin() + static_cast<ptrdiff_t>(kept));
+      if (primary == ascii) primary = kUnknownFont;
+    }
+  }
   PlanRuns(primary, w);
-  // The text with at most a selection and a shift before each run, and
-  // the page's end.
-  const size_t bound = w.text_size + 8 * w.run_fonts.size() + 16;
+  // The text with at most a selection and a shift before each run, the
+  // ASCII font anew, and the page's end.
+  const size_t bound = w.text_size + 8 * w.run_fonts.size() + 16 +
+                       (gave_ascii_font_anew ? in.ascii_font_anew.size() : 0);
   if (out.size() < bound) out.resize(std::max(bound, 2 * out.size()));
   char* at = out.data();
   const char* const text = w.text.data();
@@ -289,6 +306,9 @@ size_t WriteShiftedLines(const ShiftedLinesInput& in, std::string& out, int& pri
     const size_t start = w.run_starts[run];
     at = std::copy(text + copied, text + start, at);
     copied = start;
+    if (run == 0 && gave_ascii_font_anew) {
+      at = std::copy(in.ascii_font_anew.begin(), in.ascii_font_anew.end(), at);
+    }
     const int font = w.run_fonts[run];
     TV_CHECK(shifted == (w.shifted_before[run] != 0), "the plan follows the shifts");
     switch (w.steps[run]) {

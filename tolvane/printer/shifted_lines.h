@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "tolvane/printer/resident_map.h"
 #include "tolvane/printer/slot_cache.h"
@@ -36,6 +37,12 @@ struct ShiftedLinesInput {
   // keeps its spaces as they are: the printer wraps at them too, and a move
   // or spaces left out would put what follows elsewhere.
   size_t columns_before_wrap;
+  // Not empty while the ASCII font's ID still names the font of a macro
+  // defined before ("/g"): the bytes that give it the new one. The text
+  // before the first run that is not ASCII printed in the primary font as
+  // it stands goes out first, as a new typeface shows only from the next
+  // selection of the ASCII font on.
+  std::string_view ascii_font_anew;
 };
 
 // Writes the page's lines from the start of `out` (made larger when it
@@ -44,6 +51,8 @@ struct ShiftedLinesInput {
 // same order. `primary` is the primary font before (the secondary one is
 // taken as unknown, and the printer as shifted in) and after the lines,
 // which end shifted in.
-size_t WriteShiftedLines(const ShiftedLinesInput& in, std::string& out, int& primary);
+// `gave_ascii_font_anew`: whether the lines sent in.ascii_font_anew.
+size_t WriteShiftedLines(const ShiftedLinesInput& in, std::string& out, int& primary,
+                         bool& gave_ascii_font_anew);
 
 }  // namespace tv::tolvane
