@@ -34,7 +34,7 @@ const std::vector<AppSetting>& AppSettings() {
        "TolvaneEviction",
        K::kKeyword,
        {{"queue", "Queue", "The one loaded first"},
-        {"farthest", "Farthest", "The one needed again last"}},
+        {"farthest", "Farthest", "The one needed again last (LaserJet III and later)"}},
        0,
        0,
        "queue",
