@@ -44,6 +44,14 @@ inline const PaperSheet& SheetOrLetter(PaperSize size) {
   return *SheetOf(size == PaperSize::kUnset ? PaperSize::kLetter : size);
 }
 
+// Where the printer's logical page starts across the sheet, in dots from
+// the paper's edge: 75 on a portrait page of the American sizes and 60 on
+// a landscape one, 71 and 59 on the ISO sizes.
+constexpr int LogicalPageOffset(const PaperSheet& p, bool landscape) {
+  const bool iso = p.size == PaperSize::kA4 || p.size == PaperSize::kA5 || p.size == PaperSize::kB5;
+  return landscape ? (iso ? 59 : 60) : (iso ? 71 : 75);
+}
+
 // The lines of 1/4.8 inch and the bytes of 1/12 inch that fit the paper
 // below the top margin, with the page-number line and the bottom margin the
 // default 44 lines leave on Letter, and beside the default left margin with

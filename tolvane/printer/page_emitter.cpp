@@ -308,14 +308,11 @@ void EmitNumberLine(const EmitPageContext& c, int& last_soft_font) {
 }  // namespace
 
 HalfPagePlace PlaceHalfPage(const PrintSettings& s, int half) {
-  // The paper in dots (Letter without a paper size). The logical page
-  // starts 75 dots in on a portrait page of the American sizes and 60 on a
-  // landscape one, 71 and 59 on the ISO sizes; PCL's top margin is 150 dots.
-  const PaperSheet& paper =
-      *SheetOf(s.PAPERSIZE == PaperSize::kUnset ? PaperSize::kLetter : s.PAPERSIZE);
-  const bool iso =
-      paper.size == PaperSize::kA4 || paper.size == PaperSize::kA5 || paper.size == PaperSize::kB5;
-  const double portrait_offset = iso ? 71 : 75, landscape_offset = iso ? 59 : 60;
+  // The paper in dots (Letter without a paper size) and where its logical
+  // page starts; PCL's top margin is 150 dots.
+  const PaperSheet& paper = SheetOrLetter(s.PAPERSIZE);
+  const double portrait_offset = LogicalPageOffset(paper, false);
+  const double landscape_offset = LogicalPageOffset(paper, true);
   const bool landscape_pages = s.ORIENTATION == Orientation::kLandscape;
   const double page_w = landscape_pages ? paper.height_dots : paper.width_dots;
   const double page_h = landscape_pages ? paper.width_dots : paper.height_dots;
@@ -347,10 +344,8 @@ size_t ColumnsBeforeWrap(const PrintSettings& s, int sheet_half) {
   const bool landscape_sheet = SheetLandscape(s);
   auto logical_width = [&](PaperSize size) {
     const PaperSheet& paper = *SheetOf(size);
-    const bool iso = paper.size == PaperSize::kA4 || paper.size == PaperSize::kA5 ||
-                     paper.size == PaperSize::kB5;
-    return landscape_sheet ? paper.height_dots - 2 * (iso ? 59 : 60)
-                           : paper.width_dots - 2 * (iso ? 71 : 75);
+    const int across = landscape_sheet ? paper.height_dots : paper.width_dots;
+    return across - 2 * LogicalPageOffset(paper, landscape_sheet);
   };
   const int width = s.PAPERSIZE == PaperSize::kUnset
                         ? std::min(logical_width(PaperSize::kLetter), logical_width(PaperSize::kA4))
