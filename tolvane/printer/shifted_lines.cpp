@@ -70,11 +70,13 @@ char* PutSelection(char* at, bool secondary, int font) {
   return at;
 }
 
-// Whether a move over a run of `count` spaces is fewer bytes than the
-// spaces (it never is for up to seven: "\e&a+60H" is one space).
-bool MoveIsShorter(const ShiftedLinesInput& in, size_t count) {
-  return in.space_decipoints > 0 && count > 7 &&
-         pcl::RightMoveCommand(static_cast<unsigned>(count) * in.space_decipoints).size() < count;
+// A move over a run of `count` spaces where it is fewer bytes than the
+// spaces, else empty (it never is for up to seven: "\e&a+60H" is one space).
+std::string MoveOverSpaces(const ShiftedLinesInput& in, size_t count) {
+  if (in.space_decipoints == 0 || count <= 7) return {};
+  std::string move = pcl::RightMoveCommand(static_cast<unsigned>(count) * in.space_decipoints);
+  if (move.size() >= count) move.clear();
+  return move;
 }
 
 // The page's text without its selections and shifts into w.text, with
@@ -111,9 +113,8 @@ void ReadRuns(const ShiftedLinesInput& in, Work& w) {
         const auto count = static_cast<size_t>(k - j);
         j = k;
         if (j == end && !wraps) break;  // nothing printed after them
-        if (!wraps && MoveIsShorter(in, count)) {
-          const std::string move =
-              pcl::RightMoveCommand(static_cast<unsigned>(count) * in.space_decipoints);
+        if (const std::string move = wraps ? std::string() : MoveOverSpaces(in, count);
+            !move.empty()) {
           at = std::copy(move.begin(), move.end(), at);
         } else {
           at = std::fill_n(at, count, ' ');
