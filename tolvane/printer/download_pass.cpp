@@ -4,14 +4,6 @@
 
 namespace tv::tolvane {
 
-int GlyphsToSend(const SlotCache& cache, const PageCodeList& list) {
-  int missing = 0;
-  for (int p = 0; p < list.count; ++p) {
-    missing += cache.resident_map().IsResident(list.KeyAt(p)) ? 0 : 1;
-  }
-  return missing;
-}
-
 tv::Status DownloadPagePass(SlotCache& cache, const PageCodeList& list, uint64_t page_number,
                             FontFile& font, PrinterOutput& printer, PrintProgress& progress) {
   // Beginning the page changes no slot: what it counts is what is sent.

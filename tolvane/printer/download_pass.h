@@ -16,9 +16,6 @@
 
 namespace tv::tolvane {
 
-// The codes of the list that the printer does not hold.
-int GlyphsToSend(const SlotCache& cache, const PageCodeList& list);
-
 // An error when a glyph cannot be read from the font file (nothing of it is
 // sent then), when the printer output stops sending (PrinterOutput::Sending)
 // or when the progress report answers with a stop.

@@ -23,6 +23,16 @@ namespace tv::tolvane {
 namespace {
 
 using testing::PrinterHarness;
+
+// The codes of the list that the printer does not hold, looked up one by
+// one (the download pass has BeginPage count them).
+int GlyphsToSend(const SlotCache& cache, const PageCodeList& list) {
+  int missing = 0;
+  for (int p = 0; p < list.count; ++p) {
+    missing += cache.resident_map().IsResident(list.KeyAt(p)) ? 0 : 1;
+  }
+  return missing;
+}
 using testing::RecordingProgress;
 
 GbCode Code(int n) {  // the n-th code of GB2312 order, n >= 0
